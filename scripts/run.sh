@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, and starts Velk Dottaroo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh
+exec "build/Velk Dot to Dot.app/Contents/MacOS/Velk Dot to Dot"

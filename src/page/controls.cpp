@@ -1,0 +1,169 @@
+#include "page/controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace page {
+
+void Clickable::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    emit mouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void Clickable::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    emit mouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void Clickable::enterEvent(QEnterEvent*) { emit mouseEnter(); }
+void Clickable::leaveEvent(QEvent*) { emit mouseExit(); }
+
+Canvas::Canvas(QWidget* parent) : Clickable(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+}
+
+void Canvas::setBackdrop(const QImage* picture) {
+    backdrop_ = picture;
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    if (!backdrop_)
+        return;
+    QPainter p(this);
+    p.drawImage(0, 0, *backdrop_);
+}
+
+Oval::Oval(QWidget* parent, int index, int borderWidth) : Clickable(parent), index_(index), border_(borderWidth) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Oval::setFillColor(const QColor& c) {
+    if (fill_ == c)
+        return;
+    fill_ = c;
+    update();
+}
+
+void Oval::resizeEvent(QResizeEvent*) {
+    // Only the oval itself takes clicks; its corners let them through.
+    setMask(QRegion(rect(), QRegion::Ellipse));
+}
+
+void Oval::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(fill_);
+    QPen pen(Qt::black, border_);
+    p.setPen(pen);
+    qreal half = border_ / 2.0;
+    p.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
+}
+
+FilledRect::FilledRect(QWidget* parent, int index) : Clickable(parent), index_(index) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void FilledRect::setFillColor(const QColor& c) {
+    if (fill_ == c)
+        return;
+    fill_ = c;
+    update();
+}
+
+void FilledRect::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect().adjusted(1, 1, -1, -1), fill_);
+}
+
+namespace {
+constexpr int kPen = 5;
+constexpr int kMargin = 3; // room for half the pen and its round cap
+} // namespace
+
+LineItem::LineItem(QWidget* parent, int index, QPoint a, QPoint b)
+    : QWidget(parent), index_(index), a_(a), b_(b) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    place();
+}
+
+void LineItem::moveTo(int left, int top) {
+    QPoint d(left - this->left(), top - this->top());
+    a_ += d;
+    b_ += d;
+    place();
+}
+
+void LineItem::place() {
+    QRect box(QPoint(left(), top()), QPoint(std::max(a_.x(), b_.x()), std::max(a_.y(), b_.y())));
+    setGeometry(box.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+}
+
+void LineItem::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QPen(Qt::black, kPen, Qt::SolidLine, Qt::RoundCap));
+    QPoint o = geometry().topLeft();
+    p.drawLine(a_ - o, b_ - o);
+}
+
+StaticText::StaticText(QWidget* parent, int index) : QLabel(parent), index_(index) {
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+}
+
+void StaticText::setTextSize(int size) {
+    QFont f = font();
+    f.setPixelSize(std::max(1, size));
+    setFont(f);
+}
+
+int StaticText::textSize() const { return font().pixelSize(); }
+
+void StaticText::setFontName(const QString& family) {
+    QFont f = font();
+    f.setFamily(family);
+    setFont(f);
+}
+
+void StaticText::setBold(bool bold) {
+    QFont f = font();
+    f.setBold(bold);
+    setFont(f);
+}
+
+bool StaticText::isBold() const { return font().bold(); }
+
+void StaticText::setMouseTransparent(bool transparent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
+
+void StaticText::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    emit mouseDown(int(e->position().x()), int(e->position().y()));
+}
+
+void StaticText::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    emit mouseUp(int(e->position().x()), int(e->position().y()));
+}
+
+void StaticText::enterEvent(QEnterEvent*) { emit mouseEnter(); }
+void StaticText::leaveEvent(QEvent*) { emit mouseExit(); }
+
+} // namespace page

@@ -1,0 +1,134 @@
+// The small controls a page window is made of. Each answers the mouse the way a
+// child expects: a control takes the press and the matching release, and a
+// control that only decorates (a line, a label) lets the click through to
+// whatever lies beneath it.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+namespace page {
+
+// A widget that reports presses and releases in its own coordinates.
+class Clickable : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+signals:
+    void mouseDown(int x, int y);
+    void mouseUp(int x, int y);
+    void mouseEnter();
+    void mouseExit();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+};
+
+// The canvas: shows its backdrop picture unscaled at its top left corner.
+class Canvas : public Clickable {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget* parent);
+    void setBackdrop(const QImage* picture);
+    const QImage* backdrop() const { return backdrop_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    const QImage* backdrop_ = nullptr;
+};
+
+// A filled oval (a dot, or the current-colour circle).
+class Oval : public Clickable {
+    Q_OBJECT
+public:
+    Oval(QWidget* parent, int index, int borderWidth);
+    int index() const { return index_; }
+    QColor fillColor() const { return fill_; }
+    void setFillColor(const QColor& c);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    int index_;
+    int border_;
+    QColor fill_ = Qt::black;
+};
+
+// A filled rectangle (a palette swatch or a frame bar).
+class FilledRect : public Clickable {
+    Q_OBJECT
+public:
+    FilledRect(QWidget* parent, int index);
+    int index() const { return index_; }
+    QColor fillColor() const { return fill_; }
+    void setFillColor(const QColor& c);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int index_;
+    QColor fill_ = Qt::white;
+};
+
+// A straight black line, 5 px thick, between two points of its parent. Left and
+// Top are those of the line's bounding box; moving them moves the whole line.
+class LineItem : public QWidget {
+    Q_OBJECT
+public:
+    LineItem(QWidget* parent, int index, QPoint a, QPoint b);
+    int index() const { return index_; }
+    int left() const { return std::min(a_.x(), b_.x()); }
+    int top() const { return std::min(a_.y(), b_.y()); }
+    QPoint end1() const { return a_; }
+    QPoint end2() const { return b_; }
+    void moveTo(int left, int top);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void place();
+    int index_;
+    QPoint a_, b_;
+};
+
+// A one-line static text whose size is given in pixels (the design sizes are
+// screen points at 72 per inch).
+class StaticText : public QLabel {
+    Q_OBJECT
+public:
+    StaticText(QWidget* parent, int index = -1);
+    int index() const { return index_; }
+    void setTextSize(int size);
+    int textSize() const;
+    void setFontName(const QString& family);
+    void setBold(bool bold);
+    bool isBold() const;
+    void setMouseTransparent(bool transparent);
+signals:
+    void mouseDown(int x, int y);
+    void mouseUp(int x, int y);
+    void mouseEnter();
+    void mouseExit();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    int index_;
+};
+
+} // namespace page

@@ -1,0 +1,35 @@
+#include "page/pagepuzzle.h"
+
+#include <QFile>
+#include <map>
+#include <memory>
+
+// The page data is compiled into this library; a static library must ask for
+// its embedded files to be registered.
+static void initPageResources() {
+    Q_INIT_RESOURCE(pages);
+}
+
+namespace page {
+
+const PagePuzzle* puzzleForPage(int page) {
+    static std::map<int, std::unique_ptr<PagePuzzle>> cache;
+    if (page < 1 || page > 100)
+        return nullptr;
+    auto it = cache.find(page);
+    if (it != cache.end())
+        return it->second.get();
+    static const bool registered = (initPageResources(), true);
+    (void)registered;
+    std::unique_ptr<PagePuzzle> result;
+    QFile f(QStringLiteral(":/pages/page-%1.json").arg(page, 3, 10, QLatin1Char('0')));
+    if (f.open(QIODevice::ReadOnly)) {
+        if (auto p = parsePuzzle(f.readAll()); p && p->page == page)
+            result = std::make_unique<PagePuzzle>(std::move(*p));
+    }
+    const PagePuzzle* raw = result.get();
+    cache[page] = std::move(result);
+    return raw;
+}
+
+} // namespace page

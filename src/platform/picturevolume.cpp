@@ -1,0 +1,98 @@
+#include "platform/picturevolume.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QtEndian>
+#include <zip.h>
+
+namespace platform {
+
+std::unique_ptr<PictureVolume> PictureVolume::open(const QString& path) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z)
+        return nullptr;
+    return std::unique_ptr<PictureVolume>(new PictureVolume(z));
+}
+
+PictureVolume::~PictureVolume() {
+    zip_discard(zip_);
+}
+
+std::optional<QByteArray> PictureVolume::readMember(const QString& name) const {
+    QByteArray n = name.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    // Members are pictures of about 1.5 MB; anything far larger is not ours.
+    if (st.size > 64u * 1024u * 1024u)
+        return std::nullopt;
+    zip_file_t* f = zip_fopen(zip_, n.constData(), 0);
+    if (!f)
+        return std::nullopt;
+    QByteArray data;
+    data.resize(qsizetype(st.size));
+    qint64 total = 0;
+    bool ok = true;
+    // Read to the end: the checksum is only tested once the end is reached.
+    for (;;) {
+        char buf[65536];
+        zip_int64_t got = zip_fread(f, buf, sizeof buf);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (total + got > qint64(st.size)) {
+            ok = false;
+            break;
+        }
+        memcpy(data.data() + total, buf, size_t(got));
+        total += got;
+    }
+    zip_fclose(f);
+    if (!ok || total != qint64(st.size))
+        return std::nullopt;
+    return data;
+}
+
+QStringList PictureVolume::memberNames() const {
+    QStringList names;
+    zip_int64_t n = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char* s = zip_get_name(zip_, zip_uint64_t(i), 0))
+            names << QString::fromUtf8(s);
+    return names;
+}
+
+std::optional<QImage> stringToPicture(const QByteArray& data, const QString&, const QString&) {
+    // Qt accepts a BMP whose pixel rows are cut short and paints the missing rows
+    // black; a damaged picture must give no picture instead.
+    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M')
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    quint32 offBits = qFromLittleEndian<quint32>(p + 10);
+    quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
+    if (headerSize < 40)
+        return std::nullopt;
+    qint32 width = qFromLittleEndian<qint32>(p + 18);
+    qint32 height = qFromLittleEndian<qint32>(p + 22);
+    quint16 bpp = qFromLittleEndian<quint16>(p + 28);
+    quint32 compression = qFromLittleEndian<quint32>(p + 30);
+    if (width <= 0 || height == 0 || width > 8192 || height > 8192 || height < -8192)
+        return std::nullopt;
+    if (compression == 0 || compression == 3) {
+        qint64 rowBytes = ((qint64(width) * bpp + 31) / 32) * 4;
+        qint64 need = qint64(offBits) + rowBytes * qAbs(height);
+        if (need > data.size())
+            return std::nullopt;
+    }
+    QImage img;
+    if (!img.loadFromData(data, "BMP") || img.isNull())
+        return std::nullopt;
+    return img;
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <optional>
+
+typedef struct zip zip_t;
+
+namespace platform {
+
+// A packed resource volume: one read-only ZIP file holding named member files.
+class PictureVolume {
+public:
+    // None when the file is not a volume we can open.
+    static std::unique_ptr<PictureVolume> open(const QString& path);
+    ~PictureVolume();
+    PictureVolume(const PictureVolume&) = delete;
+    PictureVolume& operator=(const PictureVolume&) = delete;
+
+    // The whole member, or none when it is missing, cannot be read, or fails its
+    // length or checksum test.
+    std::optional<QByteArray> readMember(const QString& name) const;
+    QStringList memberNames() const;
+
+private:
+    explicit PictureVolume(zip_t* z) : zip_(z) {}
+    zip_t* zip_;
+};
+
+// Decodes the bytes of a BMP file held in memory; none when they are not a
+// complete BMP picture.
+std::optional<QImage> stringToPicture(const QByteArray& data, const QString& fileName,
+                                      const QString& mimeType);
+
+} // namespace platform

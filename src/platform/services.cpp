@@ -1,0 +1,97 @@
+#include "platform/services.h"
+#include "platform/fluidplayer.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QTextToSpeech>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+class QtSpeech final : public Speech {
+public:
+    void speak(const QString& text, bool interrupt) override {
+        if (!engine_) {
+            // flite runs in-process; the default engine needs a daemon that is
+            // usually absent and would fail anyway.
+            if (!QTextToSpeech::availableEngines().contains(QStringLiteral("flite")))
+                return;
+            engine_ = std::make_unique<QTextToSpeech>(QStringLiteral("flite"));
+        }
+        if (engine_->state() == QTextToSpeech::Speaking) {
+            if (!interrupt)
+                return; // never cut the speech in progress short
+            engine_->stop();
+        }
+        engine_->say(text);
+    }
+
+private:
+    std::unique_ptr<QTextToSpeech> engine_;
+};
+
+class QtPrinting final : public PrintService {
+public:
+    bool pageSetup(QPrinter& printer) override {
+        QPageSetupDialog dialog(&printer, nullptr);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    bool printDialog(QPrinter& printer) override {
+        QPrintDialog dialog(&printer, nullptr);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+Services& services() {
+    static Services s;
+    return s;
+}
+
+void installRealServices() {
+    Services& s = services();
+    s.newNotePlayer = [] { return makeFluidNotePlayer(); };
+    s.messageBox = [](const QString& text) {
+        QMessageBox box;
+        box.setText(text);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    };
+    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    // There is no Mac OS version to read here, and the check passes when none can be had.
+    s.systemVersion = []() -> std::optional<int> { return std::nullopt; };
+    s.randomInt = [](int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); };
+    s.endRun = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
+    s.soundStarted = nullptr;
+    s.speech = std::make_shared<QtSpeech>();
+    s.printing = std::make_shared<QtPrinting>();
+}
+
+QString resourcesFolder() {
+    QFileInfo exe(services().executablePath());
+    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../Resources"));
+}
+
+QString bundleParentFolder() {
+    QFileInfo exe(services().executablePath());
+    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../../.."));
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+// The thin layer between the program and the machine: every service that needs a
+// device (sound card, speech engine, printer, screen for a modal box) sits behind
+// a small interface here, with the real implementation installed by default and
+// small fakes installed by the tests.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+
+namespace platform {
+
+// A General MIDI note player. Instrument n is GM program n - 1; a note played at
+// velocity 0 ends that note.
+class NotePlayer {
+public:
+    virtual ~NotePlayer() = default;
+    virtual void setInstrument(int instrument) = 0;
+    virtual int instrument() const = 0;
+    virtual void playNote(int note, int velocity) = 0;
+};
+
+class Speech {
+public:
+    virtual ~Speech() = default;
+    // interrupt: cut short any speech in progress; otherwise never cut it short.
+    virtual void speak(const QString& text, bool interrupt) = 0;
+};
+
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    virtual bool pageSetup(QPrinter& printer) = 0;   // false: cancelled
+    virtual bool printDialog(QPrinter& printer) = 0; // false: no printer page
+};
+
+// Thrown by the test version of endRun so that a test can watch the run end.
+struct EndOfRun {
+    int exitCode;
+};
+
+struct Services {
+    std::function<std::unique_ptr<NotePlayer>()> newNotePlayer;
+    std::function<void(const QString& text)> messageBox;
+    std::function<void(const QUrl& url)> openUrl;
+    // Operating-system version in the 0xMMmp form, or none where it cannot be had.
+    std::function<std::optional<int>()> systemVersion;
+    std::function<int(int lo, int hi)> randomInt; // closed range
+    std::function<void(int exitCode)> endRun;     // never returns
+    std::function<QString()> executablePath;
+    // Called with the file name of every recorded sound that starts playing.
+    std::function<void(const QString& name)> soundStarted;
+    std::shared_ptr<Speech> speech;
+    std::shared_ptr<PrintService> printing;
+};
+
+Services& services();
+void installRealServices();
+
+// Folder "Resources" beside the folder of the running executable.
+QString resourcesFolder();
+// The folder that holds the running bundle.
+QString bundleParentFolder();
+
+} // namespace platform

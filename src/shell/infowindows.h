@@ -1,0 +1,18 @@
+// The windows opened from the Help menu: Help, About, Preferences and the Index
+// of puzzles. Each accessor returns the one live window of its kind, building it
+// when there is none; the caller shows it.
+#pragma once
+
+class QWidget;
+
+namespace shell {
+
+QWidget* wHelp();
+QWidget* wAbout();
+QWidget* wPreferences();
+QWidget* winIndex();
+
+// Closes every live one of these windows (end of a test run).
+void closeInfoWindows();
+
+} // namespace shell

@@ -1,0 +1,114 @@
+#include "shell/menubar.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace shell {
+
+namespace {
+MenuBar1*& slot() {
+    static MenuBar1* bar = nullptr;
+    return bar;
+}
+} // namespace
+
+MenuBar1* MenuBar1::instance() {
+    if (!slot())
+        slot() = new MenuBar1;
+    return slot();
+}
+
+void MenuBar1::resetForTests() {
+    delete slot();
+    slot() = nullptr;
+}
+
+MenuBar1::MenuBar1() {
+    Untitled0();
+    Untitled1();
+    Untitled2();
+}
+
+QMenu* MenuBar1::addMenu(const QString& name, const QString& caption) {
+    auto* m = new QMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    menus_[name] = m;
+    connect(this, &QObject::destroyed, m, [m] { delete m; });
+    return m;
+}
+
+QAction* MenuBar1::addItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                           int role) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setMenuRole(QAction::MenuRole(role));
+    if (!shortcut.isEmpty()) {
+        // "Cmd" is the platform's command key: Ctrl here.
+        a->setShortcut(QKeySequence(shortcut));
+        // The shortcuts work whichever of the program's windows is in front.
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [this, name] { run(name); });
+    menu->addAction(a);
+    items_[name] = a;
+    order_ << name;
+    return a;
+}
+
+void MenuBar1::Untitled0() {
+    QMenu* m = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    addItem(m, QStringLiteral("FilePrint"), QStringLiteral("Print"), QStringLiteral("Ctrl+P"), QAction::NoRole);
+    addItem(m, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Ctrl+Q"), QAction::QuitRole);
+}
+
+void MenuBar1::Untitled1() {
+    QMenu* m = addMenu(QStringLiteral("GoMenu"), QStringLiteral("Go to Page"));
+    for (int n = 10; n <= 90; n += 10)
+        addItem(m, QStringLiteral("Go%1").arg(n), QString::number(n), QString(), QAction::NoRole);
+}
+
+void MenuBar1::Untitled2() {
+    QMenu* m = addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help"));
+    addItem(m, QStringLiteral("wIndex"), QStringLiteral("Index of Dot to Dot Puzzles"), QString(), QAction::NoRole);
+    addItem(m, QStringLiteral("HelpHelp"), QStringLiteral("Velk Dot to Dot Help"), QStringLiteral("Ctrl+H"),
+            QAction::NoRole);
+    addItem(m, QStringLiteral("HelpAbout"), QStringLiteral("&About Velk Dot to Dot"), QString(), QAction::AboutRole);
+    addItem(m, QStringLiteral("HelpPreferences"), QStringLiteral("Preferences..."), QStringLiteral("Ctrl+,"),
+            QAction::PreferencesRole);
+}
+
+QAction* MenuBar1::item(const QString& name) const {
+    auto it = items_.find(name);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+QMenu* MenuBar1::menu(const QString& name) const {
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+QStringList MenuBar1::itemNames() const { return order_; }
+
+QMenuBar* MenuBar1::attachTo(QMainWindow* window) {
+    auto* bar = new QMenuBar(window);
+    for (const char* name : {"FileMenu", "GoMenu", "HelpMenu"})
+        bar->addMenu(menu(QLatin1String(name)));
+    window->setMenuBar(bar);
+    return bar;
+}
+
+void MenuBar1::addHandler(const QString& name, std::function<bool()> handler) {
+    handlers_[name] = std::move(handler);
+}
+
+void MenuBar1::run(const QString& name) {
+    auto it = handlers_.find(name);
+    if (it != handlers_.end() && it->second)
+        it->second();
+}
+
+} // namespace shell

@@ -1,0 +1,52 @@
+#include "shell/pageregistry.h"
+#include "page/pagepuzzle.h"
+#include "page/pagewindow.h"
+
+#include <map>
+
+namespace shell {
+
+namespace {
+std::map<int, page::PageWindow*>& windows() {
+    static std::map<int, page::PageWindow*> w;
+    return w;
+}
+} // namespace
+
+page::PageWindow* liveWindow(int n) {
+    auto it = windows().find(n);
+    return it == windows().end() ? nullptr : it->second;
+}
+
+page::PageWindow* wMain(int n) {
+    if (auto* w = liveWindow(n))
+        return w;
+    const page::PagePuzzle* puzzle = page::puzzleForPage(n);
+    if (!puzzle)
+        return nullptr;
+    // The window counts as live from the moment it exists, before its open steps.
+    auto* w = new page::PageWindow(*puzzle);
+    windows()[n] = w;
+    w->build();
+    return w;
+}
+
+int liveWindowCount() {
+    return int(windows().size());
+}
+
+void forgetWindow(page::PageWindow* w) {
+    for (auto it = windows().begin(); it != windows().end(); ++it) {
+        if (it->second == w) {
+            windows().erase(it);
+            return;
+        }
+    }
+}
+
+void closeAllPages() {
+    while (!windows().empty())
+        windows().begin()->second->closePage();
+}
+
+} // namespace shell

@@ -1,0 +1,22 @@
+// The live page windows: at most one per page.
+#pragma once
+
+namespace page {
+class PageWindow;
+}
+
+namespace shell {
+
+// The live window of page n, or null.
+page::PageWindow* liveWindow(int page);
+// The window accessor of page n: the live window, or a newly built one (null when
+// the program has no data for the page).
+page::PageWindow* wMain(int page);
+// Number of live page windows.
+int liveWindowCount();
+// Called by a page window when it closes.
+void forgetWindow(page::PageWindow* w);
+// Closes every live page window (end of a test run).
+void closeAllPages();
+
+} // namespace shell

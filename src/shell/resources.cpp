@@ -1,0 +1,110 @@
+#include "shell/resources.h"
+#include "platform/pictreader.h"
+#include "platform/picturevolume.h"
+#include "platform/services.h"
+#include "platform/soundclip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+
+namespace shell::resources {
+
+namespace {
+
+struct PictureSlot {
+    std::optional<QImage> held;
+};
+struct SoundSlot {
+    bool tried = false;
+    Sound held;
+};
+struct TextSlot {
+    bool tried = false;
+    QString held;
+};
+
+std::map<QString, PictureSlot>& pictures() {
+    static std::map<QString, PictureSlot> m;
+    return m;
+}
+std::map<QString, SoundSlot>& sounds() {
+    static std::map<QString, SoundSlot> m;
+    return m;
+}
+std::map<QString, TextSlot>& texts() {
+    static std::map<QString, TextSlot> m;
+    return m;
+}
+
+std::optional<QImage> picture(const QString& file, bool pict) {
+    PictureSlot& slot = pictures()[file];
+    if (slot.held)
+        return slot.held;
+    QString folder = platform::resourcesFolder();
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    QFile f(folder + QLatin1Char('/') + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.readAll();
+    std::optional<QImage> img = pict ? platform::readPict(bytes)
+                                     : platform::stringToPicture(bytes, file, QStringLiteral("Image/bmp"));
+    slot.held = img;
+    return img;
+}
+
+Sound sound(const QString& file) {
+    SoundSlot& slot = sounds()[file];
+    if (slot.tried)
+        return slot.held;
+    slot.tried = true;
+    QString folder = platform::resourcesFolder();
+    if (QFileInfo(folder).isDir())
+        slot.held = platform::SoundClip::load(folder + QLatin1Char('/') + file);
+    return slot.held;
+}
+
+QString text(const QString& file) {
+    TextSlot& slot = texts()[file];
+    if (slot.tried)
+        return slot.held;
+    slot.tried = true;
+    QString folder = platform::resourcesFolder();
+    QFile f(folder + QLatin1Char('/') + file);
+    if (QFileInfo(folder).isDir() && f.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = f.readAll();
+        // No encoding is named for the help texts: take them as UTF-8, which
+        // shows plain ASCII as it stands and replaces bytes it cannot read.
+        slot.held = QString::fromUtf8(bytes);
+    }
+    return slot.held;
+}
+
+} // namespace
+
+std::optional<QImage> ddicon() { return picture(QStringLiteral("dd-icon.bmp"), false); }
+std::optional<QImage> TarrowbyTitle() { return picture(QStringLiteral("TarrowbyTitle.pict"), true); }
+
+Sound chimeWav() { return sound(QStringLiteral("chimeWav.wav")); }
+Sound pageBackWav() { return sound(QStringLiteral("pageBackWav.wav")); }
+Sound pageForwardWav() { return sound(QStringLiteral("pageForwardWav.wav")); }
+Sound randomWav() { return sound(QStringLiteral("randomWav.wav")); }
+
+QString ReadMeFirst0() { return text(QStringLiteral("ReadMeFirst0.txt")); }
+QString ReadMeFirstMac1() { return text(QStringLiteral("ReadMeFirstMac1.txt")); }
+QString ReadMeFirstMac2() { return text(QStringLiteral("ReadMeFirstMac2.txt")); }
+QString ReadMeFirstMac3() { return text(QStringLiteral("ReadMeFirstMac3.txt")); }
+QString ReadMeFirstMac4() { return text(QStringLiteral("ReadMeFirstMac4.txt")); }
+QString ReadMeFirstMac6() { return text(QStringLiteral("ReadMeFirstMac6.txt")); }
+QString ReadMeFirst7() { return text(QStringLiteral("ReadMeFirst7.txt")); }
+QString ReadMeFirstMac8() { return text(QStringLiteral("ReadMeFirstMac8.txt")); }
+
+void resetForTests() {
+    pictures().clear();
+    sounds().clear();
+    texts().clear();
+}
+
+} // namespace shell::resources

@@ -1,0 +1,97 @@
+// Draws every page's outline and colouring picture from its art file and its
+// puzzle data, and packs them into the two picture volumes.
+//
+//   make_volumes PAGES_DIR ART_DIR D_VOLUME C_VOLUME [--png DIR]
+
+#include "page/pagepuzzle.h"
+#include "tools/artrender.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstdio>
+#include <zip.h>
+
+namespace {
+
+bool writeVolume(const QString& path, const QVector<QPair<QString, QByteArray>>& members) {
+    QFile::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const auto& m : members) {
+        zip_source_t* src = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
+        zip_int64_t idx = zip_file_add(z, m.first.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+        zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(z, zip_uint64_t(idx), 0, 0); // same bytes on every build
+    }
+    return zip_close(z) == 0;
+}
+
+QByteArray bmpBytes(const QImage& img) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.convertToFormat(QImage::Format_RGB32).save(&buf, "BMP");
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: make_volumes PAGES_DIR ART_DIR D_VOLUME C_VOLUME [--png DIR]\n");
+        return 2;
+    }
+    QString pngDir;
+    if (int i = args.indexOf(QStringLiteral("--png")); i > 0 && i + 1 < args.size())
+        pngDir = args[i + 1];
+
+    QVector<QPair<QString, QByteArray>> dMembers, cMembers;
+    for (int n = 1; n <= 100; ++n) {
+        QFile artFile(QStringLiteral("%1/p%2.art").arg(args[2]).arg(n, 3, 10, QLatin1Char('0')));
+        if (!artFile.open(QIODevice::ReadOnly))
+            continue;
+        QFile dataFile(QStringLiteral("%1/page-%2.json").arg(args[1]).arg(n, 3, 10, QLatin1Char('0')));
+        if (!dataFile.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "page %d has art but no data\n", n);
+            return 1;
+        }
+        QString error;
+        auto puzzle = page::parsePuzzle(dataFile.readAll(), &error);
+        if (!puzzle) {
+            std::fprintf(stderr, "page %d: %s\n", n, qPrintable(error));
+            return 1;
+        }
+        QString artError;
+        QImage outline = tools::renderArt(QString::fromUtf8(artFile.readAll()), &artError);
+        if (outline.isNull()) {
+            std::fprintf(stderr, "page %d art: %s\n", n, qPrintable(artError));
+            return 1;
+        }
+        QImage colouring = tools::addFigure(outline, *puzzle);
+        dMembers.append({QStringLiteral("p%1d.bmp").arg(n), bmpBytes(outline)});
+        cMembers.append({QStringLiteral("p%1c.bmp").arg(n), bmpBytes(colouring)});
+        if (!pngDir.isEmpty()) {
+            QDir().mkpath(pngDir);
+            outline.save(QStringLiteral("%1/p%2d.png").arg(pngDir).arg(n));
+            colouring.save(QStringLiteral("%1/p%2c.png").arg(pngDir).arg(n));
+        }
+    }
+    if (!writeVolume(args[3], dMembers) || !writeVolume(args[4], cMembers)) {
+        std::fprintf(stderr, "cannot write the picture volumes\n");
+        return 1;
+    }
+    return 0;
+}
