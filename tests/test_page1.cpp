@@ -1,0 +1,582 @@
+// Page 1 played the way a child plays it: clicks on dots, keys, the palette,
+// the picture, Print and the page buttons.
+#include "testsupport.h"
+
+#include "page/controls.h"
+#include "page/messageboxes.h"
+#include "platform/soundclip.h"
+#include "shell/globals.h"
+#include "shell/menubar.h"
+#include "shell/pageregistry.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+using page::PageWindow;
+
+class TestPage1 : public QObject {
+    Q_OBJECT
+
+private:
+    PageWindow* w() { return currentPage(); }
+    QList<int> shownLines() {
+        QList<int> out;
+        for (int i = 0; i < w()->lineCount(); ++i)
+            if (!w()->Line1(i)->isHidden())
+                out << i;
+        return out;
+    }
+    void clickDots(const QList<int>& dots) {
+        for (int d : dots)
+            clickDot(w(), d);
+    }
+    PageWindow* finishPage1() {
+        PageWindow* p = w();
+        playWholePuzzle(p);
+        if (!waitForColouring(p))
+            return nullptr;
+        return p;
+    }
+    QRgb swatchColour(int n) {
+        for (const auto& s : PageWindow::palette())
+            if (s.number == n)
+                return s.color.rgb() & 0xffffff;
+        return 0;
+    }
+    // A white pixel of the colouring picture well inside a region.
+    QPoint whitePixel(PageWindow* p) {
+        for (int y = 20; y < 580; y += 7)
+            for (int x = 20; x < 780; x += 7) {
+                bool ok = true;
+                for (int dy = -3; dy <= 3 && ok; ++dy)
+                    for (int dx = -3; dx <= 3 && ok; ++dx)
+                        ok = pixelAt(p, x + dx, y + dy) == 0xffffff;
+                if (ok)
+                    return {x, y};
+            }
+        return {-1, -1};
+    }
+
+private slots:
+    void init() { startProgram(); }
+    void cleanup() { stopProgram(); }
+
+    void opensOnPage1AsAtLaunch() {
+        QCOMPARE(shell::liveWindowCount(), 1);
+        PageWindow* p = w();
+        QVERIFY(p);
+        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QVERIFY(mGlobals.bSoundOn);
+        QVERIFY(!mGlobals.bPrintOK);
+        QCOMPARE(p->content()->width(), 835);
+        QCOMPARE(p->content()->height(), 685);
+        QCOMPARE(p->windowTitle(), QStringLiteral("Velk Dottaroo"));
+        QCOMPARE(p->stPageNumber()->text(), QStringLiteral("Page 1 of 100"));
+        QCOMPARE(p->stillustrationTag()->text(), QStringLiteral("Connect the dots."));
+        QCOMPARE(p->stPageNumber()->textSize(), 18);
+        QCOMPARE(p->stDarker()->textSize(), 10);
+        for (int i = 0; i < 26; ++i) {
+            QVERIFY(!p->Oval1(i)->isHidden());
+            QCOMPARE(p->stLetters(i)->text(), QString(QChar('A' + i)));
+            QVERIFY(p->stLetters(i)->isBold());
+            QCOMPARE(p->stLetters(i)->textSize(), 18);
+        }
+        for (int i = 26; i < 36; ++i)
+            QVERIFY(p->Oval1(i)->isHidden());
+        for (int i = 0; i < 36; ++i)
+            QVERIFY(p->Line1(i)->isHidden());
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY(p->Rectangle(n)->isHidden());
+        QVERIFY(p->ovlCurrentColor()->isHidden());
+        for (int n = 21; n <= 24; ++n)
+            QVERIFY(!p->Rectangle(n)->isHidden());
+        // Layout values read back from the live window.
+        QCOMPARE(p->Canvas1()->geometry(), QRect(12, 8, 800, 600));
+        QCOMPARE(p->Oval1(0)->geometry(), QRect(158 - 12, 396 - 8, 13, 13));
+        QCOMPARE(p->stLetters(25)->geometry(), QRect(134 - 12, 380 - 8, 22, 20));
+        QCOMPARE(p->bbRandomPage()->geometry(), QRect(160, 651, 70, 22));
+        QCOMPARE(p->Rectangle(20)->geometry(), QRect(825, 124, 64, 32));
+        QCOMPARE(p->Rectangle(1)->geometry(), QRect(825, 154, 64, 32));
+        // The first opening at launch climbs from note 0 to 50 and queues it.
+        QCOMPARE(mGlobals.iTone, 50);
+        QVERIFY(mGlobals.bPlay);
+        QCOMPARE(mGlobals.iInstrument, 122);
+        QVERIFY(mGlobals.chime && mGlobals.sndPageBack && mGlobals.sndPageForward && mGlobals.sndRandom);
+    }
+
+    void pairing_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<int>("count");
+        QTest::newRow("forward pair") << QList<int>{12, 13} << QList<int>{12} << 1;
+        QTest::newRow("backward pair") << QList<int>{13, 12} << QList<int>{12} << 1;
+        QTest::newRow("pair again counts nothing") << QList<int>{12, 13, 12, 13} << QList<int>{12} << 1;
+        QTest::newRow("not neighbours") << QList<int>{5, 7} << QList<int>{} << 0;
+        QTest::newRow("four in a row") << QList<int>{0, 1, 2, 3} << QList<int>{0, 2} << 2;
+        QTest::newRow("then the middle") << QList<int>{0, 1, 2, 3, 1, 2} << QList<int>{0, 1, 2} << 3;
+        QTest::newRow("miss moves the open pair") << QList<int>{0, 2, 3} << QList<int>{2} << 1;
+        QTest::newRow("same dot twice") << QList<int>{4, 4} << QList<int>{} << 0;
+        QTest::newRow("chain") << QList<int>{0, 1, 1, 2, 2, 3} << QList<int>{0, 1, 2} << 3;
+        QTest::newRow("last pair") << QList<int>{25, 24} << QList<int>{24} << 1;
+    }
+    void pairing() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, lines);
+        QFETCH(int, count);
+        clickDots(clicks);
+        QCOMPARE(shownLines(), lines);
+        QCOMPARE(w()->iLineCount, count);
+    }
+
+    void clicksOnLabelsLinesAndBarsDoNothing() {
+        PageWindow* p = w();
+        clickDots({12, 13});
+        const int before = p->iClickCount;
+        // A label, a revealed line away from its dots, a frame bar, the page number.
+        clickAt(p, QPoint(151 + 5, 412 + 10));
+        clickAt(p, QPoint((489 + 517) / 2, (245 + 271) / 2));
+        clickAt(p, QPoint(400, 5));
+        clickAt(p, QPoint(30, 630));
+        QCOMPARE(p->iClickCount, before);
+        QCOMPARE(p->iLineCount, 1);
+        QVERIFY(!p->bColoringMode);
+    }
+
+    void flashColoursAndReset() {
+        PageWindow* p = w();
+        env().randoms = {3, 5};
+        clickDots({3, 9});
+        QCOMPARE(p->Oval1(3)->fillColor(), QColor(0, 0, 255));
+        QCOMPARE(p->Oval1(9)->fillColor(), QColor(100, 255, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(p->Oval1(3)->fillColor(), QColor(Qt::black), 1000);
+        QCOMPARE(p->Oval1(9)->fillColor(), QColor(Qt::black));
+        QVERIFY(!p->tmrOvalReset()->isActive());
+    }
+
+    void tonesFollowTheHeight() {
+        PageWindow* p = w();
+        QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000); // the launch tone
+        env().notes.clear();
+        // First click of a visit compares with height 0: lower, so 50 stays 50.
+        clickDot(p, 15); // Top 161
+        QCOMPARE(mGlobals.iTone, 50);
+        clickDot(p, 14); // Top 200, lower again, line 14 found
+        QCOMPARE(mGlobals.iTone, 50);
+        // The signal note sounds at once, on its own player.
+        QVERIFY(!env().notes.isEmpty());
+        const NoteEvent signal = env().notes.last();
+        QCOMPARE(signal.note, 120);
+        QCOMPARE(signal.velocity, 90);
+        QCOMPARE(signal.instrument, 113);
+        clickDot(p, 16); // Top 177: higher than 200's reference? reference is dot 16 vs 14
+        QCOMPARE(mGlobals.iTone, 51);
+        // The tone timer plays the note, then silences 50..90 and stops.
+        QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000);
+        QVector<NoteEvent> tones;
+        for (const NoteEvent& e : env().notes)
+            if (e.player != signal.player)
+                tones << e;
+        QVERIFY(tones.size() >= 42);
+        QCOMPARE(tones.first().note, 51);
+        QCOMPARE(tones.first().velocity, 127);
+        QCOMPARE(tones.first().instrument, 122);
+        int silenced = 0;
+        for (const NoteEvent& e : tones)
+            silenced += e.velocity == 0 && e.note >= 50 && e.note <= 90;
+        QCOMPARE(silenced % 41, 0);
+        QVERIFY(silenced >= 41);
+    }
+
+    void soundOffKeepsTheNote() {
+        PageWindow* p = w();
+        mGlobals.bSoundOn = false;
+        mGlobals.iTone = 60;
+        env().notes.clear();
+        clickDots({15, 14});
+        QCOMPARE(p->iLineCount, 1);
+        QCOMPARE(mGlobals.iTone, 60);
+        QTest::qWait(400);
+        for (const NoteEvent& e : env().notes)
+            QVERIFY(e.velocity == 0);
+    }
+
+    void captionIsSpokenWithoutInterrupting() {
+        PageWindow* p = w();
+        QTest::mouseClick(p->stillustrationTag(), Qt::LeftButton);
+        QCOMPARE(env().spoken.size(), 1);
+        QCOMPARE(env().spoken[0].text, QStringLiteral("Connect the dots."));
+        QVERIFY(!env().spoken[0].interrupt);
+        mGlobals.bSoundOn = false;
+        QTest::mouseClick(p->stillustrationTag(), Qt::LeftButton);
+        QCOMPARE(env().spoken.size(), 1);
+    }
+
+    void completionTurnsIntoColouringPage() {
+        PageWindow* p = w();
+        playWholePuzzle(p);
+        QCOMPARE(p->iLineCount, 25);
+        QVERIFY(p->bDotToDotFinished);
+        QVERIFY(!p->bDotToDotMode);
+        QVERIFY(!p->bColoringMode);
+        QVERIFY(p->tmrDotToDotFinished()->isActive());
+        // During the wait the dots still show and Print does nothing.
+        QVERIFY(!p->Oval1(0)->isHidden());
+        QVERIFY(!p->_FilePrint_Action());
+        QVERIFY(!page::liveMessageBox(page::BoxKind::Print2));
+        QVERIFY(!page::liveMessageBox(page::BoxKind::Print));
+        QVERIFY(waitForColouring(p));
+        QVERIFY(env().sounds.contains(QStringLiteral("chimeWav.wav")));
+        QCOMPARE(p->content()->width(), 895);
+        for (int n = 1; n <= 20; ++n) {
+            QVERIFY(!p->Rectangle(n)->isHidden());
+            QVERIFY(p->Rectangle(n)->isEnabled());
+        }
+        QVERIFY(!p->ovlCurrentColor()->isHidden());
+        QCOMPARE(p->ovlCurrentColor()->fillColor(), QColor(Qt::white));
+        QVERIFY(!p->stDarker()->isHidden());
+        QVERIFY(!p->stLighter()->isHidden());
+        QCOMPARE(p->stillustrationTag()->text(), QStringLiteral("A Slice of Pizza"));
+        QCOMPARE(mGlobals.iInstrument, 9);
+        for (int i = 0; i < 36; ++i) {
+            QVERIFY(p->Oval1(i)->isHidden());
+            QVERIFY(!p->Oval1(i)->isEnabled());
+            QCOMPARE(p->Oval1(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(920, 25));
+            QVERIFY(p->Line1(i)->isHidden());
+            QCOMPARE(p->Line1(i)->mapTo(p->content(), QPoint(0, 0)) - p->Line1(i)->pos() +
+                         QPoint(p->Line1(i)->left(), p->Line1(i)->top()),
+                     QPoint(920, 25));
+        }
+        for (int i = 0; i < 26; ++i) {
+            QVERIFY(p->stLetters(i)->isHidden());
+            QCOMPARE(p->stLetters(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(12, 724));
+        }
+        QVERIFY(!p->tmrDotToDotFinished()->isActive());
+    }
+
+    void closingDuringTheWaitNeverTurns() {
+        PageWindow* p = w();
+        playWholePuzzle(p);
+        QPointer<PageWindow> old(p);
+        mGlobals.mClosePage(1);
+        settle();
+        QVERIFY(!old);
+        QTest::qWait(900);
+        mGlobals.mOpenNewPage(1);
+        QVERIFY(w());
+        QVERIFY(w()->bDotToDotMode);
+        QCOMPARE(w()->iLineCount, 0);
+    }
+
+    void darkerAndLighter_data() {
+        QTest::addColumn<QColor>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QColor>("result");
+        QTest::newRow("darker red") << QColor(255, 0, 0) << "d" << QColor(250, 10, 10);
+        QTest::newRow("darker twice") << QColor(255, 0, 0) << "dD" << QColor(245, 10, 10);
+        QTest::newRow("darker near floor") << QColor(14, 15, 16) << "d" << QColor(10, 10, 11);
+        QTest::newRow("darker at floor") << QColor(10, 10, 10) << "D" << QColor(10, 10, 10);
+        QTest::newRow("lighter") << QColor(253, 0, 251) << "l" << QColor(255, 5, 255);
+        QTest::newRow("lighter white") << QColor(255, 255, 255) << "L" << QColor(255, 255, 255);
+        QTest::newRow("other keys") << QColor(100, 100, 100) << "xq1 " << QColor(100, 100, 100);
+    }
+    void darkerAndLighter() {
+        QFETCH(QColor, start);
+        QFETCH(QString, keys);
+        QFETCH(QColor, result);
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        p->ovlCurrentColor()->setFillColor(start);
+        for (QChar k : keys)
+            QTest::keyClick(p, k.toLatin1());
+        QCOMPARE(p->ovlCurrentColor()->fillColor(), result);
+        if (start != result)
+            QCOMPARE(p->cSelectedColor, result);
+        // The swatches keep their own colours.
+        QCOMPARE(p->Rectangle(1)->fillColor().rgb() & 0xffffff, swatchColour(1));
+    }
+
+    void keysDoNothingBeforeColouring() {
+        PageWindow* p = w();
+        QTest::keyClick(p, 'd');
+        QTest::keyClick(p, 'l');
+        QCOMPARE(p->ovlCurrentColor()->fillColor(), QColor(Qt::white));
+        QCOMPARE(p->cSelectedColor, QColor(Qt::white));
+        QVERIFY(p->Event_KeyDown(QStringLiteral("d")));
+    }
+
+    void swatchesFillsAndTheirTones() {
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        const QPoint at = whitePixel(p);
+        QVERIFY(at.x() >= 0);
+        // White paint on a white region fills nothing.
+        clickAt(p, at + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffffu);
+        // Top swatch plays 88, bottom 50; the red swatch paints red.
+        QTest::mouseClick(p->Rectangle(16), Qt::LeftButton);
+        QCOMPARE(mGlobals.iTone, 88);
+        QTest::mouseClick(p->Rectangle(15), Qt::LeftButton);
+        QCOMPARE(mGlobals.iTone, 50);
+        QTest::mouseClick(p->Rectangle(1), Qt::LeftButton);
+        QCOMPARE(p->cSelectedColor, QColor(255, 0, 0));
+        QCOMPARE(p->ovlCurrentColor()->fillColor(), QColor(255, 0, 0));
+        clickAt(p, at + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff0000u);
+        // Darker, then fill again: the region takes the new colour.
+        QTest::keyClick(p, 'd');
+        clickAt(p, at + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, at.x(), at.y()), 0xfa0a0au);
+        // The canvas shows the working picture itself.
+        QImage shown = p->Canvas1()->grab().toImage();
+        QCOMPARE(shown.pixel(at) & 0xffffff, 0xfa0a0au);
+        // Black outlines are never filled.
+        QPoint black(-1, -1);
+        for (int x = 0; x < 800 && black.x() < 0; ++x)
+            for (int y = 0; y < 600; ++y)
+                if (pixelAt(p, x, y) == 0) {
+                    black = {x, y};
+                    break;
+                }
+        QVERIFY(black.x() >= 0);
+        clickAt(p, black + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, black.x(), black.y()), 0u);
+    }
+
+    void releaseOutsideThePictureFillsNothing() {
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        const QPoint at = whitePixel(p);
+        QTest::mouseClick(p->Rectangle(8), Qt::LeftButton);
+        const QImage before = *p->p;
+        releaseAt(p, at + QPoint(12, 8), QPoint(12 + 800, 8 + 10));
+        releaseAt(p, at + QPoint(12, 8), QPoint(5, 5));
+        QCOMPARE(*p->p, before);
+    }
+
+    void canvasToneFollowsClickHeight() {
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        mGlobals.iTone = 60;
+        p->Canvas1_MouseUp(10, 300);
+        QCOMPARE(mGlobals.iTone, 59);
+        p->Canvas1_MouseUp(10, 200);
+        QCOMPARE(mGlobals.iTone, 60);
+        p->Canvas1_MouseUp(10, 200);
+        QCOMPARE(mGlobals.iTone, 60);
+        mGlobals.bSoundOn = false;
+        p->Canvas1_MouseUp(10, 500);
+        QCOMPARE(mGlobals.iTone, 60);
+        QCOMPARE(p->imyYPos, 200);
+    }
+
+    void printInEachState() {
+        PageWindow* p = w();
+        QAction* print = shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"));
+        print->trigger();
+        QVERIFY(page::liveMessageBox(page::BoxKind::Print2));
+        QCOMPARE(env().printDialogs, 0);
+        // Print serves the page in front: with the box in front it does nothing.
+        print->trigger();
+        QCOMPARE(env().printDialogs, 0);
+        page::liveMessageBox(page::BoxKind::Print2)->PushButton1_Action();
+        settle();
+        p->activateWindow();
+        playWholePuzzle(p);
+        QVERIFY(waitForColouring(p));
+        print->trigger();
+        QVERIFY(page::liveMessageBox(page::BoxKind::Print));
+        QCOMPARE(env().pageSetups, 0);
+        page::liveMessageBox(page::BoxKind::Print)->PushButton1_Action();
+        settle();
+        p->activateWindow();
+        // Cancelling the page setup opens no print dialog.
+        mGlobals.bPrintOK = true;
+        env().acceptPageSetup = false;
+        print->trigger();
+        QCOMPARE(env().pageSetups, 1);
+        QCOMPARE(env().printDialogs, 0);
+    }
+
+    void printedPageHoldsTheFilledPicture() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        const QPoint at = whitePixel(p);
+        QTest::mouseClick(p->Rectangle(11), Qt::LeftButton); // blue
+        clickAt(p, at + QPoint(12, 8));
+        QTemporaryDir dir;
+        env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
+        mGlobals.bPrintOK = true;
+        QVERIFY(!p->_FilePrint_Action());
+        QVERIFY(QFile::exists(env().pdfPath));
+        QProcess r;
+        r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), env().pdfPath,
+                                             dir.filePath(QStringLiteral("page"))});
+        QVERIFY(r.waitForFinished(30000));
+        QImage img(dir.filePath(QStringLiteral("page.png")));
+        QVERIFY(!img.isNull());
+        // The picture's frame: its ink lies within (35, 35)-(515, 395).
+        int minX = 9999, minY = 9999, maxX = -1, maxY = -1;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xffffff) != 0xffffff) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        QVERIFY2(minX >= 34 && maxX <= 516 && minY >= 34 && maxY <= 396,
+                 qPrintable(QStringLiteral("%1,%2-%3,%4").arg(minX).arg(minY).arg(maxX).arg(maxY)));
+        // The fill is printed, scaled to 60 %.
+        QRgb printed = img.pixel(35 + at.x() * 3 / 5, 35 + at.y() * 3 / 5) & 0xffffff;
+        QVERIFY2(qBlue(printed) > 180 && qRed(printed) < 80, qPrintable(QString::number(printed, 16)));
+        // The footer line stands on the baseline at 750.
+        int footerTop = -1, footerBottom = -1;
+        for (int y = 700; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xffffff) != 0xffffff) {
+                    if (footerTop < 0)
+                        footerTop = y;
+                    footerBottom = y;
+                }
+        QVERIFY(footerTop >= 730 && footerTop <= 750);
+        QVERIFY(footerBottom >= 748 && footerBottom <= 756);
+    }
+
+    void pageTurningRing() {
+        QTest::mouseClick(w()->bbPageBack(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 100);
+        QCOMPARE(shell::liveWindowCount(), 1);
+        QVERIFY(w());
+        QCOMPARE(w()->stPageNumber()->text(), QStringLiteral("Page 100 of 100"));
+        QCOMPARE(env().sounds.last(), QStringLiteral("pageBackWav.wav"));
+        QTest::mouseClick(w()->bbPageForward(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(env().sounds.last(), QStringLiteral("pageForwardWav.wav"));
+        QCOMPARE(shell::liveWindowCount(), 1);
+    }
+
+    void randomPageNeverRepeatsAndWaitsForItsSound() {
+        mGlobals.bSoundOn = false;
+        env().randoms = {1}; // the open page: the next page is taken
+        QTest::mouseClick(w()->bbRandomPage(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 2);
+        mGlobals.bSoundOn = true;
+        env().sounds.clear();
+        env().randoms = {57};
+        PageWindow* old = w();
+        QTest::mouseClick(old->bbRandomPage(), Qt::LeftButton);
+        QCOMPARE(mGlobals.iCurrentPageNumber, 57);
+        QVERIFY(old->waitingForRandomSound());
+        // While it waits, a second press, a key or a menu command changes nothing.
+        QTest::mouseClick(old->bbPageForward(), Qt::LeftButton);
+        shell::MenuBar1::instance()->item(QStringLiteral("Go30"));
+        QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(shell::liveWindow(2), old);
+        QTRY_VERIFY_WITH_TIMEOUT(shell::liveWindow(57) != nullptr, 4000);
+        settle();
+        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(env().sounds, (QStringList{"randomWav.wav", "pageForwardWav.wav"}));
+        // A lower page: the back sound follows; page 100 drawing 100 gives page 1.
+        mGlobals.bSoundOn = false;
+        env().randoms = {100};
+        mGlobals.iCurrentPageNumber = 57;
+        QTest::mouseClick(w()->bbRandomPage(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 100);
+        env().randoms = {100};
+        QTest::mouseClick(w()->bbRandomPage(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::liveWindowCount(), 1);
+    }
+
+    void messageBoxesSpeakOnceAndCloseOnReturn() {
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        env().spoken.clear();
+        QTest::mouseClick(p->ovlCurrentColor(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        page::MessageBox* box = page::liveMessageBox(page::BoxKind::CurrentColor);
+        QVERIFY(box);
+        QCOMPARE(box->size(), QSize(390, 142));
+        QCOMPARE(box->StaticText1()->text(), QStringLiteral("This circle displays the currently selected color."));
+        QCOMPARE(env().spoken.size(), 1);
+        QVERIFY(env().spoken[0].interrupt);
+        QTest::mouseClick(p->ovlCurrentColor(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        QCOMPARE(page::liveMessageBox(page::BoxKind::CurrentColor), box);
+        QCOMPARE(env().spoken.size(), 1);
+        QPointer<page::MessageBox> guard(box);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+        QVERIFY(!guard);
+        QVERIFY(!page::liveMessageBox(page::BoxKind::CurrentColor));
+        // The print boxes speak their own texts.
+        mGlobals.bPrintOK = false;
+        p->_FilePrint_Action();
+        QCOMPARE(env().spoken.last().text,
+                 QStringLiteral("Printing has not been enabled.  Press command plus H for more info."));
+        QCOMPARE(page::liveMessageBox(page::BoxKind::Print)->StaticText1()->text(),
+                 QStringLiteral("Printing has not been enabled.  Cmd+H for more info."));
+        // With sound off a box opens silently.
+        mGlobals.bSoundOn = false;
+        QTest::mouseClick(p->stDarker(), Qt::LeftButton);
+        QVERIFY(page::liveMessageBox(page::BoxKind::Darker));
+        QCOMPARE(page::liveMessageBox(page::BoxKind::Darker)->size(), QSize(420, 142));
+        QCOMPARE(env().spoken.size(), 2);
+    }
+
+    void endToEnd() {
+        PageWindow* p = w();
+        // Play every line by clicking dots, see the colouring page, paint, darken,
+        // paint again, print, and turn the page forward and back.
+        for (int i = 0; i < 25; ++i) {
+            clickDot(p, i);
+            clickDot(p, i + 1);
+            QCOMPARE(p->iLineCount, i + 1);
+            QVERIFY(!p->Line1(i)->isHidden());
+        }
+        QCOMPARE(p->content()->width(), 835);
+        QVERIFY(waitForColouring(p));
+        QCOMPARE(p->content()->width(), 895);
+        const QPoint at = whitePixel(p);
+        clickAt(p, QPoint(825 + 30, 309 + 15)); // Rectangle6, pale yellow
+        QCOMPARE(p->cSelectedColor, QColor(255, 255, 204));
+        clickAt(p, at + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffccu);
+        QTest::keyClick(p, 'd');
+        clickAt(p, at + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, at.x(), at.y()), 0xfafac7u);
+        QTemporaryDir dir;
+        env().pdfPath = dir.filePath(QStringLiteral("e2e.pdf"));
+        mGlobals.bPrintOK = true;
+        QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
+        if (!QFile::exists(env().pdfPath))
+            shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"))->trigger();
+        QVERIFY(QFile::exists(env().pdfPath));
+        clickAt(p, QPoint(86 + 35, 651 + 11)); // ">"
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 2);
+        QVERIFY(w());
+        QCOMPARE(w()->content()->width(), 835);
+        clickAt(w(), QPoint(12 + 35, 651 + 11)); // "<"
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QVERIFY(w()->bDotToDotMode);
+        QCOMPARE(w()->iLineCount, 0);
+        QVERIFY(!w()->Oval1(0)->isHidden());
+    }
+};
+
+QTEST_MAIN(TestPage1)
+#include "test_page1.moc"
