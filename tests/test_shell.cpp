@@ -1,0 +1,457 @@
+// The shell: start-up, pages by number, the Go to Page commands, the page texts,
+// the picture pickers and the resources of the bundle.
+#include "testsupport.h"
+
+#include "platform/picturevolume.h"
+#include "platform/soundclip.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/menubar.h"
+#include "shell/pageregistry.h"
+#include "shell/resources.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include "page/controls.h"
+#include <QTemporaryDir>
+#include <QTest>
+#include <zip.h>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
+
+// A bundle of our own in a temporary folder, with whatever resources a test puts in.
+struct FakeBundle {
+    QTemporaryDir dir;
+    QString bundleName;
+    explicit FakeBundle(const QString& name = QStringLiteral("Velk Dot to Dot.app")) : bundleName(name) {
+        QDir().mkpath(macos());
+        QDir().mkpath(resources());
+    }
+    QString macos() const { return dir.path() + "/" + bundleName + "/Contents/MacOS"; }
+    QString resources() const { return dir.path() + "/" + bundleName + "/Contents/Resources"; }
+    void use() const { env().executablePath = macos() + "/Velk Dot to Dot"; }
+    void copy(const QString& file) const { QFile::copy(kRealResources + "/" + file, resources() + "/" + file); }
+    void write(const QString& file, const QByteArray& bytes) const {
+        QFile f(resources() + "/" + file);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { installFakes(); stopProgram(); env().clear(); }
+    void cleanup() { stopProgram(); }
+
+    void startUpBuildsPage1Once() {
+        int built = 0;
+        shell::App app;
+        // The menu bar exists before any window, and page 1 is built by the open event.
+        QVERIFY(!shell::liveWindow(1));
+        app.startup();
+        QCOMPARE(shell::liveWindowCount(), 1);
+        page::PageWindow* w = shell::liveWindow(1);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        built = env().playersMade; // two note players per page window
+        QCOMPARE(built, 2);
+        QCOMPARE(mGlobals.sTheFont, QStringLiteral("Geneva"));
+        QCOMPARE(mGlobals.iTheFontSize, 12);
+        QVERIFY(mGlobals.bStaticToneForColor);
+        QVERIFY(!mGlobals.bUseRandomTone);
+        QVERIFY(!mGlobals.bUseRandomInstrument);
+        QVERIFY(mGlobals.bSpeechAvailable);
+        QVERIFY(mGlobals.chime);
+        QVERIFY(env().messages.isEmpty());
+        // The page window shows the shared menus.
+        QCOMPARE(w->menuBar()->actions().size(), 3);
+        QCOMPARE(w->menuBar()->actions()[0]->menu(), shell::MenuBar1::instance()->menu("FileMenu"));
+        shell::closeAllPages();
+        settle();
+    }
+
+    void versionCheck_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("10.7.0") << 0x1070 << true;
+        QTest::newRow("10.14") << 0x10e0 << true;
+        QTest::newRow("10.6.15") << 0x106F << false;
+        QTest::newRow("10.6.8") << 0x1068 << false;
+        QTest::newRow("no version") << -1 << true;
+    }
+    void versionCheck() {
+        QFETCH(int, version);
+        QFETCH(bool, passes);
+        if (version >= 0)
+            env().systemVersion = version;
+        shell::App app;
+        bool ended = false;
+        int code = 0;
+        try {
+            app.startup();
+        } catch (const platform::EndOfRun& e) {
+            ended = true;
+            code = e.exitCode;
+        }
+        QCOMPARE(ended, !passes);
+        if (passes) {
+            QVERIFY(env().messages.isEmpty());
+            QVERIFY(shell::liveWindow(1));
+        } else {
+            // A refused system is a failure, and ends with a failure status.
+            QCOMPARE(code, 1);
+            QCOMPARE(env().messages.size(), 1);
+            const QString msg = env().messages[0];
+            QVERIFY(msg.startsWith("This version of this program requires Mac OS X 10.7 or higher.  Visit the "
+                                   "program home page at "));
+            QVERIFY(msg.endsWith(" for information about other versions."));
+            QCOMPARE(msg.count(QStringLiteral(VELK_HOME_PAGE)), 1);
+            QCOMPARE(shell::liveWindowCount(), 0);
+            QVERIFY(mGlobals.sTheFont.isEmpty());
+            QCOMPARE(mGlobals.iCurrentPageNumber, 0);
+            QVERIFY(!mGlobals.chime);
+        }
+    }
+
+    void openAndCloseByNumber_data() {
+        QTest::addColumn<int>("n");
+        for (int n : {1, 10, 11, 25, 26, 50, 51, 75, 76, 90, 91, 100})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void openAndCloseByNumber() {
+        QFETCH(int, n);
+        mGlobals.sTheFont = "Geneva";
+        mGlobals.iTheFontSize = 12;
+        mGlobals.iCurrentPageNumber = n;
+        mGlobals.mOpenNewPage(n);
+        QCOMPARE(shell::liveWindowCount(), 1);
+        page::PageWindow* w = shell::liveWindow(n);
+        QVERIFY(w);
+        QCOMPARE(w->stPageNumber()->text(), QStringLiteral("Page %1 of 100").arg(n));
+        // Opening again gives the same window, not reset.
+        w->iLineCount = 3;
+        mGlobals.mOpenNewPage(n);
+        QCOMPARE(shell::liveWindow(n), w);
+        QCOMPARE(w->iLineCount, 3);
+        mGlobals.mClosePage(n);
+        QCOMPARE(shell::liveWindowCount(), 0);
+        settle();
+        QVERIFY(env().messages.isEmpty());
+    }
+
+    void outsideTheBook_data() {
+        QTest::addColumn<int>("n");
+        QTest::newRow("0") << 0;
+        QTest::newRow("101") << 101;
+        QTest::newRow("-1") << -1;
+    }
+    void outsideTheBook() {
+        QFETCH(int, n);
+        mGlobals.mOpenNewPage(n);
+        mGlobals.mClosePage(n);
+        QCOMPARE(env().messages, (QStringList{QStringLiteral("Error OnOpen%1").arg(n),
+                                              QStringLiteral("Error OnClose%1").arg(n)}));
+        QCOMPARE(shell::liveWindowCount(), 0);
+        QCOMPARE(mGlobals.mSetCaption(n), QString());
+        QCOMPARE(mGlobals.mSetCaption2(n), QString());
+        QCOMPARE(env().messages.mid(2), (QStringList{QStringLiteral("Error SetText%1").arg(n),
+                                                     QStringLiteral("Error SetText%1").arg(n)}));
+    }
+
+    void closingAPageThatIsNotOpenBuildsItFirst() {
+        mGlobals.iCurrentPageNumber = 5;
+        const int before = env().playersMade;
+        mGlobals.mClosePage(5);
+        QCOMPARE(env().playersMade, before + 2);
+        QCOMPARE(shell::liveWindowCount(), 0);
+    }
+
+    void goToPageClosesAndBuildsFresh() {
+        startProgram();
+        mGlobals.iCurrentPageNumber = 1;
+        QAction* go30 = shell::MenuBar1::instance()->item("Go30");
+        QPointer<page::PageWindow> page1 = currentPage();
+        go30->trigger();
+        settle();
+        QVERIFY(!page1);
+        QCOMPARE(mGlobals.iCurrentPageNumber, 30);
+        QCOMPARE(shell::liveWindowCount(), 1);
+        page::PageWindow* w = currentPage();
+        clickDot(w, 0);
+        clickDot(w, 1);
+        QCOMPARE(w->iLineCount, 1);
+        QPointer<page::PageWindow> old(w);
+        go30->trigger();
+        settle();
+        QVERIFY(!old);
+        QCOMPARE(currentPage()->iLineCount, 0);
+        QVERIFY(currentPage()->bDotToDotMode);
+        QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
+    }
+
+    void menus() {
+        shell::MenuBar1* bar = shell::MenuBar1::instance();
+        QCOMPARE(bar->itemNames(),
+                 (QStringList{"FilePrint", "FileQuit", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
+                              "Go80", "Go90", "wIndex", "HelpHelp", "HelpAbout", "HelpPreferences"}));
+        QCOMPARE(bar->menu("FileMenu")->title(), QStringLiteral("&File"));
+        QCOMPARE(bar->menu("GoMenu")->title(), QStringLiteral("Go to Page"));
+        QCOMPARE(bar->menu("HelpMenu")->title(), QStringLiteral("Help"));
+        struct Item {
+            const char* name;
+            const char* caption;
+            const char* shortcut;
+        };
+        for (const Item& i : {Item{"FilePrint", "Print", "Ctrl+P"}, Item{"FileQuit", "&Quit", "Ctrl+Q"},
+                              Item{"Go10", "10", ""}, Item{"Go90", "90", ""},
+                              Item{"wIndex", "Index of Dot to Dot Puzzles", ""},
+                              Item{"HelpHelp", "Velk Dot to Dot Help", "Ctrl+H"},
+                              Item{"HelpAbout", "&About Velk Dot to Dot", ""},
+                              Item{"HelpPreferences", "Preferences...", "Ctrl+,"}}) {
+            QAction* a = bar->item(i.name);
+            QVERIFY(a);
+            QCOMPARE(a->text(), QString::fromLatin1(i.caption));
+            QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(i.shortcut)));
+            QVERIFY(a->isEnabled());
+        }
+        // About and Preferences stand in Help, Quit in File.
+        QVERIFY(bar->menu("HelpMenu")->actions().contains(bar->item("HelpAbout")));
+        QVERIFY(bar->menu("HelpMenu")->actions().contains(bar->item("HelpPreferences")));
+        QVERIFY(bar->menu("FileMenu")->actions().contains(bar->item("FileQuit")));
+    }
+
+    void windowCommandsKeepOneWindow() {
+        startProgram();
+        shell::MenuBar1* bar = shell::MenuBar1::instance();
+        for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "wIndex"}) {
+            bar->item(name)->trigger();
+            QWidget* first = QApplication::activeWindow();
+            bar->item(name)->trigger();
+            QVERIFY(first);
+            QCOMPARE(QApplication::activeWindow(), first);
+        }
+        // With another window in front the Go to Page commands still turn the page.
+        bar->item("Go50")->trigger();
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 50);
+        QCOMPARE(shell::liveWindowCount(), 1);
+    }
+
+    void pageTexts_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("instruction");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("1") << 1 << "Connect the dots." << "A Slice of Pizza";
+        QTest::newRow("8") << 8 << "Connect the dots. Count by twos." << "A Safety Pin";
+        QTest::newRow("9") << 9 << "Connect the dots. Count by threes." << "The Sun";
+        QTest::newRow("11") << 11 << "Connect the dots. Count by fives." << "A Leaf";
+        QTest::newRow("12") << 12 << "Connect the dots." << "A Flower";
+        QTest::newRow("13") << 13 << "Connect the dots." << "A Mitten.";
+        QTest::newRow("21") << 21 << "Connect the dots." << "A Painter's Pallette";
+        QTest::newRow("25") << 25 << "Connect the dots. Count by fives." << "Someone is Sewing";
+        QTest::newRow("38") << 38 << "Connect the dots. Count by twos." << "A Top";
+        QTest::newRow("39") << 39 << "Connect the dots. Count by fives." << "A Tennis Racket";
+        QTest::newRow("40") << 40 << "Connect the dots. Count by threes." << "A Happy Boy";
+        QTest::newRow("45") << 45 << "Connect the dots." << "It's an ice cream bar in the sun.";
+        QTest::newRow("50") << 50 << "Connect the dots." << "Mirror on the Wall";
+        QTest::newRow("51") << 51 << "Connect the dots." << "";
+        QTest::newRow("100") << 100 << "Connect the dots." << "";
+    }
+    void pageTexts() {
+        QFETCH(int, n);
+        QFETCH(QString, instruction);
+        QFETCH(QString, title);
+        QCOMPARE(mGlobals.mSetCaption(n), instruction);
+        QCOMPARE(mGlobals.mSetCaption2(n), title);
+        QVERIFY(env().messages.isEmpty());
+    }
+
+    void pickersReadTheRightMember() {
+        std::optional<QImage> d1 = mGlobals.mDotToDotPicturePicker("Picture1");
+        std::optional<QImage> c1 = mGlobals.mColoringPagePicturePicker("Picture1");
+        QVERIFY(d1 && c1);
+        QCOMPARE(d1->size(), QSize(800, 600));
+        QVERIFY(*d1 != *c1);
+        // No number is parsed out of the key.
+        for (const char* key : {"Picture0", "Picture101", "Picture01", "Picture 1", "", "picture1x"})
+            QVERIFY2(!mGlobals.mDotToDotPicturePicker(key), key);
+        QVERIFY(env().messages.isEmpty());
+        // Every request reads afresh: two separate pictures.
+        std::optional<QImage> again = mGlobals.mDotToDotPicturePicker("Picture1");
+        QVERIFY(again && *again == *d1);
+    }
+
+    void missingOrBrokenVolumesEndTheRun_data() {
+        QTest::addColumn<QString>("dVolume"); // "", "real", "garbage", "half"
+        QTest::addColumn<bool>("outline");    // ask the outline picker (else colouring)
+        QTest::addColumn<QString>("message");
+        QTest::newRow("d missing") << "" << true << "dResources not found.  Please reinstall from original download.";
+        QTest::newRow("d garbage") << "garbage" << true << "Unable to open virtual volume D.";
+        QTest::newRow("d truncated") << "half" << true << "Unable to open virtual volume D.";
+        QTest::newRow("c missing") << "real" << false
+                                   << "cResources not found.  Please reinstall from original download.";
+    }
+    void missingOrBrokenVolumesEndTheRun() {
+        QFETCH(QString, dVolume);
+        QFETCH(bool, outline);
+        QFETCH(QString, message);
+        FakeBundle b;
+        if (dVolume == "real")
+            b.copy("dResources");
+        else if (dVolume == "garbage")
+            b.write("dResources", QByteArray(5000, 'x'));
+        else if (dVolume == "half")
+            b.write("dResources", readAll(kRealResources + "/dResources").left(20000));
+        b.use();
+        int code = -1;
+        try {
+            if (outline)
+                mGlobals.mDotToDotPicturePicker("Picture1");
+            else
+                mGlobals.mColoringPagePicturePicker("Picture1");
+        } catch (const platform::EndOfRun& e) {
+            code = e.exitCode;
+        }
+        QCOMPARE(code, 1);
+        QCOMPARE(env().messages, QStringList{message});
+    }
+
+    void damagedMemberGivesNoPicture() {
+        FakeBundle b;
+        // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
+        QByteArray good = readAll(kRealResources + "/dResources");
+        auto real = platform::PictureVolume::open(kRealResources + "/dResources");
+        QVERIFY(real);
+        QByteArray bmp = *real->readMember("p1d.bmp");
+        const QString path = b.resources() + "/dResources";
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        QByteArray notBmp("this is not a picture");
+        QByteArray cut = bmp.left(bmp.size() / 2);
+        zip_file_add(z, "p1d.bmp", zip_source_buffer(z, bmp.constData(), bmp.size(), 0), 0);
+        zip_file_add(z, "p2d.bmp", zip_source_buffer(z, notBmp.constData(), notBmp.size(), 0), 0);
+        zip_file_add(z, "p3d.bmp", zip_source_buffer(z, cut.constData(), cut.size(), 0), 0);
+        zip_file_add(z, "p4d.bmp", zip_source_buffer(z, bmp.constData(), bmp.size(), 0), 0);
+        for (int i = 0; i < 4; ++i)
+            zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
+        QCOMPARE(zip_close(z), 0);
+        // Damage the stored bytes of p1d.bmp: its checksum no longer matches.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        int at = all.indexOf("p1d.bmp") + 7 + 2000;
+        for (int i = 0; i < 16; ++i)
+            all[at + i] = char(all[at + i] ^ 0x5a);
+        f.seek(0);
+        f.write(all);
+        f.close();
+        b.use();
+        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture1"));
+        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture2"));
+        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture3"));
+        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture5")); // absent
+        QVERIFY(mGlobals.mDotToDotPicturePicker("Picture4"));
+        QVERIFY(env().messages.isEmpty());
+    }
+
+    void volumesAreFoundThroughTheBundleName() {
+        // Under another bundle name the volumes are not found, but the sounds are.
+        FakeBundle b(QStringLiteral("Other Name.app"));
+        b.copy("dResources");
+        b.copy("chimeWav.wav");
+        b.use();
+        QVERIFY(shell::resources::chimeWav());
+        try {
+            mGlobals.mDotToDotPicturePicker("Picture1");
+            QFAIL("the run should have ended");
+        } catch (const platform::EndOfRun&) {
+        }
+        QCOMPARE(env().messages,
+                 QStringList{"dResources not found.  Please reinstall from original download."});
+    }
+
+    void soundsAndTextsGetOneAttempt() {
+        FakeBundle b;
+        b.use();
+        QVERIFY(!shell::resources::chimeWav());
+        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
+        b.copy("chimeWav.wav");
+        b.write("ReadMeFirstMac2.txt", "Questions and answers");
+        // Put back while running: still nothing until the next launch.
+        QVERIFY(!shell::resources::chimeWav());
+        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
+        shell::resources::resetForTests();
+        QVERIFY(shell::resources::chimeWav());
+        QCOMPARE(shell::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
+        // Loading twice stores the same held sound.
+        mGlobals.mLoadChimeSound();
+        Sound first = mGlobals.chime;
+        mGlobals.mLoadChimeSound();
+        QCOMPARE(mGlobals.chime.get(), first.get());
+    }
+
+    void picturesAreTriedAgainWhileMissing() {
+        FakeBundle b;
+        b.use();
+        QVERIFY(!shell::resources::ddicon());
+        QImage icon(128, 128, QImage::Format_RGB32);
+        icon.fill(Qt::red);
+        icon.save(b.resources() + "/dd-icon.bmp", "BMP");
+        std::optional<QImage> found = shell::resources::ddicon();
+        QVERIFY(found);
+        QCOMPARE(found->size(), QSize(128, 128));
+        QFile::remove(b.resources() + "/dd-icon.bmp");
+        QVERIFY(shell::resources::ddicon()); // held for the run
+    }
+
+    void aMissingChimeIsSilent() {
+        FakeBundle b;
+        b.copy("dResources");
+        b.copy("cResources");
+        b.use();
+        shell::App app;
+        app.startup();
+        QVERIFY(!mGlobals.chime);
+        page::PageWindow* w = currentPage();
+        playWholePuzzle(w);
+        QVERIFY(waitForColouring(w));
+        QVERIFY(env().sounds.isEmpty());
+        QVERIFY(env().messages.isEmpty());
+        // With no random sound the random page turns at once.
+        env().randoms = {40};
+        QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 40);
+        QVERIFY(currentPage());
+    }
+
+    void soundLengthBoundsIsPlaying() {
+        Sound s = platform::SoundClip::load(kRealResources + "/randomWav.wav");
+        QVERIFY(s);
+        QVERIFY(s->durationMs() >= 700 && s->durationMs() <= 1500);
+        s->play();
+        QVERIFY(s->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!s->isPlaying(), s->durationMs() + 500);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
