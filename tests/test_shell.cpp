@@ -319,7 +319,10 @@ private slots:
         else if (dVolume == "garbage")
             b.write("dResources", QByteArray(5000, 'x'));
         else if (dVolume == "half")
-            b.write("dResources", readAll(kRealResources + "/dResources").left(20000));
+            {
+            QByteArray whole = readAll(kRealResources + "/dResources");
+            b.write("dResources", whole.left(whole.size() / 2));
+        }
         b.use();
         int code = -1;
         try {
