@@ -1,0 +1,82 @@
+// Takes the README's pictures from the real program: page 1, a coloured page and
+// the Help, About, Preferences and Index windows.
+//
+//   take_screenshots OUT_DIR      (run with QT_QPA_PLATFORM=offscreen or under Xvfb)
+#include "page/floodfill.h"
+#include "page/pagewindow.h"
+#include "platform/services.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/infowindows.h"
+#include "shell/pageregistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void save(QWidget* w, const QString& path) {
+    w->show();
+    pump(150);
+    w->grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qtApp(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    platform::installRealServices();
+    platform::services().speech.reset(); // quiet while taking pictures
+    // This tool lives beside the bundle, not in it.
+    platform::services().executablePath = [] {
+        return QStringLiteral(VELK_BUNDLE_DIR "/Contents/MacOS/Velk Dot to Dot");
+    };
+    shell::App app;
+    app.startup();
+    mGlobals.bSoundOn = false;
+    page::PageWindow* w = shell::liveWindow(1);
+    save(w, out + QStringLiteral("/page1.png"));
+    for (int i = 0; i < 12; ++i) {
+        w->Oval1_MouseUp(i);
+        w->Oval1_MouseUp(i + 1);
+    }
+    pump(300);
+    save(w, out + QStringLiteral("/page1-joining.png"));
+    for (int i = 12; i < 25; ++i) {
+        w->Oval1_MouseUp(i);
+        w->Oval1_MouseUp(i + 1);
+    }
+    pump(1000);
+    // Paint a few regions the way a child would: pick a swatch, click a region.
+    // The first region found is the sky around the picture: a pale blue.
+    const int swatches[] = {12, 18, 5, 1, 19, 1, 19, 1, 19, 1, 19};
+    int s = 0;
+    for (int y = 30; y < 590; y += 11)
+        for (int x = 30; x < 790; x += 13)
+            if (w->p && (w->p->pixel(x, y) & 0xffffff) == 0xffffff && s < 11) {
+                w->Rectangle_MouseUp(swatches[s]);
+                w->Canvas1_MouseUp(x, y);
+                ++s;
+            }
+    save(w, out + QStringLiteral("/page1-coloured.png"));
+    save(shell::wHelp(), out + QStringLiteral("/help.png"));
+    save(shell::wAbout(), out + QStringLiteral("/about.png"));
+    save(shell::wPreferences(), out + QStringLiteral("/preferences.png"));
+    save(shell::winIndex(), out + QStringLiteral("/index.png"));
+    return 0;
+}
