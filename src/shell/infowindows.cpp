@@ -1,31 +1,22 @@
 #include "shell/infowindows.h"
 
-#include <QPointer>
-#include <QWidget>
+#include "shell/aboutwindow.h"
+#include "shell/helpwindow.h"
+#include "shell/indexwindow.h"
+#include "shell/preferenceswindow.h"
 
 namespace shell {
 
-namespace {
-QWidget* simple(QPointer<QWidget>& slot, const char* title) {
-    if (!slot) {
-        slot = new QWidget(nullptr, Qt::Window);
-        slot->setAttribute(Qt::WA_DeleteOnClose);
-        slot->setWindowTitle(QString::fromLatin1(title));
-        slot->resize(400, 300);
-    }
-    return slot;
-}
-QPointer<QWidget> help, about, prefs, index;
-} // namespace
-
-QWidget* wHelp() { return simple(help, "Help"); }
-QWidget* wAbout() { return simple(about, "About"); }
-QWidget* wPreferences() { return simple(prefs, "Preferences"); }
-QWidget* winIndex() { return simple(index, "Index"); }
+QWidget* wHelp() { return HelpWindow::wHelp(); }
+QWidget* wAbout() { return AboutWindow::wAbout(); }
+QWidget* wPreferences() { return PreferencesWindow::wPreferences(); }
+QWidget* winIndex() { return IndexWindow::winIndex(); }
 
 void closeInfoWindows() {
-    for (QPointer<QWidget>* p : {&help, &about, &prefs, &index})
-        delete p->data();
+    delete HelpWindow::live();
+    delete AboutWindow::live();
+    delete PreferencesWindow::live();
+    delete IndexWindow::live();
 }
 
 } // namespace shell

@@ -1,0 +1,212 @@
+#include "shell/indexwindow.h"
+
+#include "shell/infowindowsupport.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+namespace shell {
+
+namespace {
+
+detail::LiveWindow<IndexWindow>& liveIndex() {
+    static detail::LiveWindow<IndexWindow> w;
+    return w;
+}
+
+// The table exactly as it is shown, cell for cell. It is fixed text, not
+// derived from the puzzle data, so a count here need not match its page's own.
+// Note the blank at the end of page 84's labelling.
+constexpr char kDesignText[] =
+    "Page\tGraphic\tLabeling\tNum of Dots\r"
+    "1\tpizza\tletters (capitals)\t26\r"
+    "2\ttooth brush\tnumbers\t18\r"
+    "3\tpurse\tletters (lower case)\t21\r"
+    "4\thouse\tnumbers as words\t18\r"
+    "5\tbutterfly\tnumbers\t38\r"
+    "6\tfish\tnumbers\t31\r"
+    "7\ttree\tnumbers\t31\r"
+    "8\tsafety pin\tnumbers by 2s\t22\r"
+    "9\tsun\tnumbers by 3s\t21\r"
+    "10\tsnow man\tletters (capitals)\t20\r"
+    "11\tleaf\tnumbers by 5s\t32\r"
+    "12\tflower\tnumbers\t48\r"
+    "13\tmitten\tletters (capitals)\t26\r"
+    "14\tlight bulb\tletters (lower case)\t23\r"
+    "15\tpretzel\tnumbers\t28\r"
+    "16\tapple\tletters (capitals)\t26\r"
+    "17\tumbrella\tnumbers\t13\r"
+    "18\twatch\tnumbers\t23\r"
+    "19\tturtle\tletters (lower case)\t25\r"
+    "20\trug\tletters (upper and lower)\t26\r"
+    "21\tpaint pallette\tnumbers\t24\r"
+    "22\tduck\tnumbers\t37\r"
+    "23\thand mirror\tnumbers\t22\r"
+    "24\tginger bread man\tnumbers\t44\r"
+    "25\tbutton\tnumbers by 5s\t22\r"
+    "26\tpencil\tletters (capitals)\t18\r"
+    "27\teggs and bacon\tletters (capitals)\t15\r"
+    "28\tgreeting card\tnumbers\t20\r"
+    "29\tflip flops\tnone\t30\r"
+    "30\tstocking hat\tletters (lower case)\t10\r"
+    "31\tguitar\tletters (lower and upper)\t31\r"
+    "32\tcoconut tree\tnumbers\t18\r"
+    "33\tkey\tletters (capitals)\t24\r"
+    "34\tMay calendar\tnumbers as words\t28\r"
+    "35\tscissors\tletters (lower case)\t19\r"
+    "36\tghost\tnumbers\t16\r"
+    "37\teye\tletters (capitals)\t26\r"
+    "38\tspinning top\tnumbers by 2s\t15\r"
+    "39\ttennis racket\tnumbers by 5s\t13\r"
+    "40\tboy's hair\tnumbers by 3s\t15\r"
+    "41\tmusic cd\tletters (upper and lower)\t13\r"
+    "42\tsnow flake\tletters (lower case)\t12\r"
+    "43\twatermelon\tletters (capitals)\t17\r"
+    "44\tshoes\tletters (lower case)\t22\r"
+    "45\tpopsicle\tletters (capitals)\t25\r"
+    "46\tletter blocks\tletters (capitals)\t17\r"
+    "47\tsoup bowl\tnumbers\t22\r"
+    "48\tcat\tletters (lower case)\t24\r"
+    "49\tcherry\tnumbers\t19\r"
+    "50\twall mirror\tletters (capitals)\t16\r"
+    "51\tflash light\tletters (lower case)\t20\r"
+    "52\tdice\tletters (capitals)\t20\r"
+    "53\tice cream\tnumbers\t25\r"
+    "54\tlamp\tletters (lower case)\t23\r"
+    "55\tleaf\tletters (capitals)\t26\r"
+    "56\tSaturn\tnumbers\t19\r"
+    "57\tsandwich\tletters (lower case)\t26\r"
+    "58\tlollipop\tletters (capitals)\t21\r"
+    "59\tvolcanoe\tnumbers\t24\r"
+    "60\tpush pin\tletters (lower case)\t23\r"
+    "61\thammer\tletters (capitals)\t23\r"
+    "62\tmarquee\tnumbers\t19\r"
+    "63\tsunrise\tletters (lower case)\t21\r"
+    "64\tnumber blocks\tletters (capitals)\t24\r"
+    "65\tthermometer\tnumbers\t25\r"
+    "66\twinning ribbon\tletters (capitals)\t22\r"
+    "67\tcupcake\tnumbers\t25\r"
+    "68\tValentine card\tletters (lower case)\t24\r"
+    "69\tglasses\tletters (capitals)\t22\r"
+    "70\tlilly pad\tnumbers\t17\r"
+    "71\tdinosaur\tletters (lower case)\t21\r"
+    "72\tbee hive\tletters (capitals)\t21\r"
+    "73\tcup and straw\tnumbers\t22\r"
+    "74\tspider web\tletters (capitals)\t22\r"
+    "75\tflower\tnumbers\t25\r"
+    "76\tcookie and milk\tletters (lower case)\t24\r"
+    "77\tsquid\tletters (capitals)\t21\r"
+    "78\tpaw print\tnumbers\t24\r"
+    "79\tchalk board\tletters (lower case)\t20\r"
+    "80\tjack in the box\tletters (capitals)\t22\r"
+    "81\tleaf\tnumbers\t25\r"
+    "82\train cloud\tletters (lower case)\t25\r"
+    "83\tjewelry\tletters (capitals)\t18\r"
+    "84\tdog\tnumbers \t25\r"
+    "85\tstamped envelope\tletters\t22\r"
+    "86\tbandage\tletters (capitals)\t20\r"
+    "87\thalf orange\tnumbers\t22\r"
+    "88\topen book\tletters (lower case)\t22\r"
+    "89\tmagic top hat\tletters (capitals)\t24\r"
+    "90\tbingo card\tnumbers\t22\r"
+    "91\tboat\tletters (capitals)\t15\r"
+    "92\tbow tie\tnumbers\t23\r"
+    "93\tevergreen tree\tletters (lower case)\t26\r"
+    "94\tupper lip\tletters (capitals)\t17\r"
+    "95\tcell phone\tnumbers\t25\r"
+    "96\that\tletters (lower case)\t26\r"
+    "97\tmouse\tletters (capitals)\t25\r"
+    "98\tbird\tnumbers\t23\r"
+    "99\tpeas in a pod\tletters (lower case)\t20\r"
+    "100\tpillow\tletters (capitals)\t26";
+
+// A thin solid line under every row; there are no lines between the columns.
+class RowLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        p->save();
+        p->setPen(QPen(option.palette.color(QPalette::Mid), 0));
+        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        p->restore();
+    }
+};
+
+} // namespace
+
+QByteArray IndexWindow::designText() { return QByteArray(kDesignText, qsizetype(sizeof kDesignText - 1)); }
+
+IndexWindow* IndexWindow::live() { return liveIndex().get(); }
+
+IndexWindow* IndexWindow::winIndex() {
+    if (IndexWindow* w = live())
+        return w;
+    return new IndexWindow;
+}
+
+IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
+    liveIndex().set(this);
+    detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
+    detail::centreOnMainScreen(this);
+
+    listBox1_ = new QTreeWidget(this);
+    listBox1_->setObjectName(QStringLiteral("ListBox1"));
+    QFont f = listBox1_->font();
+    f.setPixelSize(12);
+    f.setFamily(QStringLiteral("Geneva"));
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    listBox1_->setFont(f);
+    listBox1_->setGeometry(12, 7, 401, 498);
+    listBox1_->setFocusPolicy(Qt::StrongFocus);
+    listBox1_->setFrameShape(QFrame::StyledPanel);
+    listBox1_->setAttribute(Qt::WA_MacShowFocusRect, true);
+    listBox1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listBox1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listBox1_->setDragDropMode(QAbstractItemView::NoDragDrop);
+    listBox1_->setRootIsDecorated(false);
+    listBox1_->setItemsExpandable(false);
+    listBox1_->setSortingEnabled(false);
+    listBox1_->setItemDelegate(new RowLineDelegate(listBox1_));
+
+    const QList<QByteArray> lines = designText().split('\r');
+    QList<QTreeWidgetItem*> rows;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringList cells;
+        for (const QByteArray& cell : lines[i].split('\t'))
+            cells << QString::fromLatin1(cell);
+        if (i == 0) {
+            listBox1_->setColumnCount(int(cells.size()));
+            listBox1_->setHeaderLabels(cells);
+            continue;
+        }
+        auto* row = new QTreeWidgetItem(cells);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
+        rows << row;
+    }
+    listBox1_->addTopLevelItems(rows);
+
+    QHeaderView* header = listBox1_->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(false);
+    const int widths[] = {50, 100, 150, 100};
+    for (int c = 0; c < 4; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        listBox1_->setColumnWidth(c, widths[c]);
+    }
+}
+
+void IndexWindow::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    liveIndex().closed(e, this);
+}
+
+} // namespace shell

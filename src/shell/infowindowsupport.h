@@ -1,0 +1,56 @@
+// What the Help, About, Preferences and Index windows have in common: a fixed
+// size with close and minimise buttons only, an optional white background, and
+// one live window per class that stops counting as live once it is closed.
+#pragma once
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+namespace shell::detail {
+
+inline constexpr Qt::WindowFlags kInfoWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                                    Qt::WindowCloseButtonHint;
+
+inline void setUpInfoWindow(QWidget* w, const QString& title, int width, int height) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowTitle(title);
+    w->setFixedSize(width, height); // also the minimum and maximum: not resizable
+}
+
+inline void setWhiteBackground(QWidget* w) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+inline void centreOnMainScreen(QWidget* w) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
+// The live window of a class. It is given up as soon as the window closes,
+// before the deferred delete has run, so that a request right after a close
+// builds a fresh window instead of handing out the dying one.
+template <class W>
+class LiveWindow {
+public:
+    W* get() const { return w_.data(); }
+    void set(W* w) { w_ = w; }
+    void closed(QCloseEvent* e, W* w) {
+        if (e->isAccepted() && w_ == w)
+            w_ = nullptr;
+    }
+
+private:
+    QPointer<W> w_;
+};
+
+} // namespace shell::detail

@@ -1,0 +1,101 @@
+#include "shell/preferenceswindow.h"
+
+#include "shell/globals.h"
+#include "shell/infowindowsupport.h"
+
+#include <QCheckBox>
+#include <QPainter>
+
+namespace shell {
+
+namespace {
+
+detail::LiveWindow<PreferencesWindow>& livePreferences() {
+    static detail::LiveWindow<PreferencesWindow> w;
+    return w;
+}
+
+QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    QFont f = box->font();
+    f.setPixelSize(12);
+    f.setFamily(QStringLiteral("Geneva"));
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    box->setFont(f);
+    box->setText(caption);
+    box->setChecked(false);
+    box->setGeometry(geometry);
+    return box;
+}
+
+} // namespace
+
+FilledRectangle::FilledRectangle(QWidget* parent, const QColor& fill, const QColor& border, int borderWidth)
+    : QWidget(parent), fill_(fill), border_(border), borderWidth_(borderWidth) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void FilledRectangle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), border_);
+    p.fillRect(rect().adjusted(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_), fill_);
+}
+
+PreferencesWindow* PreferencesWindow::live() { return livePreferences().get(); }
+
+PreferencesWindow* PreferencesWindow::wPreferences() {
+    if (PreferencesWindow* w = live())
+        return w;
+    auto* w = new PreferencesWindow;
+    w->Event_Open();
+    return w;
+}
+
+PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
+    livePreferences().set(this);
+    detail::setUpInfoWindow(this, QStringLiteral("Preferences"), 320, 100);
+    detail::centreOnMainScreen(this);
+    detail::setWhiteBackground(this);
+
+    // Two pixels taller than the window and starting above it, so that the
+    // strip runs the full height with its top border out of sight.
+    rectangle1_ = new FilledRectangle(this, QColor(255, 0, 0), QColor(255, 0, 0), 1);
+    rectangle1_->setObjectName(QStringLiteral("Rectangle1"));
+    rectangle1_->setGeometry(0, -2, 44, 102);
+
+    checkBox1_ = makeBox(this, "CheckBox1", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
+    connect(checkBox1_, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
+    checkBox2_ = makeBox(this, "CheckBox2", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
+    connect(checkBox2_, &QCheckBox::toggled, this, [this] { CheckBox2_Action(); });
+    setTabOrder(checkBox1_, checkBox2_);
+}
+
+void PreferencesWindow::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    livePreferences().closed(e, this);
+}
+
+void PreferencesWindow::Event_Open() {
+    mAppearanceUpdate();
+    // Setting a box runs its action too, which writes back the value the flag
+    // already holds: opening the window changes neither flag.
+    checkBox1_->setChecked(mGlobals.bSoundOn);
+    checkBox2_->setChecked(mGlobals.bPrintOK);
+}
+
+void PreferencesWindow::mAppearanceUpdate() {
+    for (QCheckBox* box : {checkBox1_, checkBox2_}) {
+        QFont f = box->font();
+        f.setFamily(mGlobals.sTheFont);
+        f.setPixelSize(std::max(1, mGlobals.iTheFontSize));
+        box->setFont(f);
+    }
+}
+
+void PreferencesWindow::CheckBox1_Action() { mGlobals.bSoundOn = CheckBox1()->isChecked(); }
+void PreferencesWindow::CheckBox2_Action() { mGlobals.bPrintOK = CheckBox2()->isChecked(); }
+
+} // namespace shell

@@ -1,0 +1,611 @@
+// The Help, About, Preferences and Index windows, read back from live windows:
+// their design, their texts and pictures from the bundle, what their controls
+// do, and the one-live-window rule.
+#include "testsupport.h"
+
+#include "page/controls.h"
+#include "shell/aboutwindow.h"
+#include "shell/globals.h"
+#include "shell/helpwindow.h"
+#include "shell/indexwindow.h"
+#include "shell/infowindows.h"
+#include "shell/pageregistry.h"
+#include "shell/preferenceswindow.h"
+#include "shell/resources.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <map>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// A bundle in a temporary folder holding only what a test puts in it.
+struct FakeBundle {
+    QTemporaryDir dir;
+    FakeBundle() {
+        QDir().mkpath(dir.path() + "/Velk Dot to Dot.app/Contents/MacOS");
+        QDir().mkpath(resources());
+    }
+    QString resources() const { return dir.path() + "/Velk Dot to Dot.app/Contents/Resources"; }
+    void use() const { env().executablePath = dir.path() + "/Velk Dot to Dot.app/Contents/MacOS/Velk Dot to Dot"; }
+    void copy(const QString& file) const { QFile::copy(kRealResources + "/" + file, resources() + "/" + file); }
+    void write(const QString& file, const QByteArray& bytes) const {
+        QFile f(resources() + "/" + file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+// Shared state as start-up leaves it, without building the rest of the program.
+void freshState(int baseSize = 12) {
+    installFakes();
+    stopProgram();
+    env().clear();
+    mGlobals.sTheFont = QStringLiteral("Geneva");
+    mGlobals.iTheFontSize = baseSize;
+    mGlobals.bSoundOn = true;
+    mGlobals.bPrintOK = false;
+}
+
+template <class T = QWidget>
+T* control(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}
+
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, w->height() / 2));
+}
+
+void hover(QWidget* w, bool enter) {
+    if (enter) {
+        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+void checkFixedWindow(QWidget* w, const QString& title, QSize size) {
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->size(), size);
+    QCOMPARE(w->minimumSize(), size);
+    QCOMPARE(w->maximumSize(), size);
+    QVERIFY(w->isWindow());
+    QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
+    const Qt::WindowFlags f = w->windowFlags();
+    QVERIFY(f & Qt::WindowCloseButtonHint);
+    QVERIFY(f & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+}
+
+bool hasWhiteBackground(QWidget* w) {
+    return w->autoFillBackground() && w->palette().color(QPalette::Window) == QColor(255, 255, 255);
+}
+
+QColor textColour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+bool allWhite(const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return false;
+    return true;
+}
+
+using Accessor = QWidget* (*)();
+
+} // namespace
+
+class TestInfoWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { freshState(); }
+    void cleanup() { stopProgram(); }
+
+    // ---- the one-live-window rule, for all four ----
+
+    void oneLiveWindow_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Help") << 0;
+        QTest::newRow("About") << 1;
+        QTest::newRow("Preferences") << 2;
+        QTest::newRow("Index") << 3;
+    }
+
+    void oneLiveWindow() {
+        QFETCH(int, kind);
+        const Accessor accessors[] = {&shell::wHelp, &shell::wAbout, &shell::wPreferences, &shell::winIndex};
+        const Accessor get = accessors[kind];
+        QPointer<QWidget> first = get();
+        QVERIFY(first);
+        QVERIFY(!first->isVisible()); // the accessor builds; the menu command shows
+        first->show();
+        QCOMPARE(get(), first.data());
+        QCOMPARE(get(), first.data());
+        // Closing gives the window up at once, even before it is destroyed.
+        QVERIFY(first->close());
+        QPointer<QWidget> second = get();
+        QVERIFY(second != first);
+        settle();
+        QVERIFY(!first); // destroyed by its close box
+        QVERIFY(second);
+        QCOMPARE(get(), second.data());
+        int windows = 0;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            windows += t->windowTitle() == second->windowTitle() ? 1 : 0;
+        QCOMPARE(windows, 1);
+    }
+
+    void centredWindows() {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QPoint centre = screen->availableGeometry().center();
+        for (QWidget* w : {shell::wAbout(), shell::wPreferences(), shell::winIndex()}) {
+            const QPoint d = w->geometry().center() - centre;
+            QVERIFY2(std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2, qPrintable(w->windowTitle()));
+        }
+    }
+
+    // ---- Help ----
+
+    void helpDesign_data() {
+        QTest::addColumn<int>("base");
+        QTest::newRow("base 12") << 12;
+        QTest::newRow("base 9") << 9;
+    }
+
+    void helpDesign() {
+        QFETCH(int, base);
+        freshState(base);
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        checkFixedWindow(w, "Help", QSize(700, 500));
+        QVERIFY(hasWhiteBackground(w));
+
+        const std::map<const char*, QRect> geometry = {
+            {"EditField1", {201, 8, 493, 461}},  {"StaticText1", {201, 473, 493, 20}},
+            {"StaticText2", {20, 32, 175, 20}},  {"StaticText3", {20, 62, 175, 20}},
+            {"StaticText4", {20, 92, 175, 20}},  {"StaticText5", {20, 122, 175, 20}},
+            {"StaticText7", {20, 207, 175, 20}}, {"StaticText8", {20, 237, 175, 20}},
+            {"StaticText9", {20, 267, 175, 20}},
+        };
+        for (const auto& [name, rect] : geometry) {
+            QWidget* c = control(w, name);
+            QVERIFY(c);
+            QCOMPARE(c->geometry(), rect);
+            QVERIFY(c->isEnabled());
+            QCOMPARE(c->font().family(), QStringLiteral("Geneva"));
+        }
+        QVERIFY(!w->findChild<QWidget*>("StaticText6"));
+
+        QTextEdit* text = w->EditField1();
+        QCOMPARE(text->font().pixelSize(), base + 2);
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(text->tabChangesFocus());
+        QCOMPARE(text->palette().color(QPalette::Text), QColor(0, 0, 0));
+        QCOMPARE(text->palette().color(QPalette::Base), QColor(255, 255, 255));
+        QVERIFY(!text->font().bold() && !text->font().italic() && !text->font().underline());
+
+        page::StaticText* link = w->StaticText1();
+        QCOMPARE(link->text(), QStringLiteral(VELK_HOME_PAGE));
+        QCOMPARE(link->font().pixelSize(), base + 2);
+        QVERIFY(link->font().underline() && !link->font().bold() && !link->font().italic());
+        QCOMPARE(textColour(link), QColor(255, 0, 0));
+        QVERIFY(link->alignment() & Qt::AlignHCenter);
+
+        const QStringList captions = {"General Information",        "System Requirements",
+                                      "What's new in this version?", "Frequently Asked Questions",
+                                      "Support",                    "Use and Distribution",
+                                      "Other Titles"};
+        const QList<page::StaticText*> topics = {w->StaticText2(), w->StaticText3(), w->StaticText4(),
+                                                 w->StaticText5(), w->StaticText7(), w->StaticText8(),
+                                                 w->StaticText9()};
+        for (int i = 0; i < topics.size(); ++i) {
+            QCOMPARE(topics[i]->text(), captions[i]);
+            QCOMPARE(topics[i]->font().pixelSize(), base);
+            QVERIFY(topics[i]->font().underline() && !topics[i]->font().bold());
+            QCOMPARE(textColour(topics[i]), QColor(0, 0, 255));
+            QVERIFY(topics[i]->alignment() & Qt::AlignLeft);
+        }
+    }
+
+    void helpShowsDefaultTextThenTopics_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("General Information") << "StaticText2" << "ReadMeFirstMac1.txt";
+        QTest::newRow("System Requirements") << "StaticText3" << "ReadMeFirstMac2.txt";
+        QTest::newRow("What's new") << "StaticText4" << "ReadMeFirstMac3.txt";
+        QTest::newRow("FAQ") << "StaticText5" << "ReadMeFirstMac4.txt";
+        QTest::newRow("Support") << "StaticText7" << "ReadMeFirstMac6.txt";
+        QTest::newRow("Use and Distribution") << "StaticText8" << "ReadMeFirst7.txt";
+        QTest::newRow("Other Titles") << "StaticText9" << "ReadMeFirstMac8.txt";
+    }
+
+    void helpShowsDefaultTextThenTopics() {
+        QFETCH(QString, label);
+        QFETCH(QString, file);
+        // The texts in the bundle are the ones in the source tree, copied whole.
+        const QString expected = QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/" + file));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(readAll(kRealResources + "/" + file), readAll(VELK_SOURCE_DIR "/help/" + file));
+
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        w->show();
+        QCOMPARE(w->EditField1()->toPlainText(),
+                 QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
+        page::StaticText* topic = control<page::StaticText>(w, qPrintable(label));
+        QVERIFY(topic);
+        click(topic);
+        QCOMPARE(w->EditField1()->toPlainText(), expected);
+        click(topic); // the same topic again changes nothing
+        QCOMPARE(w->EditField1()->toPlainText(), expected);
+    }
+
+    void helpKeepsItsTopicWhileOpen() {
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        w->show();
+        click(w->StaticText7());
+        const QString support = shell::resources::ReadMeFirstMac6();
+        QCOMPARE(w->EditField1()->toPlainText(), support);
+        QCOMPARE(shell::HelpWindow::wHelp(), w);
+        QCOMPARE(w->EditField1()->toPlainText(), support);
+        w->close();
+        settle();
+        shell::HelpWindow* again = shell::HelpWindow::wHelp();
+        QCOMPARE(again->EditField1()->toPlainText(), shell::resources::ReadMeFirst0());
+    }
+
+    void helpLabelsShowThePointingHand() {
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        for (QWidget* label : {static_cast<QWidget*>(w->StaticText1()), static_cast<QWidget*>(w->StaticText2()),
+                               static_cast<QWidget*>(w->StaticText9())}) {
+            hover(label, true);
+            QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+            hover(label, false);
+            QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+
+    void helpLinkOpensTheWebPage() {
+        QList<QUrl> opened;
+        auto saved = platform::services().openUrl;
+        platform::services().openUrl = [&](const QUrl& u) { opened << u; };
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        w->show();
+        click(w->StaticText3());
+        const QString shown = w->EditField1()->toPlainText();
+        click(w->StaticText1());
+        platform::services().openUrl = saved;
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral(VELK_HOME_PAGE))});
+        QCOMPARE(w->EditField1()->toPlainText(), shown);
+        QVERIFY(env().messages.isEmpty());
+    }
+
+    void helpWithoutItsFilesIsEmpty() {
+        FakeBundle b;
+        b.use();
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        w->show();
+        QVERIFY(w->EditField1()->toPlainText().isEmpty());
+        for (page::StaticText* t : {w->StaticText2(), w->StaticText5(), w->StaticText9()}) {
+            click(t);
+            QVERIFY(w->EditField1()->toPlainText().isEmpty());
+        }
+        QVERIFY(env().messages.isEmpty());
+    }
+
+    void helpShowsAFileThatIsNotText() {
+        FakeBundle b;
+        static const char bytes[] = "Caf\xe9 \xff\xfe\x00 and more";
+        b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1));
+        b.use();
+        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        QVERIFY(w->EditField1()->toPlainText().startsWith("Caf"));
+        QVERIFY(w->EditField1()->toPlainText().contains("and more"));
+    }
+
+    // ---- About ----
+
+    void aboutDesign() {
+        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        checkFixedWindow(w, "About", QSize(536, 217));
+        QVERIFY(hasWhiteBackground(w));
+        const std::map<const char*, QRect> geometry = {
+            {"stIllustratedBy", {20, 166, 496, 20}}, {"stCopyright", {20, 190, 510, 20}},
+            {"Canvas1", {10, 5, 128, 128}},          {"Canvas2", {142, 6, 374, 58}},
+            {"stTitle", {157, 69, 379, 40}},         {"stDevelopedBy", {19, 142, 511, 20}},
+        };
+        for (const auto& [name, rect] : geometry) {
+            QWidget* c = control(w, name);
+            QVERIFY(c);
+            QCOMPARE(c->geometry(), rect);
+        }
+        QCOMPARE(w->stTitle()->text(), QStringLiteral("Velk Dottaroo v1.5"));
+        QCOMPARE(w->stTitle()->font().pixelSize(), 16);
+        QVERIFY(w->stTitle()->font().bold());
+        for (page::StaticText* t : {w->stDevelopedBy(), w->stIllustratedBy(), w->stCopyright()}) {
+            QCOMPARE(t->font().pixelSize(), 12);
+            QVERIFY(!t->font().bold() && !t->font().italic() && !t->font().underline());
+            QVERIFY(!t->text().isEmpty());
+        }
+        // The open step replaced every design text.
+        QVERIFY(w->stDevelopedBy()->text() != QStringLiteral("Developed by"));
+        QVERIFY(w->stIllustratedBy()->text() != QStringLiteral("Illustrated by"));
+        QVERIFY(w->stCopyright()->text() != QStringLiteral("Copyright"));
+        for (page::StaticText* t : {w->stTitle(), w->stDevelopedBy(), w->stIllustratedBy(), w->stCopyright()}) {
+            QCOMPARE(textColour(t), QColor(0, 0, 0));
+            QCOMPARE(t->font().family(), QStringLiteral("Geneva"));
+            QVERIFY(t->alignment() & Qt::AlignLeft);
+        }
+    }
+
+    void aboutSizesFollowTheBase() {
+        freshState(10);
+        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        QCOMPARE(w->stTitle()->font().pixelSize(), 14);
+        QCOMPARE(w->stCopyright()->font().pixelSize(), 10);
+    }
+
+    void aboutShowsTheIconAndTitlePicture() {
+        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        QVERIFY(w->Canvas1()->backdrop());
+        QVERIFY(w->Canvas2()->backdrop());
+        QCOMPARE(w->Canvas1()->backdrop()->size(), QSize(128, 128));
+        QCOMPARE(w->Canvas2()->backdrop()->size(), QSize(374, 58));
+        w->show();
+        const QImage title = w->Canvas2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(title, w->Canvas2()->backdrop()->convertToFormat(QImage::Format_RGB32));
+        QVERIFY(!allWhite(w->Canvas1()->grab().toImage()));
+    }
+
+    void aboutWithoutPicturesIsBlankThere() {
+        FakeBundle b;
+        b.use();
+        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        w->show();
+        QVERIFY(!w->Canvas1()->backdrop());
+        QVERIFY(!w->Canvas2()->backdrop());
+        QVERIFY(allWhite(w->Canvas1()->grab().toImage()));
+        QVERIFY(allWhite(w->Canvas2()->grab().toImage()));
+        QCOMPARE(w->stTitle()->text(), QStringLiteral("Velk Dottaroo v1.5"));
+        QVERIFY(env().messages.isEmpty());
+
+        // A damaged title picture is no picture either.
+        b.write("TarrowbyTitle.pict", readAll(kRealResources + "/TarrowbyTitle.pict").left(3000));
+        // Put back, the icon shows in the next window.
+        b.copy("dd-icon.bmp");
+        w->close();
+        settle();
+        w = shell::AboutWindow::wAbout();
+        QVERIFY(w->Canvas1()->backdrop());
+        QVERIFY(!w->Canvas2()->backdrop());
+    }
+
+    // ---- Preferences ----
+
+    void preferencesDesign() {
+        shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
+        checkFixedWindow(w, "Preferences", QSize(320, 100));
+        QVERIFY(hasWhiteBackground(w));
+        QCOMPARE(w->Rectangle1()->geometry(), QRect(0, -2, 44, 102));
+        QCOMPARE(w->Rectangle1()->fillColor(), QColor(255, 0, 0));
+        QCOMPARE(w->Rectangle1()->borderColor(), QColor(255, 0, 0));
+        QCOMPARE(w->Rectangle1()->borderWidth(), 1);
+        QCOMPARE(w->CheckBox1()->geometry(), QRect(122, 19, 100, 20));
+        QCOMPARE(w->CheckBox2()->geometry(), QRect(122, 55, 153, 20));
+        QCOMPARE(w->CheckBox1()->text(), QStringLiteral("Sound"));
+        QCOMPARE(w->CheckBox2()->text(), QStringLiteral("Enable Printing"));
+        for (QCheckBox* box : {w->CheckBox1(), w->CheckBox2()}) {
+            QCOMPARE(box->font().pixelSize(), 12);
+            QCOMPARE(box->font().family(), QStringLiteral("Geneva"));
+            QVERIFY(!box->font().bold() && !box->font().italic() && !box->font().underline());
+        }
+        QCOMPARE(w->CheckBox1()->nextInFocusChain(), w->CheckBox2());
+
+        // The strip fills the whole left edge in red; the rest is white.
+        w->show();
+        const QImage shot = w->grab().toImage();
+        for (QPoint p : {QPoint(0, 0), QPoint(43, 0), QPoint(0, 99), QPoint(43, 99), QPoint(20, 50)})
+            QCOMPARE(shot.pixel(p) & 0xFFFFFF, 0xFF0000u);
+        QCOMPARE(shot.pixel(44, 50) & 0xFFFFFF, 0xFFFFFFu);
+        QCOMPARE(shot.pixel(300, 90) & 0xFFFFFF, 0xFFFFFFu);
+    }
+
+    void preferencesBoxesSwitchTheFlagsAtOnce() {
+        startProgram(); // the flags as a launch leaves them
+        shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
+        QVERIFY(w->CheckBox1()->isChecked());
+        QVERIFY(!w->CheckBox2()->isChecked());
+        QVERIFY(mGlobals.bSoundOn); // opening changed neither flag
+        QVERIFY(!mGlobals.bPrintOK);
+        w->show();
+
+        QTest::mouseClick(w->CheckBox1(), Qt::LeftButton);
+        QVERIFY(!mGlobals.bSoundOn);
+        QVERIFY(!mGlobals.bPrintOK);
+        QTest::mouseClick(w->CheckBox2(), Qt::LeftButton);
+        QVERIFY(mGlobals.bPrintOK);
+        QTest::mouseClick(w->CheckBox1(), Qt::LeftButton);
+        QVERIFY(mGlobals.bSoundOn);
+
+        // Asked for again while open: the same window, the boxes as they were.
+        QCOMPARE(shell::PreferencesWindow::wPreferences(), w);
+        QVERIFY(w->CheckBox2()->isChecked());
+        w->close();
+        settle();
+        QVERIFY(mGlobals.bPrintOK); // closing keeps the flags
+        w = shell::PreferencesWindow::wPreferences();
+        QVERIFY(w->CheckBox1()->isChecked());
+        QVERIFY(w->CheckBox2()->isChecked());
+    }
+
+    void preferencesOpenShowsTheFlags_data() {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("both off") << false << false;
+        QTest::newRow("print only") << false << true;
+        QTest::newRow("both on") << true << true;
+    }
+
+    void preferencesOpenShowsTheFlags() {
+        QFETCH(bool, sound);
+        QFETCH(bool, print);
+        mGlobals.bSoundOn = sound;
+        mGlobals.bPrintOK = print;
+        shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
+        QCOMPARE(w->CheckBox1()->isChecked(), sound);
+        QCOMPARE(w->CheckBox2()->isChecked(), print);
+        w->close();
+        settle();
+        QCOMPARE(mGlobals.bSoundOn, sound);
+        QCOMPARE(mGlobals.bPrintOK, print);
+    }
+
+    // ---- Index ----
+
+    void indexDesign() {
+        shell::IndexWindow* w = shell::IndexWindow::winIndex();
+        checkFixedWindow(w, "Index", QSize(424, 516));
+        QTreeWidget* list = w->ListBox1();
+        QCOMPARE(list->objectName(), QStringLiteral("ListBox1"));
+        QCOMPARE(list->geometry(), QRect(12, 7, 401, 498));
+        QCOMPARE(list->columnCount(), 4);
+        const QStringList heading = {"Page", "Graphic", "Labeling", "Num of Dots"};
+        const int widths[] = {50, 100, 150, 100};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(list->headerItem()->text(c), heading[c]);
+            QCOMPARE(list->columnWidth(c), widths[c]);
+            QCOMPARE(list->header()->sectionResizeMode(c), QHeaderView::Fixed);
+        }
+        QVERIFY(!list->header()->sectionsMovable());
+        QVERIFY(!list->isSortingEnabled());
+        QVERIFY(!list->rootIsDecorated());
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(list->dragDropMode(), QAbstractItemView::NoDragDrop);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(list->font().pixelSize(), 12);
+        QCOMPARE(list->font().family(), QStringLiteral("Geneva"));
+        QCOMPARE(list->frameShape(), QFrame::StyledPanel);
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
+        QVERIFY(list->selectedItems().isEmpty());
+
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(list->verticalScrollBar()->maximum() > 0); // a hundred rows need scrolling
+
+        // A thin line under each row, none between the columns. (Row 3: the
+        // first row may carry the focus frame.)
+        const QRect row = list->visualItemRect(list->topLevelItem(2));
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRgb base = shot.pixel(140, row.center().y());
+        QVERIFY(shot.pixel(140, row.bottom()) != base);
+        QCOMPARE(shot.pixel(140, row.top()), base);
+        QCOMPARE(shot.pixel(49, row.center().y() - 3), base);
+    }
+
+    void indexRowsAreTheDesignText() {
+        const QByteArray design = shell::IndexWindow::designText();
+        QCOMPARE(design.size(), 3080);
+        QVERIFY(!design.contains('\n'));
+        QVERIFY(!design.endsWith('\r'));
+
+        QTreeWidget* list = shell::IndexWindow::winIndex()->ListBox1();
+        QCOMPARE(list->topLevelItemCount(), 100);
+        QByteArray rebuilt = "Page\tGraphic\tLabeling\tNum of Dots";
+        std::map<QString, int> labelings;
+        int dots = 0;
+        for (int r = 0; r < 100; ++r) {
+            QTreeWidgetItem* row = list->topLevelItem(r);
+            QCOMPARE(row->text(0), QString::number(r + 1));
+            QCOMPARE(row->childCount(), 0);
+            QVERIFY(!(row->flags() & Qt::ItemIsEditable));
+            QVERIFY(!(row->flags() & Qt::ItemIsDragEnabled));
+            rebuilt += '\r';
+            for (int c = 0; c < 4; ++c)
+                rebuilt += (c ? "\t" : "") + row->text(c).toLatin1();
+            ++labelings[row->text(2)];
+            dots += row->text(3).toInt();
+        }
+        QCOMPARE(rebuilt, design);
+        QCOMPARE(dots, 2272);
+        const std::map<QString, int> expected = {
+            {"numbers", 33},          {"letters (capitals)", 30},        {"letters (lower case)", 22},
+            {"numbers by 5s", 3},     {"numbers as words", 2},           {"numbers by 2s", 2},
+            {"numbers by 3s", 2},     {"letters (upper and lower)", 2},  {"letters (lower and upper)", 1},
+            {"none", 1},              {"numbers ", 1},                   {"letters", 1},
+        };
+        QCOMPARE(labelings, expected);
+
+        auto cell = [&](int page, int column) { return list->topLevelItem(page - 1)->text(column); };
+        QCOMPARE(cell(1, 1), QStringLiteral("pizza"));
+        QCOMPARE(cell(1, 2), QStringLiteral("letters (capitals)"));
+        QCOMPARE(cell(1, 3), QStringLiteral("26"));
+        QCOMPARE(cell(29, 2), QStringLiteral("none"));
+        QCOMPARE(cell(84, 2), QStringLiteral("numbers "));
+        QCOMPARE(cell(85, 2), QStringLiteral("letters"));
+        QCOMPARE(cell(21, 1), QStringLiteral("paint pallette"));
+        QCOMPARE(cell(59, 1), QStringLiteral("volcanoe"));
+        QCOMPARE(cell(70, 1), QStringLiteral("lilly pad"));
+        QCOMPARE(cell(40, 1), QStringLiteral("boy's hair"));
+        QCOMPARE(cell(100, 1), QStringLiteral("pillow"));
+        QCOMPARE(cell(100, 3), QStringLiteral("26"));
+    }
+
+    void indexRowsOpenNothing() {
+        startProgram();
+        shell::IndexWindow* w = shell::IndexWindow::winIndex();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTreeWidget* list = w->ListBox1();
+        const QRect row = list->visualItemRect(list->topLevelItem(4));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        settle();
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(4)});
+        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::liveWindowCount(), 1);
+        QVERIFY(shell::liveWindow(1));
+
+        // While open the window keeps where the user left it; a new one starts afresh.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCOMPARE(shell::IndexWindow::winIndex(), w);
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        QCOMPARE(list->selectedItems().size(), 1);
+        w->close();
+        settle();
+        w = shell::IndexWindow::winIndex();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->ListBox1()->verticalScrollBar()->value(), 0);
+        QVERIFY(w->ListBox1()->selectedItems().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestInfoWindows)
+#include "test_infowindows.moc"
