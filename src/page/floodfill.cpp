@@ -1,14 +1,39 @@
 #include "page/floodfill.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace page {
+
+namespace {
+
+constexpr QRgb kMask = 0x00ffffff;
+
+// First index in [from, w) whose colour differs from target, or w. Compares two
+// pixels per step, which the fill spends most of its time on.
+inline int runEnd(const QRgb* line, int from, int w, QRgb target) {
+    const quint64 mask2 = (quint64(kMask) << 32) | kMask;
+    const quint64 target2 = (quint64(target) << 32) | target;
+    int i = from;
+    while (i + 2 <= w) {
+        quint64 two;
+        std::memcpy(&two, line + i, sizeof two);
+        if ((two & mask2) != target2)
+            break;
+        i += 2;
+    }
+    while (i < w && (line[i] & kMask) == target)
+        ++i;
+    return i;
+}
+
+} // namespace
 
 qint64 floodFill(QImage& image, int x, int y, QRgb newColor) {
     const int w = image.width(), h = image.height();
     if (x < 0 || y < 0 || x >= w || y >= h || image.depth() != 32)
         return 0;
-    constexpr QRgb kMask = 0x00ffffff;
     uchar* bits = image.bits(); // detaches once, here
     const qsizetype stride = image.bytesPerLine();
     auto row = [&](int yy) { return reinterpret_cast<QRgb*>(bits + yy * stride); };
@@ -29,10 +54,8 @@ qint64 floodFill(QImage& image, int x, int y, QRgb newColor) {
     int l = x, rr = x;
     while (l > 0 && (r[l - 1] & kMask) == target)
         --l;
-    while (rr < w - 1 && (r[rr + 1] & kMask) == target)
-        ++rr;
-    for (int i = l; i <= rr; ++i)
-        r[i] = paint;
+    rr = runEnd(r, x, w, target) - 1;
+    std::fill(r + l, r + rr + 1, paint);
     filled += rr - l + 1;
     if (y > 0)
         stack.push_back({l, rr, y - 1, -1});
@@ -53,11 +76,8 @@ qint64 floodFill(QImage& image, int x, int y, QRgb newColor) {
             int a = i;
             while (a > 0 && (line[a - 1] & kMask) == target)
                 --a;
-            int b = i;
-            while (b < w - 1 && (line[b + 1] & kMask) == target)
-                ++b;
-            for (int k = a; k <= b; ++k)
-                line[k] = paint;
+            int b = runEnd(line, i, w, target) - 1;
+            std::fill(line + a, line + b + 1, paint);
             filled += b - a + 1;
             int ny = s.y + s.dy;
             if (ny >= 0 && ny < h)

@@ -88,6 +88,26 @@ std::optional<QImage> stringToPicture(const QByteArray& data, const QString&, co
         qint64 need = qint64(offBits) + rowBytes * qAbs(height);
         if (need > data.size())
             return std::nullopt;
+    } else if (compression == 1 || compression == 2) {
+        // Run-length pictures must reach their end-of-picture code.
+        qint64 pos = offBits;
+        bool ended = false;
+        while (!ended && pos + 2 <= data.size()) {
+            const uchar count = p[pos], code = p[pos + 1];
+            pos += 2;
+            if (count != 0)
+                continue;
+            if (code == 1)
+                ended = true;
+            else if (code == 2)
+                pos += 2;
+            else if (code > 2) {
+                qint64 bytes = compression == 1 ? code : (code + 1) / 2;
+                pos += bytes + (bytes & 1);
+            }
+        }
+        if (!ended || pos > data.size())
+            return std::nullopt;
     }
     QImage img;
     if (!img.loadFromData(data, "BMP") || img.isNull())

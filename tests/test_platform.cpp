@@ -1,0 +1,634 @@
+// The platform layer against real inputs: FluidSynth rendered to a buffer, WAV
+// files made byte by byte, ZIP volumes made with libzip and then damaged on disk,
+// and BMP files cut short or given impossible sizes.
+#include "platform/fluidplayer.h"
+#include "platform/picturevolume.h"
+#include "platform/soundclip.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+using platform::FluidEngine;
+using platform::FluidNotePlayer;
+using platform::PictureVolume;
+using platform::SoundClip;
+
+namespace {
+
+constexpr int kRate = 44100; // the engine's sample rate
+
+std::vector<float> renderFrames(FluidEngine& e, int frames) {
+    std::vector<float> out(size_t(frames) * 2, 0.5f); // not silence, so unwritten frames show
+    e.render(out.data(), frames);
+    return out;
+}
+
+float peak(const std::vector<float>& s, size_t from = 0) {
+    float p = 0;
+    for (size_t i = from; i < s.size(); ++i)
+        p = std::max(p, std::fabs(s[i]));
+    return p;
+}
+
+// ---- WAV files made by hand ----
+
+void put16(QByteArray& b, quint16 v) {
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+void put32(QByteArray& b, quint32 v) {
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+QByteArray chunk(const char* id, const QByteArray& body, qint64 claimedLength = -1) {
+    QByteArray b(id, 4);
+    put32(b, quint32(claimedLength >= 0 ? claimedLength : body.size()));
+    b += body;
+    if (claimedLength < 0 && (body.size() & 1))
+        b += '\0';
+    return b;
+}
+QByteArray fmtBody(int rate, int channels, int bits, int extra = 0) {
+    QByteArray b;
+    put16(b, 1);
+    put16(b, quint16(channels));
+    put32(b, quint32(rate));
+    put32(b, quint32(rate * channels * bits / 8));
+    put16(b, quint16(channels * bits / 8));
+    put16(b, quint16(bits));
+    if (extra)
+        b += QByteArray(extra, '\0');
+    return b;
+}
+QByteArray riff(const QByteArray& chunks, const char* form = "WAVE", const char* magic = "RIFF") {
+    QByteArray b(magic, 4);
+    put32(b, quint32(4 + chunks.size()));
+    b += QByteArray(form, 4);
+    b += chunks;
+    return b;
+}
+// A 16-bit stereo sine tone, ms long.
+QByteArray toneWav(int ms, int rate = kRate) {
+    QByteArray data;
+    const int frames = rate * ms / 1000;
+    for (int i = 0; i < frames; ++i) {
+        qint16 v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
+        put16(data, quint16(v));
+        put16(data, quint16(v));
+    }
+    return riff(chunk("fmt ", fmtBody(rate, 2, 16)) + chunk("data", data));
+}
+
+// The sample data of a 16-bit PCM WAV file, found by walking its chunks.
+QByteArray wavData(const QByteArray& b) {
+    qint64 pos = 12;
+    while (pos + 8 <= b.size()) {
+        QByteArray id = b.mid(pos, 4);
+        quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
+        if (id == "data")
+            return b.mid(pos + 8, len);
+        pos += 8 + len + (len & 1);
+    }
+    return {};
+}
+int wavPeak(const QByteArray& data) {
+    int p = 0;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+        p = std::max(p, std::abs(int(qFromLittleEndian<qint16>(data.constData() + i))));
+    return p;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- ZIP volumes ----
+
+struct Member {
+    QString name;
+    QByteArray bytes;
+    bool stored; // no compression, so a flipped byte reaches the checksum unchanged
+};
+
+bool makeZip(const QString& path, const QVector<Member>& members) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const Member& m : members) {
+        zip_source_t* src = zip_source_buffer(z, m.bytes.constData(), zip_uint64_t(m.bytes.size()), 0);
+        zip_int64_t idx = zip_file_add(z, m.name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+        zip_set_file_compression(z, zip_uint64_t(idx), m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+    }
+    return zip_close(z) == 0;
+}
+
+// Where a member's local header and its (compressed) data start in the ZIP file.
+struct LocalEntry {
+    qint64 header = -1, data = -1, compressedSize = 0;
+};
+LocalEntry findLocal(const QByteArray& zipBytes, const QString& name) {
+    qint64 pos = 0;
+    const auto* p = reinterpret_cast<const uchar*>(zipBytes.constData());
+    while (pos + 30 <= zipBytes.size() && qFromLittleEndian<quint32>(p + pos) == 0x04034b50u) {
+        quint32 comp = qFromLittleEndian<quint32>(p + pos + 18);
+        quint16 nameLen = qFromLittleEndian<quint16>(p + pos + 26);
+        quint16 extraLen = qFromLittleEndian<quint16>(p + pos + 28);
+        QByteArray n = zipBytes.mid(pos + 30, nameLen);
+        qint64 data = pos + 30 + nameLen + extraLen;
+        if (n == name.toUtf8())
+            return {pos, data, comp};
+        pos = data + comp;
+    }
+    return {};
+}
+// The member's entry in the central directory.
+qint64 findCentral(const QByteArray& zipBytes, const QString& name) {
+    const QByteArray n = name.toUtf8();
+    const auto* p = reinterpret_cast<const uchar*>(zipBytes.constData());
+    for (qint64 pos = zipBytes.indexOf("PK\x01\x02"); pos >= 0; pos = zipBytes.indexOf("PK\x01\x02", pos + 1)) {
+        quint16 nameLen = qFromLittleEndian<quint16>(p + pos + 28);
+        if (zipBytes.mid(pos + 46, nameLen) == n)
+            return pos;
+    }
+    return -1;
+}
+
+QByteArray randomBytes(int n, quint32 seed) {
+    QRandomGenerator g(seed);
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(g.bounded(256));
+    return b;
+}
+
+QImage testPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 37) & 255, (y * 59) & 255, ((x + y) * 11) & 255));
+    return img;
+}
+QByteArray bmpOf(const QImage& img) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "BMP");
+    return bytes;
+}
+
+} // namespace
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---------------- FluidSynth ----------------
+
+    void fluidNoteSoundsAndVelocityZeroSilencesIt() {
+        FluidEngine e(VELK_SOUNDFONT, false);
+        QVERIFY(e.hasSoundFont());
+        QVERIFY(!e.hasDriver());
+        int ch = e.acquireChannel();
+        e.programChange(ch, 19); // church organ: it holds its note until released
+        QVERIFY(peak(renderFrames(e, 4410)) == 0.0f); // nothing before the first note
+
+        e.noteOn(ch, 60, 127);
+        const auto on = renderFrames(e, kRate / 2);
+        const float sounding = peak(on);
+        QVERIFY2(sounding > 0.02f, qPrintable(QString::number(sounding)));
+
+        // The same note held a while longer is still loud: what follows is the
+        // release's doing, not the instrument dying away on its own.
+        FluidEngine held(VELK_SOUNDFONT, false);
+        int hc = held.acquireChannel();
+        held.programChange(hc, 19);
+        held.noteOn(hc, 60, 127);
+        renderFrames(held, kRate / 2);
+        const float stillHeld = peak(renderFrames(held, kRate));
+        QVERIFY2(stillHeld > sounding / 4, qPrintable(QString::number(stillHeld)));
+
+        e.noteOn(ch, 60, 0);
+        const auto after = renderFrames(e, kRate); // release tail, then quiet
+        const float tail = peak(after, after.size() - 2 * 4410);
+        QVERIFY2(tail < sounding / 100, qPrintable(QStringLiteral("%1 vs %2").arg(tail).arg(sounding)));
+    }
+
+    void fluidChannelsAreOwnAndSkipPercussion() {
+        FluidEngine e(VELK_SOUNDFONT, false);
+        std::set<int> seen;
+        for (int i = 0; i < 15; ++i)
+            seen.insert(e.acquireChannel());
+        QCOMPARE(int(seen.size()), 15);
+        QVERIFY(!seen.count(9));
+        // Two players made one after the other never share a channel.
+        FluidEngine f(VELK_SOUNDFONT, false);
+        int a = f.acquireChannel(), b = f.acquireChannel();
+        QVERIFY(a != b);
+        f.releaseChannel(a);
+        QCOMPARE(f.acquireChannel(), a);
+    }
+
+    void fluidInstrumentIsProgramMinusOne_data() {
+        QTest::addColumn<int>("instrument");
+        QTest::newRow("1 piano") << 1;
+        QTest::newRow("20 organ") << 20;
+        QTest::newRow("113 bell") << 113;
+        QTest::newRow("122 breath") << 122;
+        QTest::newRow("9 celesta") << 9;
+    }
+    void fluidInstrumentIsProgramMinusOne() {
+        QFETCH(int, instrument);
+        auto viaPlayer = [&](int instr) {
+            auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+            FluidNotePlayer p(e);
+            p.setInstrument(instr);
+            p.playNote(72, 100);
+            return renderFrames(*e, kRate / 4);
+        };
+        auto viaProgram = [&](int program) {
+            FluidEngine e(VELK_SOUNDFONT, false);
+            int ch = e.acquireChannel(); // the first channel, as the player's
+            e.programChange(ch, program);
+            e.noteOn(ch, 72, 100);
+            return renderFrames(e, kRate / 4);
+        };
+        const auto played = viaPlayer(instrument);
+        QVERIFY(peak(played) > 0.001f);
+        QVERIFY(played == viaProgram(instrument - 1));
+        QVERIFY(played != viaProgram(instrument));
+    }
+
+    void fluidPlayerKeepsItsInstrumentPerPlayer() {
+        // Two players on one engine: each keeps its own instrument on its own channel.
+        auto shared = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+        FluidNotePlayer a(shared), b(shared);
+        a.setInstrument(20);
+        b.setInstrument(113);
+        QCOMPARE(a.instrument(), 20);
+        QCOMPARE(b.instrument(), 113);
+        a.playNote(60, 100);
+        b.playNote(84, 100);
+        const auto both = renderFrames(*shared, kRate / 4);
+
+        FluidEngine ref(VELK_SOUNDFONT, false);
+        int ca = ref.acquireChannel(), cb = ref.acquireChannel();
+        ref.programChange(ca, 19);
+        ref.programChange(cb, 112);
+        ref.noteOn(ca, 60, 100);
+        ref.noteOn(cb, 84, 100);
+        QVERIFY(both == renderFrames(ref, kRate / 4));
+    }
+
+    void fluidMissingSoundFontIsSilent() {
+        FluidEngine e("/nonexistent/none.sf2", false);
+        QVERIFY(!e.hasSoundFont());
+        int ch = e.acquireChannel();
+        e.programChange(ch, 0);
+        e.noteOn(ch, 60, 127);
+        QCOMPARE(peak(renderFrames(e, 4410)), 0.0f);
+        auto engine = std::make_shared<FluidEngine>(nullptr, false);
+        FluidNotePlayer p(engine);
+        p.setInstrument(1);
+        p.playNote(60, 100);
+        p.playNote(60, 0);
+        p.playNote(200, 100); // out of range: ignored
+        QCOMPARE(peak(renderFrames(*engine, 4410)), 0.0f);
+    }
+
+    // ---------------- WAV sounds ----------------
+
+    void wavDuration_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("ms");
+        const QByteArray fmt = chunk("fmt ", fmtBody(kRate, 2, 16));
+        const QByteArray tenth(17640, '\x01'); // 100 ms of 16-bit stereo at 44.1 kHz
+        QTest::newRow("good") << riff(fmt + chunk("data", tenth)) << 100;
+        QTest::newRow("mono 8-bit 8 kHz") << riff(chunk("fmt ", fmtBody(8000, 1, 8)) + chunk("data", QByteArray(4000, 'x')))
+                                          << 500;
+        QTest::newRow("fmt with extension") << riff(chunk("fmt ", fmtBody(kRate, 2, 16, 2)) + chunk("data", tenth))
+                                            << 100;
+        QTest::newRow("odd chunk padded") << riff(chunk("LIST", "abc") + fmt + chunk("junk", "12345") + chunk("data", tenth))
+                                          << 100;
+        QTest::newRow("data cut short") << riff(fmt + chunk("data", tenth, 10 * 17640)) << 100;
+        QTest::newRow("empty data") << riff(fmt + chunk("data", {})) << 0;
+        QTest::newRow("not RIFF") << riff(fmt + chunk("data", tenth), "WAVE", "RIFX") << -1;
+        QTest::newRow("not WAVE") << riff(fmt + chunk("data", tenth), "AVI ") << -1;
+        QTest::newRow("missing fmt") << riff(chunk("data", tenth)) << -1;
+        QTest::newRow("fmt too short") << riff(chunk("fmt ", fmtBody(kRate, 2, 16).left(14)) + chunk("data", tenth))
+                                       << -1;
+        QTest::newRow("fmt cut off") << riff(fmt).left(12 + 8 + 10) << -1;
+        QTest::newRow("byte rate zero") << riff(chunk("fmt ", fmtBody(0, 2, 16)) + chunk("data", tenth)) << -1;
+        QTest::newRow("chunk longer than file") << riff(chunk("JUNK", "ab", 0xfffffff0u) + fmt + chunk("data", tenth))
+                                                << -1;
+        QTest::newRow("no data chunk") << riff(fmt) << -1;
+        QTest::newRow("header only") << QByteArray("RIFF\0\0\0\0WAVE", 12) << -1;
+        QTest::newRow("eight bytes") << QByteArray("RIFF\0\0\0\0", 8) << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void wavDuration() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, ms);
+        QCOMPARE(SoundClip::wavDurationMs(bytes), ms);
+    }
+
+    void soundLoadRefusesWhatIsNotAWav() {
+        QTemporaryDir dir;
+        QVERIFY(!SoundClip::load(dir.filePath("missing.wav")));
+        QVERIFY(writeFile(dir.filePath("garbage.wav"), randomBytes(5000, 7)));
+        QVERIFY(!SoundClip::load(dir.filePath("garbage.wav")));
+        QVERIFY(writeFile(dir.filePath("empty.wav"), {}));
+        QVERIFY(!SoundClip::load(dir.filePath("empty.wav")));
+        QVERIFY(!SoundClip::load(dir.path())); // a folder
+    }
+
+    void soundPlaysForItsOwnLengthOnly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("beep.wav");
+        QVERIFY(writeFile(path, toneWav(150)));
+        auto clip = SoundClip::load(path);
+        QVERIFY(clip);
+        QCOMPARE(clip->durationMs(), 150);
+        QCOMPARE(clip->fileName(), QStringLiteral("beep.wav"));
+        QVERIFY(!clip->isPlaying());
+        clip->play();
+        QVERIFY(clip->isPlaying());
+        QTest::qWait(clip->durationMs() + 60);
+        QVERIFY(!clip->isPlaying());
+        // Played again, it counts its length from the new start.
+        clip->play();
+        QVERIFY(clip->isPlaying());
+        QTest::qWait(clip->durationMs() + 60);
+        QVERIFY(!clip->isPlaying());
+    }
+
+    void shippedSoundsLoad_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("chime") << "chimeWav.wav" << 200 << 2000;
+        QTest::newRow("page back") << "pageBackWav.wav" << 100 << 800;
+        QTest::newRow("page forward") << "pageForwardWav.wav" << 100 << 800;
+        QTest::newRow("random") << "randomWav.wav" << 800 << 1300;
+    }
+    void shippedSoundsLoad() {
+        QFETCH(QString, file);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        const QString path = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file;
+        auto clip = SoundClip::load(path);
+        QVERIFY2(clip, qPrintable(path));
+        QVERIFY2(clip->durationMs() >= minMs && clip->durationMs() <= maxMs,
+                 qPrintable(QString::number(clip->durationMs())));
+        // Heard, not silence (about 3 % of full scale at least).
+        const int loudest = wavPeak(wavData(readFile(path)));
+        QVERIFY2(loudest > 1000, qPrintable(QString::number(loudest)));
+    }
+
+    void pageSoundsDiffer() {
+        const QString dir = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/");
+        const QByteArray back = wavData(readFile(dir + "pageBackWav.wav"));
+        const QByteArray forward = wavData(readFile(dir + "pageForwardWav.wav"));
+        QVERIFY(!back.isEmpty() && !forward.isEmpty());
+        QVERIFY(back != forward);
+        // Not merely a few samples apart.
+        const qsizetype n = std::min(back.size(), forward.size()) / 2;
+        qsizetype differing = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            if (std::abs(qFromLittleEndian<qint16>(back.constData() + 2 * i) -
+                         qFromLittleEndian<qint16>(forward.constData() + 2 * i)) > 500)
+                ++differing;
+        QVERIFY2(differing > n / 10, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(n)));
+    }
+
+    // ---------------- picture volumes ----------------
+
+    void volumeReadsMembersWhole() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vol");
+        const QByteArray big = randomBytes(300000, 1); // larger than one read
+        const QByteArray bmp = bmpOf(testPicture(64, 48));
+        QVERIFY(makeZip(path, {{"p1c.bmp", bmp, false}, {"big.bin", big, true}, {"empty", {}, false}}));
+        auto vol = PictureVolume::open(path);
+        QVERIFY(vol);
+        QCOMPARE(vol->memberNames(), (QStringList{"p1c.bmp", "big.bin", "empty"}));
+        QCOMPARE(vol->readMember("p1c.bmp"), std::optional<QByteArray>(bmp));
+        QCOMPARE(vol->readMember("big.bin"), std::optional<QByteArray>(big));
+        auto empty = vol->readMember("empty");
+        QVERIFY(empty && empty->isEmpty());
+        QVERIFY(!vol->readMember("p2c.bmp"));
+        QVERIFY(!vol->readMember("P1C.BMP")); // names match exactly
+        QVERIFY(!vol->readMember(""));
+        // Reading again gives the same bytes.
+        QCOMPARE(vol->readMember("big.bin"), std::optional<QByteArray>(big));
+    }
+
+    void volumeDamagedMember_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("stored, byte flipped") << "flip-stored";
+        QTest::newRow("deflated, byte flipped") << "flip-deflated";
+        QTest::newRow("deflated, length raised") << "longer";
+        QTest::newRow("deflated, length lowered") << "shorter";
+    }
+    void volumeDamagedMember() {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vol");
+        const QByteArray stored = randomBytes(20000, 2);
+        const QByteArray deflated = bmpOf(testPicture(120, 90));
+        const QByteArray other = bmpOf(testPicture(30, 20));
+        QVERIFY(makeZip(path, {{"a", stored, true}, {"b", deflated, false}, {"c", other, false}}));
+        QByteArray z = readFile(path);
+        const QString victim = damage == "flip-stored" ? "a" : "b";
+        LocalEntry loc = findLocal(z, victim);
+        QVERIFY(loc.data > 0 && loc.compressedSize > 8);
+        if (damage.startsWith("flip")) {
+            const qint64 at = loc.data + loc.compressedSize / 2;
+            z[at] = char(z[at] ^ 0x5a);
+            z[at + 1] = char(z[at + 1] ^ 0xa5);
+        } else {
+            // The uncompressed length, in the local header and the central
+            // directory alike, so that the volume itself stays consistent.
+            const qint64 central = findCentral(z, victim);
+            QVERIFY(central > 0);
+            const quint32 len = quint32(deflated.size()) + (damage == "longer" ? 100 : -100);
+            qToLittleEndian(len, z.data() + loc.header + 22);
+            qToLittleEndian(len, z.data() + central + 24);
+        }
+        QVERIFY(writeFile(path, z));
+        auto vol = PictureVolume::open(path);
+        QVERIFY(vol);
+        QVERIFY(!vol->readMember(victim));
+        // The damage stays with its member.
+        QCOMPARE(vol->readMember("c"), std::optional<QByteArray>(other));
+        if (victim != "a")
+            QCOMPARE(vol->readMember("a"), std::optional<QByteArray>(stored));
+    }
+
+    void volumeThatIsNoZip_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("a BMP file") << "bmp";
+        QTest::newRow("truncated halfway") << "half";
+        QTest::newRow("central directory cut off") << "tail";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("a folder") << "folder";
+    }
+    void volumeThatIsNoZip() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString good = dir.filePath("good");
+        QVERIFY(makeZip(good, {{"p1d.bmp", bmpOf(testPicture(200, 100)), false},
+                               {"p2d.bmp", bmpOf(testPicture(100, 200)), false}}));
+        const QByteArray z = readFile(good);
+        QString path = dir.filePath("vol");
+        if (kind == "garbage")
+            QVERIFY(writeFile(path, randomBytes(100000, 3)));
+        else if (kind == "bmp")
+            QVERIFY(writeFile(path, bmpOf(testPicture(40, 40))));
+        else if (kind == "half")
+            QVERIFY(writeFile(path, z.left(z.size() / 2)));
+        else if (kind == "tail")
+            QVERIFY(writeFile(path, z.left(z.size() - 10)));
+        else if (kind == "empty") {
+            QVERIFY(writeFile(path, {}));
+        } else if (kind == "folder")
+            path = dir.path();
+        QVERIFY(!PictureVolume::open(path));
+    }
+
+    // ---------------- BMP decoding ----------------
+
+    void bmpDecodes_data() {
+        QTest::addColumn<QImage>("image");
+        QTest::newRow("odd width") << testPicture(37, 23);
+        QTest::newRow("one pixel") << testPicture(1, 1);
+        QTest::newRow("page size") << testPicture(800, 600);
+        QImage mono(50, 30, QImage::Format_Mono);
+        mono.fill(1);
+        for (int i = 0; i < 30; ++i)
+            mono.setPixel(i, i, 0);
+        QTest::newRow("one bit") << mono;
+        QTest::newRow("indexed") << testPicture(33, 17).convertToFormat(QImage::Format_Indexed8);
+    }
+    void bmpDecodes() {
+        QFETCH(QImage, image);
+        const QByteArray bytes = bmpOf(image);
+        auto pic = platform::stringToPicture(bytes, "p1c.bmp", "image/bmp");
+        QVERIFY(pic);
+        QCOMPARE(pic->size(), image.size());
+        QCOMPARE(pic->convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void bmpTopDownDecodes() {
+        // Rows stored top first, marked by a negative height.
+        const QImage img = testPicture(20, 10);
+        QByteArray b = bmpOf(img);
+        const auto* p = reinterpret_cast<const uchar*>(b.constData());
+        const quint32 off = qFromLittleEndian<quint32>(p + 10);
+        const qsizetype rowBytes = ((20 * qFromLittleEndian<quint16>(p + 28) + 31) / 32) * 4;
+        QByteArray flipped = b.left(off);
+        for (int r = 9; r >= 0; --r)
+            flipped += b.mid(off + r * rowBytes, rowBytes);
+        qToLittleEndian(qint32(-10), flipped.data() + 22);
+        auto pic = platform::stringToPicture(flipped, "x.bmp", "image/bmp");
+        QVERIFY(pic);
+        QCOMPARE(pic->convertToFormat(QImage::Format_RGB32), img);
+    }
+
+    void bmpRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = bmpOf(testPicture(64, 40));
+        const quint32 off = qFromLittleEndian<quint32>(good.constData() + 10);
+        auto withInt = [&](std::initializer_list<std::pair<int, qint32>> fields) {
+            QByteArray b = good;
+            for (auto [at, v] : fields)
+                qToLittleEndian(v, b.data() + at);
+            return b;
+        };
+        QTest::newRow("last row cut") << good.left(good.size() - 64 * 3);
+        QTest::newRow("one byte short") << good.left(good.size() - 1);
+        QTest::newRow("pixel data halved") << good.left(off + (good.size() - off) / 2);
+        QTest::newRow("headers only") << good.left(off);
+        QTest::newRow("file header only") << good.left(14);
+        QTest::newRow("garbage") << randomBytes(20000, 4);
+        QTest::newRow("garbage after BM") << QByteArray("BM") + randomBytes(20000, 5);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("huge width and height") << withInt({{18, 100000}, {22, 100000}});
+        QTest::newRow("huge height") << withInt({{22, 1 << 30}});
+        QTest::newRow("huge negative height") << withInt({{22, -(1 << 30)}});
+        QTest::newRow("large but plausible size") << withInt({{18, 8000}, {22, 8000}});
+        QTest::newRow("negative width") << withInt({{18, -64}});
+        QTest::newRow("zero width") << withInt({{18, 0}});
+        QTest::newRow("pixel offset past end") << withInt({{10, qint32(good.size() + 10)}});
+        QTest::newRow("header size too small") << withInt({{14, 12 + 1}});
+    }
+    void bmpRefused() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!platform::stringToPicture(bytes, "p1c.bmp", "image/bmp"));
+    }
+
+    void bmpRunLengthCutShortRefused() {
+        // An 8-bit run-length picture whose runs stop halfway down: no picture,
+        // rather than one whose missing rows come out black.
+        const int w = 16, h = 16;
+        QByteArray body;
+        for (int i = 0; i < 256; ++i)
+            put32(body, quint32(i * 0x010101));
+        const quint32 offBits = 14 + 40 + quint32(body.size());
+        QByteArray runs;
+        for (int y = 0; y < h / 2; ++y)
+            runs += QByteArray("\x10\x07\x00\x00", 4); // 16 pixels of colour 7, end of line
+        QByteArray b("BM");
+        put32(b, offBits + quint32(runs.size()));
+        put32(b, 0);
+        put32(b, offBits);
+        put32(b, 40);
+        put32(b, w);
+        put32(b, h);
+        put16(b, 1);
+        put16(b, 8);
+        put32(b, 1); // BI_RLE8
+        put32(b, quint32(runs.size()));
+        put32(b, 2835);
+        put32(b, 2835);
+        put32(b, 256);
+        put32(b, 0);
+        b += body + runs;
+        QByteArray complete = b + QByteArray("\x10\x07\x00\x00", 4).repeated(h / 2) + QByteArray("\x00\x01", 2);
+        qToLittleEndian(quint32(complete.size()), complete.data() + 2);
+        qToLittleEndian(quint32(complete.size() - offBits), complete.data() + 34);
+        auto whole = platform::stringToPicture(complete, "x.bmp", "image/bmp");
+        QVERIFY(whole);
+        QCOMPARE(whole->size(), QSize(w, h));
+        QCOMPARE(whole->pixel(5, 5) & 0xffffff, 0x070707u);
+        QVERIFY(!platform::stringToPicture(b, "x.bmp", "image/bmp"));
+    }
+};
+
+QTEST_MAIN(TestPlatform)
+#include "test_platform.moc"
