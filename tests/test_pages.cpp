@@ -1,0 +1,1002 @@
+// Every page of the book, from its data file to its colouring page: the data's
+// own consistency, the window each file builds, a whole play through real clicks
+// on the dots, and the few pages whose rules or layout differ from the rest.
+#include "testsupport.h"
+
+#include "page/controls.h"
+#include "page/pagepuzzle.h"
+#include "shell/globals.h"
+#include "shell/pageregistry.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLine>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+using namespace testsupport;
+using page::kStLetters;
+using page::kStLower;
+using page::kStNumbers;
+using page::PagePuzzle;
+using page::PageWindow;
+using page::Parent;
+
+namespace {
+
+constexpr int kPages = 100;
+const QRect kWindowAtColouring(0, 0, 895, 685); // the wider of the two widths
+constexpr QPoint kDotLinePark(920, 25);
+constexpr int kLabelParkTop = 724;
+constexpr int kPen = 3; // half the line pen with its round cap
+
+// ---------------------------------------------------------------- what each page should be
+//
+// These tables say what the pages are meant to hold, independently of the data
+// files, so that a slip made while copying a page's numbers shows up here.
+
+const std::map<int, QPoint> kCanvas = {{24, {12, 9}}, {55, {11, 8}}, {63, {12, 9}}, {72, {13, 8}}, {91, {11, 8}}};
+const std::map<int, int> kDotCount = {{5, 38}, {12, 48}, {22, 39}, {24, 44}};
+const std::map<int, int> kLineCount = {{5, 38}, {12, 47}, {22, 37}, {24, 43}};
+
+const std::set<int> kOnlyLetters = {1,  4,  10, 13, 16, 20, 26, 33, 37, 41, 43, 45, 46, 50, 52, 55,
+                                    58, 61, 64, 66, 69, 72, 74, 77, 80, 83, 86, 89, 91, 94, 97, 100};
+const std::set<int> kOnlyLower = {14, 19, 35, 42, 44, 48, 51, 54, 57, 60, 63,
+                                  68, 71, 76, 79, 82, 85, 88, 93, 96, 99};
+const std::set<int> kOnlyNumbers = {5,  6,  8,  9,  11, 12, 15, 17, 18, 21, 22, 23, 24, 25, 28, 32, 36, 38, 39, 40,
+                                    47, 49, 53, 56, 59, 62, 65, 67, 70, 73, 75, 78, 81, 84, 87, 90, 92, 95, 98};
+// Pages that hold all three arrays, and which of them they show.
+const std::map<int, std::set<int>> kThreeArrays = {
+    {2, {kStNumbers}},  {3, {kStLower}},  {7, {kStNumbers}},           {27, {kStLetters}},
+    {29, {kStNumbers}}, {30, {kStLower}}, {31, {kStLower, kStLetters}}, {34, {kStLetters, kStLower, kStNumbers}},
+};
+const std::map<int, int> kNumbersCount = {{5, 38},  {6, 31},  {7, 31},  {11, 32}, {12, 48},
+                                          {15, 28}, {22, 38}, {24, 44}, {29, 30}, {34, 31}};
+
+const std::set<int> kOffsetPlus2 = {6, 18, 21, 23, 30, 38, 39, 48, 56, 57, 58, 62, 66, 67, 69, 74, 86, 87, 88, 92, 95};
+const std::set<int> kOffsetZero = {5,  7,  8,  9,  10, 11, 12, 19, 22, 24, 25, 27, 28, 32, 37, 41,
+                                   44, 47, 49, 51, 53, 54, 55, 59, 61, 63, 64, 72, 78, 83, 84, 98};
+const std::set<int> kOffsetMinus2 = {31, 40, 65, 68, 80, 82, 93};
+
+// Shown elements that lie outside the canvas, so their parent is the window.
+enum Kind { kDot, kLabel };
+const std::set<std::tuple<int, int, int, int>> kWindowChildren = {
+    {58, kDot, 0, 6},           {58, kDot, 0, 7},           {70, kDot, 0, 0},           {94, kDot, 0, 0},
+    {18, kDot, 0, 23},          {22, kDot, 0, 0},           {31, kLabel, kStLower, 18}, {67, kLabel, kStNumbers, 4},
+    {67, kLabel, kStNumbers, 5}, {70, kLabel, kStNumbers, 16}, {84, kLabel, kStNumbers, 0},
+    {94, kLabel, kStLetters, 0}, {21, kLabel, kStNumbers, 24}, {22, kLabel, kStNumbers, 37},
+    {34, kLabel, kStLetters, 28}, {34, kLabel, kStLetters, 29}, {34, kLabel, kStLetters, 30},
+};
+
+// Line elements placed outside the window (besides page 22's refused pairs).
+const std::set<std::pair<int, int>> kOffWindowLines = {{59, 23}, {84, 24}, {96, 25}, {18, 22}, {16, 14}};
+
+// Pages whose target lets one line of the picture stay undrawn.
+const std::set<int> kOneLineSpare = {59, 64, 84, 96};
+
+// Labels that stand nearer another dot than their own; each was looked at and
+// is where the page puts it.
+const std::set<std::tuple<int, int, int>> kNotNearest = {{14, kStLower, 22}, {48, kStLower, 14}, {59, kStNumbers, 22}};
+
+bool presentArray(int n, int a) {
+    if (kThreeArrays.count(n))
+        return true;
+    return (a == kStLetters && kOnlyLetters.count(n)) || (a == kStLower && kOnlyLower.count(n)) ||
+           (a == kStNumbers && kOnlyNumbers.count(n));
+}
+
+bool shownArray(int n, int a) {
+    if (auto it = kThreeArrays.find(n); it != kThreeArrays.end())
+        return it->second.count(a) > 0;
+    return presentArray(n, a);
+}
+
+int expectedLabelCount(int n, int a) {
+    if (!presentArray(n, a))
+        return 0;
+    if (a == kStNumbers)
+        return kNumbersCount.count(n) ? kNumbersCount.at(n) : 25;
+    if (a == kStLetters && n == 34)
+        return 31;
+    return 26;
+}
+
+int expectedOffset(int n, int a) {
+    if (n == 34)
+        return a == kStLetters ? 0 : a == kStNumbers ? 6 : -2;
+    if (kOffsetPlus2.count(n))
+        return 2;
+    if (kOffsetZero.count(n))
+        return 0;
+    if (kOffsetMinus2.count(n))
+        return -2;
+    return 6;
+}
+
+// The index range of an array that completion hides and moves aside.
+std::optional<std::pair<int, int>> expectedPark(int n, int a) {
+    const int count = expectedLabelCount(n, a);
+    if (count == 0)
+        return std::nullopt;
+    if (n == 34)
+        return a == kStLetters ? std::optional(std::pair(0, 27)) : std::nullopt;
+    if (n == 2 || n == 3 || shownArray(n, a))
+        return std::pair(0, count - 1);
+    return std::nullopt;
+}
+
+int expectedParkLeft(int n, int a) {
+    if (a == kStLower && n == 63)
+        return 12;
+    return a == kStLetters ? 12 : a == kStLower ? 50 : 90;
+}
+
+QPoint expectedCanvas(int n) {
+    return kCanvas.count(n) ? kCanvas.at(n) : QPoint(12, 8);
+}
+
+QString expectedInstruction(int n) {
+    switch (n) {
+    case 8:
+    case 38:
+        return QStringLiteral("Connect the dots. Count by twos.");
+    case 9:
+    case 40:
+        return QStringLiteral("Connect the dots. Count by threes.");
+    case 11:
+    case 25:
+    case 39:
+        return QStringLiteral("Connect the dots. Count by fives.");
+    default:
+        return QStringLiteral("Connect the dots.");
+    }
+}
+
+int numberStep(int n) {
+    const QString s = expectedInstruction(n);
+    return s.endsWith(QLatin1String("twos.")) ? 2 : s.endsWith(QLatin1String("threes.")) ? 3
+                                                : s.endsWith(QLatin1String("fives.")) ? 5 : 1;
+}
+
+// The place of a label's text in its sequence: a number, a number word, a day
+// of the week, a letter, or a letter pair such as "Aa".
+std::optional<int> ordinal(const QString& t, bool* numeric) {
+    *numeric = false;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (ok) {
+        *numeric = true;
+        return v;
+    }
+    static const QStringList words = {"zero",    "one",     "two",       "three",    "four",
+                                      "five",    "six",     "seven",     "eight",    "nine",
+                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const QStringList tens = {"twenty", "thirty"};
+    static const QStringList days = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    if (int i = words.indexOf(t); i >= 0)
+        return i;
+    if (int i = days.indexOf(t); i >= 0)
+        return i;
+    const QStringList parts = t.split(QLatin1Char(' '));
+    if (int ten = tens.indexOf(parts[0]); ten >= 0) {
+        if (parts.size() == 1)
+            return 20 + 10 * ten;
+        if (parts.size() == 2 && words.indexOf(parts[1]) >= 1 && words.indexOf(parts[1]) <= 9)
+            return 20 + 10 * ten + words.indexOf(parts[1]);
+        return std::nullopt;
+    }
+    if (t.size() == 1 && t[0].isLetter() && t[0].unicode() < 128)
+        return t[0].toLower().unicode() - 'a';
+    if (t.size() == 2 && t[0].toLower() == t[1].toLower() && t[0] != t[1] && t[0].unicode() < 128)
+        return t[0].toLower().unicode() - 'a';
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- data files
+
+QString dataPath(int n) {
+    return QStringLiteral(VELK_SOURCE_DIR "/pages/page-%1.json").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+struct PageFile {
+    QJsonObject json;
+    std::optional<PagePuzzle> puzzle;
+    QString error;
+};
+
+const PageFile& pageFile(int n) {
+    static std::map<int, PageFile> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return it->second;
+    PageFile f;
+    QFile file(dataPath(n));
+    if (!file.open(QIODevice::ReadOnly)) {
+        f.error = QStringLiteral("cannot read ") + dataPath(n);
+    } else {
+        const QByteArray bytes = file.readAll();
+        f.json = QJsonDocument::fromJson(bytes).object();
+        f.puzzle = page::parsePuzzle(bytes, &f.error);
+    }
+    return files[n] = f;
+}
+
+QRect canvasRect(const PagePuzzle& p) {
+    return QRect(p.canvas, QSize(page::kCanvasWidth, page::kCanvasHeight));
+}
+
+QRect lineBox(const page::LineData& l) {
+    return QRect(QPoint(std::min(l.x1, l.x2), std::min(l.y1, l.y2)),
+                 QPoint(std::max(l.x1, l.x2), std::max(l.y1, l.y2)));
+}
+
+bool offWindow(const QRect& box) {
+    return !box.intersects(kWindowAtColouring);
+}
+
+// The accepted pairs a child can click: both dots inside the window.
+QList<int> clickablePairs(const PagePuzzle& p) {
+    QList<int> out;
+    for (int i = 0; i + 1 < p.usedDots; ++i)
+        if (p.lineAccepted(i) && kWindowAtColouring.contains(p.dots[i].centre()) &&
+            kWindowAtColouring.contains(p.dots[i + 1].centre()))
+            out << i;
+    return out;
+}
+
+QString where(int a, int i) {
+    return QStringLiteral("%1 %2").arg(page::arrayName(a)).arg(i);
+}
+
+// Collects every fault of one page, so a row reports them all at once.
+struct Problems {
+    QStringList list;
+    void expect(bool ok, const QString& what) {
+        if (!ok)
+            list << what;
+    }
+    QString text() const {
+        QStringList shown = list.mid(0, 40);
+        if (list.size() > 40)
+            shown << QStringLiteral("... and %1 more").arg(list.size() - 40);
+        return shown.join(QLatin1Char('\n'));
+    }
+};
+
+QString pt(QPoint p) {
+    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
+// ---------------------------------------------------------------- live windows
+
+QPoint windowPos(PageWindow* w, QWidget* widget) {
+    return widget->mapTo(w->content(), QPoint(0, 0));
+}
+
+QPoint windowPoint(PageWindow* w, QWidget* parent, QPoint local) {
+    return parent->mapTo(w->content(), local);
+}
+
+PageWindow* openPage(int n) {
+    shell::closeAllPages();
+    settle();
+    mGlobals.iCurrentPageNumber = n;
+    mGlobals.mOpenNewPage(n);
+    settle();
+    return shell::liveWindow(n);
+}
+
+QList<int> shownLines(PageWindow* w) {
+    QList<int> out;
+    for (int i = 0; i < w->lineCount(); ++i)
+        if (!w->Line1(i)->isHidden())
+            out << i;
+    return out;
+}
+
+void clickPair(PageWindow* w, int i) {
+    clickDot(w, i);
+    clickDot(w, i + 1);
+}
+
+// The page has started its turn; let it turn without its full pause.
+bool turnNow(PageWindow* w) {
+    QTimer* t = w->tmrDotToDotFinished();
+    if (!t->isActive() || t->interval() != 750)
+        return false;
+    t->start(1);
+    return waitForColouring(w);
+}
+
+QPoint swatchPoint(PageWindow* w, int n) {
+    return windowPos(w, w->Rectangle(n)) + QPoint(32, 16);
+}
+
+} // namespace
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+private:
+    static void pageRows() {
+        QTest::addColumn<int>("n");
+        for (int n = 1; n <= kPages; ++n)
+            QTest::addRow("page %d", n) << n;
+    }
+
+private slots:
+    void initTestCase() { startProgram(); }
+    void cleanupTestCase() { stopProgram(); }
+    void init() {
+        env().randoms.clear();
+        env().messages.clear();
+        mGlobals.iTheFontSize = 12;
+    }
+
+    // ---------------------------------------------------------------- the data files
+
+    void dataFile_data() { pageRows(); }
+    void dataFile() {
+        QFETCH(int, n);
+        const PageFile& f = pageFile(n);
+        QVERIFY2(f.puzzle, qPrintable(f.error));
+        const PagePuzzle& p = *f.puzzle;
+        const QRect canvas = canvasRect(p);
+        Problems pr;
+
+        pr.expect(p.page == n, QStringLiteral("the file names page %1").arg(p.page));
+        pr.expect(p.canvas == expectedCanvas(n), QStringLiteral("canvas at %1").arg(pt(p.canvas)));
+        pr.expect(p.dots.size() == (kDotCount.count(n) ? kDotCount.at(n) : 36),
+                  QStringLiteral("%1 dot elements").arg(p.dots.size()));
+        pr.expect(p.lines.size() == (kLineCount.count(n) ? kLineCount.at(n) : 36),
+                  QStringLiteral("%1 line elements").arg(p.lines.size()));
+        for (int a = 0; a < page::kArrayCount; ++a) {
+            pr.expect(p.arrays[a].present == presentArray(n, a), page::arrayName(a) + QStringLiteral(" presence"));
+            pr.expect(p.arrays[a].items.size() == expectedLabelCount(n, a),
+                      QStringLiteral("%1 has %2 elements").arg(page::arrayName(a)).arg(p.arrays[a].items.size()));
+            pr.expect(p.arrays[a].shownArray() == shownArray(n, a), page::arrayName(a) + QStringLiteral(" shown"));
+        }
+
+        // The parser ignores fields it does not know, so a misspelt one would
+        // silently fall back to its default.
+        auto knownKeys = [&](const QJsonObject& o, const QStringList& known, const QString& what) {
+            for (const QString& k : o.keys())
+                pr.expect(known.contains(k), QStringLiteral("unknown field '%1' in %2").arg(k, what));
+        };
+        knownKeys(f.json,
+                  {"page", "canvas", "target", "refusedPairs", "dotCount", "dots", "lineCount", "lines", "labels",
+                   "extraLabels", "repaintAfterFill", "stack"},
+                  QStringLiteral("the page"));
+        for (const QJsonValue& v : f.json.value("dots").toArray())
+            knownKeys(v.toObject(), {"x", "y", "w", "h", "parent"}, QStringLiteral("a dot"));
+        for (const QJsonValue& v : f.json.value("lines").toArray())
+            knownKeys(v.toObject(), {"i", "x1", "y1", "x2", "y2", "fromDotCentres"}, QStringLiteral("a line"));
+        const QJsonObject labels = f.json.value("labels").toObject();
+        for (const QString& a : labels.keys()) {
+            const QJsonObject arr = labels.value(a).toObject();
+            knownKeys(arr, {"count", "createSize", "openOffset", "park", "parkLeft", "items"}, a);
+            for (const QJsonValue& v : arr.value("items").toArray())
+                knownKeys(v.toObject(),
+                          {"i", "text", "x", "y", "w", "h", "align", "shown", "parent", "dot", "createSize"},
+                          a + QStringLiteral(" item"));
+        }
+        for (const QJsonValue& v : f.json.value("extraLabels").toArray())
+            knownKeys(v.toObject(), {"name", "text", "x", "y", "w", "h", "font", "size", "align", "parent"},
+                      QStringLiteral("an extra label"));
+
+        // Dots: the shown ones are a prefix; spares are never seen.
+        for (int i = 0; i < p.dots.size(); ++i) {
+            const page::DotData& d = p.dots[i];
+            const QRect box(d.x, d.y, d.w, d.h);
+            pr.expect(d.shown == (i < p.usedDots), QStringLiteral("dot %1 breaks the shown prefix").arg(i));
+            if (!d.shown)
+                pr.expect(offWindow(box), QStringLiteral("hidden dot %1 lies in the window").arg(i));
+            pr.expect((d.parent == Parent::Window) == !canvas.contains(box),
+                      QStringLiteral("dot %1 has the wrong parent").arg(i));
+            if (d.shown)
+                pr.expect((d.parent == Parent::Window) == (kWindowChildren.count({n, kDot, 0, i}) > 0),
+                          QStringLiteral("dot %1 is%2 a window child")
+                              .arg(i)
+                              .arg(d.parent == Parent::Window ? "" : " not"));
+        }
+
+        // Lines: every accepted pair has one, ending at its two dots.
+        auto near = [](QPoint e, QPoint c) { return std::abs(e.x() - c.x()) <= 8 && std::abs(e.y() - c.y()) <= 8; };
+        for (int i = 0; i + 1 < p.usedDots; ++i)
+            if (p.lineAccepted(i))
+                pr.expect(i < p.lines.size() && p.lines[i].given, QStringLiteral("pair %1 has no line").arg(i));
+        for (int i = 0; i < p.lines.size(); ++i) {
+            const page::LineData& l = p.lines[i];
+            const QRect box = lineBox(l);
+            const bool drawable = i + 1 < p.usedDots && p.lineAccepted(i);
+            pr.expect((l.parent == Parent::Window) == !canvas.contains(box),
+                      QStringLiteral("line %1 has the wrong parent").arg(i));
+            if (canvas.contains(box)) {
+                pr.expect(drawable, QStringLiteral("line %1 lies on the canvas but no pair reveals it").arg(i));
+                if (i + 1 >= p.usedDots)
+                    continue;
+                const QPoint a(l.x1, l.y1), b(l.x2, l.y2);
+                const QPoint c1 = p.dots[i].centre(), c2 = p.dots[i + 1].centre();
+                pr.expect((near(a, c1) && near(b, c2)) || (near(a, c2) && near(b, c1)),
+                          QStringLiteral("line %1 %2-%3 does not join dots %1 %4 and %5 %6")
+                              .arg(i).arg(pt(a), pt(b), pt(c1)).arg(i + 1).arg(pt(c2)));
+            } else {
+                const bool listed = kOffWindowLines.count({n, i}) || (n == 22 && !p.lineAccepted(i));
+                pr.expect(offWindow(box.adjusted(-kPen, -kPen, kPen, kPen)),
+                          QStringLiteral("line %1 is neither on the canvas nor out of the window").arg(i));
+                if (l.given && drawable)
+                    pr.expect(listed, QStringLiteral("line %1 of a counted pair lies outside the window").arg(i));
+            }
+        }
+        for (const auto& [pg, line] : kOffWindowLines)
+            if (pg == n)
+                pr.expect(line < p.lines.size() && offWindow(lineBox(p.lines[line])),
+                          QStringLiteral("line %1 should lie outside the window").arg(line));
+
+        // Labels: in their sequence, beside their dots, spares out of sight.
+        for (int a = 0; a < page::kArrayCount; ++a) {
+            const page::LabelArray& arr = p.arrays[a];
+            QList<int> sequence, withDot;
+            for (int i = 0; i < arr.items.size(); ++i) {
+                const page::LabelData& l = arr.items[i];
+                const QRect box(l.x, l.y, l.w, l.h);
+                pr.expect((l.parent == Parent::Window) == !canvas.contains(box),
+                          where(a, i) + QStringLiteral(" has the wrong parent"));
+                if (!l.shown) {
+                    pr.expect(offWindow(box), where(a, i) + QStringLiteral(" is hidden but lies in the window"));
+                    continue;
+                }
+                pr.expect((l.parent == Parent::Window) == (kWindowChildren.count({n, kLabel, a, i}) > 0),
+                          where(a, i) + (l.parent == Parent::Window ? QStringLiteral(" is a window child")
+                                                                    : QStringLiteral(" is not a window child")));
+                sequence << i;
+                if (l.dot >= 0)
+                    withDot << i;
+            }
+            // Labels of dots follow their dots; labels of no dot (a calendar) follow their index.
+            const QList<int>& order = withDot.isEmpty() ? sequence : withDot;
+            std::optional<int> first;
+            int firstPlace = 0;
+            for (int i : order) {
+                const page::LabelData& l = arr.items[i];
+                bool numeric = false;
+                const std::optional<int> ord = ordinal(l.text, &numeric);
+                const int place = withDot.isEmpty() ? i : l.dot;
+                const int step = numeric ? numberStep(n) : 1;
+                if (!ord) {
+                    pr.expect(false, QStringLiteral("%1 has the unexpected text '%2'").arg(where(a, i), l.text));
+                    continue;
+                }
+                if (!first) {
+                    first = *ord;
+                    firstPlace = place;
+                } else {
+                    pr.expect(*ord == *first + step * (place - firstPlace),
+                              QStringLiteral("%1 '%2' is out of order").arg(where(a, i), l.text));
+                }
+            }
+            for (int i : withDot) {
+                const page::LabelData& l = arr.items[i];
+                if (!kWindowAtColouring.contains(QRect(l.x, l.y, l.w, l.h)))
+                    continue;
+                if (l.dot >= p.usedDots) {
+                    pr.expect(false, where(a, i) + QStringLiteral(" labels a dot that is not shown"));
+                    continue;
+                }
+                // Where the text stands: the aligned edge of its box, at mid height.
+                const double ax = l.align.testFlag(Qt::AlignLeft)    ? l.x
+                                  : l.align.testFlag(Qt::AlignRight) ? l.x + l.w
+                                                                     : l.x + l.w / 2.0;
+                const double ay = l.y + l.h / 2.0;
+                auto dist = [&](int d) { return std::hypot(ax - p.dots[d].centre().x(), ay - p.dots[d].centre().y()); };
+                int nearest = l.dot;
+                for (int d = 0; d < p.usedDots; ++d)
+                    if (dist(d) < dist(nearest) - 1e-9)
+                        nearest = d;
+                if (kNotNearest.count({n, a, i}))
+                    pr.expect(dist(l.dot) < 30, where(a, i) + QStringLiteral(" has moved away from its dot"));
+                else
+                    pr.expect(nearest == l.dot, QStringLiteral("%1 '%2' is nearer dot %3 than its dot %4")
+                                                    .arg(where(a, i), l.text)
+                                                    .arg(nearest)
+                                                    .arg(l.dot));
+            }
+        }
+        for (const page::ExtraLabel& e : p.extras)
+            pr.expect((e.parent == Parent::Window) == !canvas.contains(QRect(e.x, e.y, e.w, e.h)),
+                      e.name + QStringLiteral(" has the wrong parent"));
+
+        // The target: every pair a child can reach, except where one line may stay undrawn.
+        const int reachable = clickablePairs(p).size();
+        pr.expect(p.target == (kOneLineSpare.count(n) ? reachable - 1 : reachable),
+                  QStringLiteral("target %1 with %2 reachable pairs").arg(p.target).arg(reachable));
+        pr.expect(p.target <= reachable, QStringLiteral("target %1 beyond the reachable pairs").arg(p.target));
+
+        QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
+    }
+
+    // Lines whose ends the page takes from its dots' centres.
+    void suppliedLines_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QLine>("ends");
+        QTest::newRow("page 35 line 6") << 35 << 6 << QLine(343, 394, 293, 437);
+        QTest::newRow("page 64 line 3") << 64 << 3 << QLine(304, 394, 324, 362);
+        QTest::newRow("page 68 line 17") << 68 << 17 << QLine(363, 249, 358, 227);
+        QTest::newRow("page 52 line 2") << 52 << 2 << QLine(352, 431, 310, 387);
+        QTest::newRow("page 74 line 11") << 74 << 11 << QLine(193, 240, 196, 273);
+        QTest::newRow("page 76 line 2") << 76 << 2 << QLine(170, 550, 265, 549);
+        QTest::newRow("page 82 line 3") << 82 << 3 << QLine(86, 277, 87, 295);
+    }
+    void suppliedLines() {
+        QFETCH(int, n);
+        QFETCH(int, line);
+        QFETCH(QLine, ends);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        auto same = [&](QPoint a, QPoint b) {
+            return (a == ends.p1() && b == ends.p2()) || (a == ends.p2() && b == ends.p1());
+        };
+        const page::LineData& l = w->puzzle().lines[line];
+        QVERIFY2(same({l.x1, l.y1}, {l.x2, l.y2}), qPrintable(pt({l.x1, l.y1}) + pt({l.x2, l.y2})));
+        clickPair(w, line);
+        QCOMPARE(shownLines(w), QList<int>{line});
+        page::LineItem* li = w->Line1(line);
+        QWidget* parent = li->parentWidget();
+        const QPoint a = windowPoint(w, parent, li->end1()), b = windowPoint(w, parent, li->end2());
+        QVERIFY2(same(a, b), qPrintable(pt(a) + pt(b)));
+        // The live dots' centres, read back from the window.
+        auto centre = [&](int d) {
+            const QRect g = w->Oval1(d)->geometry();
+            return windowPoint(w, w->Oval1(d)->parentWidget(), g.topLeft() + QPoint(g.width() / 2, g.height() / 2));
+        };
+        QVERIFY((a == centre(line) && b == centre(line + 1)) || (b == centre(line) && a == centre(line + 1)));
+    }
+
+    // ---------------------------------------------------------------- each page opens
+
+    void opens_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("base");
+        for (int n = 1; n <= kPages; ++n)
+            QTest::addRow("page %d", n) << n << 12;
+        // One page of each offset, page 34's three arrays and page 28's captions
+        // at another base size: a size written into the code would show here.
+        for (int n : {1, 6, 5, 31, 34, 28, 63})
+            QTest::addRow("page %d base 14", n) << n << 14;
+    }
+    void opens() {
+        QFETCH(int, n);
+        QFETCH(int, base);
+        mGlobals.iTheFontSize = base;
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        const PagePuzzle& p = w->puzzle();
+        QCOMPARE(p.page, n);
+        QCOMPARE(w->content()->size(), QSize(835, 685));
+        QCOMPARE(w->stPageNumber()->text(), QStringLiteral("Page %1 of 100").arg(n));
+        QCOMPARE(w->stPageNumber()->textSize(), base + 6);
+        QCOMPARE(w->stillustrationTag()->text(), expectedInstruction(n));
+        QCOMPARE(w->stillustrationTag()->textSize(), base + 6);
+        QCOMPARE(w->Canvas1()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
+        QVERIFY(w->bDotToDotMode);
+        QCOMPARE(w->iLineCount, 0);
+        QCOMPARE(w->iTotalLinesForThisPuzzle, p.target);
+        QCOMPARE(w->dotCount(), kDotCount.count(n) ? kDotCount.at(n) : 36);
+        QCOMPARE(w->lineCount(), kLineCount.count(n) ? kLineCount.at(n) : 36);
+        for (int a = 0; a < page::kArrayCount; ++a)
+            QCOMPARE(w->labelCount(a), expectedLabelCount(n, a));
+
+        Problems pr;
+        auto parentOk = [&](QWidget* widget, Parent parent) {
+            QWidget* expected = parent == Parent::Canvas ? static_cast<QWidget*>(w->Canvas1()) : w->content();
+            return widget->parentWidget() == expected;
+        };
+        for (int i = 0; i < w->dotCount(); ++i) {
+            const page::DotData& d = p.dots[i];
+            page::Oval* o = w->Oval1(i);
+            pr.expect(windowPos(w, o) == QPoint(d.x, d.y) && o->size() == QSize(d.w, d.h),
+                      QStringLiteral("dot %1 at %2").arg(i).arg(pt(windowPos(w, o))));
+            pr.expect(o->isHidden() == !d.shown, QStringLiteral("dot %1 visibility").arg(i));
+            pr.expect(parentOk(o, d.parent), QStringLiteral("dot %1 parent").arg(i));
+            pr.expect(o->isEnabled() && o->fillColor() == QColor(Qt::black), QStringLiteral("dot %1 state").arg(i));
+            // A click at the dot's centre reaches this very dot, whatever lies over it.
+            if (d.shown && kWindowAtColouring.contains(d.centre()))
+                pr.expect(w->content()->childAt(d.centre()) == o,
+                          QStringLiteral("a click at dot %1's centre misses it").arg(i));
+        }
+        for (int i = 0; i < w->lineCount(); ++i) {
+            const page::LineData& l = p.lines[i];
+            page::LineItem* li = w->Line1(i);
+            const QPoint a = windowPoint(w, li->parentWidget(), li->end1());
+            const QPoint b = windowPoint(w, li->parentWidget(), li->end2());
+            pr.expect(a == QPoint(l.x1, l.y1) && b == QPoint(l.x2, l.y2),
+                      QStringLiteral("line %1 at %2-%3").arg(i).arg(pt(a), pt(b)));
+            pr.expect(li->isHidden(), QStringLiteral("line %1 shows at open").arg(i));
+            pr.expect(parentOk(li, l.parent), QStringLiteral("line %1 parent").arg(i));
+        }
+        for (int a = 0; a < page::kArrayCount; ++a) {
+            const page::LabelArray& arr = p.arrays[a];
+            for (int i = 0; i < w->labelCount(a); ++i) {
+                const page::LabelData& l = arr.items[i];
+                page::StaticText* t = w->label(a, i);
+                pr.expect(t->text() == l.text, QStringLiteral("%1 reads '%2'").arg(where(a, i), t->text()));
+                pr.expect(windowPos(w, t) == QPoint(l.x, l.y) && t->size() == QSize(l.w, l.h),
+                          QStringLiteral("%1 at %2").arg(where(a, i), pt(windowPos(w, t))));
+                pr.expect(t->isHidden() == !l.shown, where(a, i) + QStringLiteral(" visibility"));
+                pr.expect(parentOk(t, l.parent), where(a, i) + QStringLiteral(" parent"));
+                pr.expect(t->alignment() == (l.align | Qt::AlignTop), where(a, i) + QStringLiteral(" alignment"));
+                pr.expect(t->testAttribute(Qt::WA_TransparentForMouseEvents),
+                          where(a, i) + QStringLiteral(" takes clicks meant for the dot beneath"));
+                // A shown array is formatted at open, every element of it; the others keep their creation size.
+                const int size = shownArray(n, a) ? base + expectedOffset(n, a) : l.createSize;
+                pr.expect(t->textSize() == size,
+                          QStringLiteral("%1 size %2, not %3").arg(where(a, i)).arg(t->textSize()).arg(size));
+                pr.expect(t->isBold() == shownArray(n, a), where(a, i) + QStringLiteral(" bold"));
+                if (shownArray(n, a))
+                    pr.expect(t->font().family() == mGlobals.sTheFont, where(a, i) + QStringLiteral(" font"));
+            }
+        }
+        for (const page::ExtraLabel& e : p.extras) {
+            page::StaticText* t = w->extraLabel(e.name);
+            pr.expect(t != nullptr, e.name + QStringLiteral(" is missing"));
+            if (!t)
+                continue;
+            pr.expect(t->text() == e.text && !t->isHidden() && t->textSize() == e.size && !t->isBold(),
+                      e.name + QStringLiteral(" text, visibility or size"));
+            pr.expect(windowPos(w, t) == QPoint(e.x, e.y) && t->size() == QSize(e.w, e.h),
+                      e.name + QStringLiteral(" at ") + pt(windowPos(w, t)));
+            pr.expect(t->testAttribute(Qt::WA_TransparentForMouseEvents), e.name + QStringLiteral(" takes clicks"));
+        }
+        if (n == 28) {
+            // The captions keep their own size, whatever the shared base size.
+            for (const char* name : {"stTag", "stTag2"})
+                pr.expect(w->extraLabel(QLatin1String(name)) && w->extraLabel(QLatin1String(name))->textSize() == 36,
+                          QLatin1String(name) + QStringLiteral(" not at size 36"));
+        }
+        QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
+    }
+
+    // ---------------------------------------------------------------- each page plays
+
+    void plays_data() { pageRows(); }
+    void plays() {
+        QFETCH(int, n);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        const PagePuzzle& p = w->puzzle();
+        const QList<int> pairs = clickablePairs(p);
+        QList<int> clicked;
+        if (pairs.size() == p.target) {
+            playWholePuzzle(w);
+            clicked = pairs;
+        } else {
+            // Pages that finish before every pair: stop at the target.
+            for (int i : pairs) {
+                if (w->iLineCount == p.target)
+                    break;
+                QVERIFY(!w->bDotToDotFinished);
+                clickPair(w, i);
+                clicked << i;
+            }
+        }
+        QCOMPARE(w->iLineCount, p.target);
+        QVERIFY(w->bDotToDotFinished);
+        QVERIFY(!w->bDotToDotMode);
+        QCOMPARE(shownLines(w), clicked);
+        QVERIFY(!w->bColoringMode);
+        QVERIFY(turnNow(w));
+        QCOMPARE(mGlobals.iCurrentPageNumber, n);
+        QCOMPARE(w->content()->width(), 895);
+        QCOMPARE(w->stillustrationTag()->text(), mGlobals.mSetCaption2(n));
+        QCOMPARE(w->stillustrationTag()->text().isEmpty(), n > 50);
+        QVERIFY(env().messages.isEmpty());
+
+        Problems pr;
+        for (int i = 0; i < w->dotCount(); ++i) {
+            page::Oval* o = w->Oval1(i);
+            pr.expect(o->isHidden() && !o->isEnabled() && windowPos(w, o) == kDotLinePark,
+                      QStringLiteral("dot %1 not parked: %2").arg(i).arg(pt(windowPos(w, o))));
+        }
+        for (int i = 0; i < w->lineCount(); ++i) {
+            page::LineItem* li = w->Line1(i);
+            const QPoint at = windowPoint(w, li->parentWidget(), QPoint(li->left(), li->top()));
+            pr.expect(li->isHidden() && !li->isEnabled() && at == kDotLinePark,
+                      QStringLiteral("line %1 not parked: %2").arg(i).arg(pt(at)));
+        }
+        for (int a = 0; a < page::kArrayCount; ++a) {
+            const std::optional<std::pair<int, int>> park = expectedPark(n, a);
+            for (int i = 0; i < w->labelCount(a); ++i) {
+                const page::LabelData& l = p.arrays[a].items[i];
+                page::StaticText* t = w->label(a, i);
+                if (park && i >= park->first && i <= park->second)
+                    pr.expect(t->isHidden() && !t->isEnabled() &&
+                                  windowPos(w, t) == QPoint(expectedParkLeft(n, a), kLabelParkTop),
+                              QStringLiteral("%1 not parked: %2").arg(where(a, i), pt(windowPos(w, t))));
+                else
+                    pr.expect(t->isHidden() == !l.shown && windowPos(w, t) == QPoint(l.x, l.y),
+                              QStringLiteral("%1 moved or changed: %2").arg(where(a, i), pt(windowPos(w, t))));
+            }
+        }
+        for (const page::ExtraLabel& e : p.extras) {
+            page::StaticText* t = w->extraLabel(e.name);
+            pr.expect(!t->isHidden() && windowPos(w, t) == QPoint(e.x, e.y) && t->textSize() == e.size,
+                      e.name + QStringLiteral(" moved, hid or resized"));
+        }
+        if (n == 28)
+            for (const char* name : {"stTag", "stTag2"})
+                pr.expect(w->extraLabel(QLatin1String(name))->textSize() == 36,
+                          QLatin1String(name) + QStringLiteral(" not at size 36"));
+        for (int s = 1; s <= 20; ++s)
+            pr.expect(!w->Rectangle(s)->isHidden() && w->Rectangle(s)->isEnabled(),
+                      QStringLiteral("swatch %1 not ready").arg(s));
+        pr.expect(!w->ovlCurrentColor()->isHidden(), QStringLiteral("no current colour"));
+        QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
+
+        // A page without its own colouring picture colours a blank white one.
+        QVERIFY(w->p);
+        QCOMPARE(w->p->size(), QSize(800, 600));
+        if (!mGlobals.mColoringPagePicturePicker(QStringLiteral("Picture%1").arg(n))) {
+            QImage white(800, 600, w->p->format());
+            white.fill(Qt::white);
+            QCOMPARE(*w->p, white);
+        }
+
+        // A fill lands on the picture pixel under the click, at this page's own
+        // canvas place: an outline closes off single pixels at two corners.
+        QImage& pic = *w->p;
+        pic.fill(Qt::white);
+        {
+            QPainter painter(&pic);
+            painter.setPen(Qt::black);
+            painter.drawRect(9, 9, 2, 2);      // pixel (10, 10) alone inside
+            painter.drawRect(788, 588, 2, 2);  // pixel (789, 589) alone inside
+            painter.drawLine(1, 0, 1, 599);    // column 0 apart from the rest
+        }
+        clickAt(w, swatchPoint(w, 1));
+        QCOMPARE(w->cSelectedColor, QColor(255, 0, 0));
+        const QPoint origin = windowPos(w, w->Canvas1());
+        QCOMPARE(origin, expectedCanvas(n));
+        for (QPoint px : {QPoint(10, 10), QPoint(789, 589)}) {
+            clickAt(w, origin + px);
+            QCOMPARE(pixelAt(w, px.x(), px.y()), 0xff0000u);
+        }
+        QCOMPARE(pixelAt(w, 400, 300), 0xffffffu);
+        QCOMPARE(pixelAt(w, 0, 300), 0xffffffu);
+        clickAt(w, origin + QPoint(0, 300));
+        QCOMPARE(pixelAt(w, 0, 300), 0xff0000u);
+        QCOMPARE(pixelAt(w, 400, 300), 0xffffffu);
+        // And the canvas shows the picture at that same place.
+        const QImage shown = w->content()->grab().toImage();
+        const qreal dpr = shown.devicePixelRatio();
+        auto shownAt = [&](QPoint wp) { return shown.pixel(int(wp.x() * dpr), int(wp.y() * dpr)) & 0xffffff; };
+        QCOMPARE(shownAt(origin + QPoint(10, 10)), 0xff0000u);
+        QCOMPARE(shownAt(origin + QPoint(11, 10)), 0u);
+        QCOMPARE(shownAt(origin + QPoint(789, 589)), 0xff0000u);
+        QCOMPARE(shownAt(origin + QPoint(789, 590)), 0u);
+    }
+
+    // ---------------------------------------------------------------- page rules
+
+    void pairRules_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("16 O-P") << 16 << QList<int>{14, 15} << QList<int>{};
+        QTest::newRow("16 P-O") << 16 << QList<int>{15, 14} << QList<int>{};
+        QTest::newRow("16 O-P then O-N") << 16 << QList<int>{14, 15, 14, 13} << QList<int>{13};
+        QTest::newRow("16 O-N") << 16 << QList<int>{14, 13} << QList<int>{13};
+        QTest::newRow("16 N-O") << 16 << QList<int>{13, 14} << QList<int>{13};
+        QTest::newRow("16 P-Q") << 16 << QList<int>{15, 16} << QList<int>{15};
+        QTest::newRow("22 2-3") << 22 << QList<int>{2, 3} << QList<int>{};
+        QTest::newRow("22 3-2") << 22 << QList<int>{3, 2} << QList<int>{};
+        QTest::newRow("22 1-2") << 22 << QList<int>{1, 2} << QList<int>{1};
+        QTest::newRow("22 16-17") << 22 << QList<int>{16, 17} << QList<int>{};
+        QTest::newRow("22 17-18") << 22 << QList<int>{17, 18} << QList<int>{17};
+        QTest::newRow("22 18-17") << 22 << QList<int>{18, 17} << QList<int>{17};
+        QTest::newRow("22 18-19") << 22 << QList<int>{18, 19} << QList<int>{18};
+        QTest::newRow("22 19-20") << 22 << QList<int>{19, 20} << QList<int>{};
+        QTest::newRow("22 17-18-19") << 22 << QList<int>{17, 18, 18, 19} << QList<int>{17, 18};
+        QTest::newRow("22 36-37") << 22 << QList<int>{36, 37} << QList<int>{36};
+        QTest::newRow("22 37-38") << 22 << QList<int>{37, 38} << QList<int>{};
+        QTest::newRow("22 38-37") << 22 << QList<int>{38, 37} << QList<int>{};
+        QTest::newRow("22 37-38 then 36-37") << 22 << QList<int>{37, 38, 36, 37} << QList<int>{36};
+    }
+    void pairRules() {
+        QFETCH(int, n);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, lines);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        for (int d : clicks)
+            clickDot(w, d);
+        QCOMPARE(shownLines(w), lines);
+        QCOMPARE(w->iLineCount, lines.size());
+        QVERIFY(!w->bDotToDotFinished);
+        QVERIFY(env().messages.isEmpty());
+    }
+
+    // These pages finish with one line of the picture never drawn.
+    void finishesWithOneLineUndrawn_data() {
+        QTest::addColumn<int>("n");
+        for (int n : kOneLineSpare)
+            QTest::addRow("page %d", n) << n;
+    }
+    void finishesWithOneLineUndrawn() {
+        QFETCH(int, n);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        const PagePuzzle& p = w->puzzle();
+        QList<int> pairs = clickablePairs(p);
+        // Leave out the first pair whose line the child would see.
+        int skipped = -1;
+        for (int i : pairs)
+            if (canvasRect(p).contains(lineBox(p.lines[i]))) {
+                skipped = i;
+                break;
+            }
+        QVERIFY(skipped >= 0);
+        pairs.removeOne(skipped);
+        QCOMPARE(pairs.size(), p.target);
+        for (int k = 0; k < pairs.size(); ++k) {
+            QVERIFY2(!w->bDotToDotFinished, qPrintable(QStringLiteral("finished before pair %1").arg(pairs[k])));
+            const int before = w->iLineCount;
+            clickPair(w, pairs[k]);
+            QCOMPARE(w->iLineCount, before + 1);
+        }
+        QVERIFY(w->bDotToDotFinished);
+        QVERIFY(w->Line1(skipped)->isHidden());
+        // A line revealed outside the window counts but shows nothing.
+        for (int i : pairs)
+            if (!canvasRect(p).contains(lineBox(p.lines[i]))) {
+                QVERIFY(!w->Line1(i)->isHidden());
+                QVERIFY(!QRect(windowPos(w, w->Line1(i)), w->Line1(i)->size()).intersects(kWindowAtColouring));
+            }
+        QVERIFY(turnNow(w));
+        QCOMPARE(w->content()->width(), 895);
+    }
+
+    // On a canvas that does not sit at (12, 8), a click at a dot's window place
+    // still reaches the dot the page names there.
+    void shiftedCanvasDots_data() {
+        QTest::addColumn<int>("n");
+        for (const auto& [n, at] : kCanvas)
+            QTest::addRow("page %d", n) << n;
+    }
+    void shiftedCanvasDots() {
+        QFETCH(int, n);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        const PagePuzzle& p = w->puzzle();
+        QCOMPARE(w->Canvas1()->pos(), kCanvas.at(n));
+        for (int d = 0; d < p.usedDots; ++d) {
+            if (!kWindowAtColouring.contains(p.dots[d].centre()))
+                continue;
+            env().randoms = {1}; // the first flash colour, red
+            clickAt(w, p.dots[d].centre());
+            QVERIFY2(w->Oval1(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
+            QVERIFY(w->iClickCount == 2 ? w->iFirstDotIndexValue == d : w->iSecondDotIndexValue == d);
+            w->tmrOvalReset_Action();
+        }
+
+        // The page's own colouring picture: a fill at a white pixel well inside a
+        // region, clicked at its window place, paints that pixel.
+        w = openPage(n);
+        QVERIFY(w);
+        playWholePuzzle(w);
+        QVERIFY(turnNow(w));
+        const bool hasPicture = mGlobals.mColoringPagePicturePicker(QStringLiteral("Picture%1").arg(n)).has_value();
+        QPoint at(-1, -1);
+        for (int y = 20; y < 580 && at.x() < 0; y += 7)
+            for (int x = 20; x < 780 && at.x() < 0; x += 7) {
+                bool white = true;
+                for (int dy = -3; dy <= 3 && white; ++dy)
+                    for (int dx = -3; dx <= 3 && white; ++dx)
+                        white = pixelAt(w, x + dx, y + dy) == 0xffffff;
+                if (white)
+                    at = {x, y};
+            }
+        QVERIFY(at.x() >= 0);
+        clickAt(w, swatchPoint(w, 1));
+        clickAt(w, kCanvas.at(n) + at);
+        QCOMPARE(pixelAt(w, at.x(), at.y()), 0xff0000u);
+        if (!hasPicture) {
+            // A blank picture is one region: the fill takes all of it.
+            QImage red(800, 600, w->p->format());
+            red.fill(QColor(255, 0, 0));
+            QCOMPARE(*w->p, red);
+        }
+    }
+
+    // Where two dots overlap (only page 9's discs share pixels), the first dot
+    // lies on top and takes the clicks on the shared pixels.
+    void overlappingDots_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("under");
+        QTest::newRow("page 9 3 over 63") << 9 << 0 << 20;
+    }
+    void overlappingDots() {
+        QFETCH(int, n);
+        QFETCH(int, top);
+        QFETCH(int, under);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        auto area = [&](int d) {
+            page::Oval* o = w->Oval1(d);
+            return QRegion(o->rect(), QRegion::Ellipse).translated(windowPos(w, o));
+        };
+        const QRegion shared = area(top).intersected(area(under));
+        QVERIFY2(!shared.isEmpty(), "the dots do not overlap");
+        for (const QRect& r : shared)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    QVERIFY2(w->content()->childAt(x, y) == w->Oval1(top), qPrintable(pt({x, y})));
+    }
+
+    // Labels laid over the picture stay readable above a fill under them.
+    void labelsStayAboveFills_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("array");
+        QTest::addColumn<int>("index");
+        QTest::newRow("28 Summer") << 28 << QStringLiteral("stTag") << -1 << -1;
+        QTest::newRow("28 vacation") << 28 << QStringLiteral("stTag2") << -1 << -1;
+        QTest::newRow("34 day number 1") << 34 << QString() << int(kStNumbers) << 0;
+        QTest::newRow("34 day number 31") << 34 << QString() << int(kStNumbers) << 30;
+        QTest::newRow("34 Sunday") << 34 << QString() << int(kStLower) << 0;
+    }
+    void labelsStayAboveFills() {
+        QFETCH(int, n);
+        QFETCH(QString, extra);
+        QFETCH(int, array);
+        QFETCH(int, index);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        playWholePuzzle(w);
+        QVERIFY(turnNow(w));
+        page::StaticText* label = extra.isEmpty() ? w->label(array, index) : w->extraLabel(extra);
+        QVERIFY(label);
+        QVERIFY(!label->isHidden());
+        const QRect box(windowPos(w, label), label->size());
+        // A white picture, so the fill under the label reaches all of it.
+        w->p->fill(Qt::white);
+        w->Canvas1()->update();
+        auto count = [&](auto pred) {
+            const QImage img = w->content()->grab().toImage();
+            const qreal dpr = img.devicePixelRatio();
+            int c = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (pred(QColor(img.pixel(int(x * dpr), int(y * dpr)))))
+                        ++c;
+            return c;
+        };
+        auto dark = [](QColor c) { return qGray(c.rgb()) < 100; };
+        auto yellow = [](QColor c) { return c.red() > 220 && c.green() > 220 && c.blue() < 60; };
+        const int darkBefore = count(dark);
+        QVERIFY2(darkBefore > 5, "the label draws no text here");
+        clickAt(w, swatchPoint(w, 5)); // yellow
+        QCOMPARE(w->cSelectedColor, QColor(255, 255, 0));
+        clickAt(w, box.center());
+        const QPoint under = box.center() - w->Canvas1()->pos();
+        QCOMPARE(pixelAt(w, under.x(), under.y()), 0xffff00u);
+        // Edge pixels blend with the new colour, so the count may move a little.
+        const int darkAfter = count(dark);
+        QVERIFY2(darkAfter >= darkBefore * 3 / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(darkAfter).arg(darkBefore)));
+        // Around its letters the label lets the new colour through.
+        QVERIFY(count(yellow) > box.width() * box.height() / 3);
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "test_pages.moc"
