@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
                 ++s;
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));
+    mGlobals.bSoundOn = true; // as at launch, for the Preferences window
     save(shell::wHelp(), out + QStringLiteral("/help.png"));
     save(shell::wAbout(), out + QStringLiteral("/about.png"));
     save(shell::wPreferences(), out + QStringLiteral("/preferences.png"));
