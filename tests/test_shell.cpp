@@ -6,6 +6,7 @@
 #include "platform/soundclip.h"
 #include "shell/app.h"
 #include "shell/globals.h"
+#include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/resources.h"
@@ -248,6 +249,16 @@ private slots:
             QVERIFY(first);
             QCOMPARE(QApplication::activeWindow(), first);
         }
+        // The shortcuts work from a window that has no menu bar of its own.
+        shell::closeInfoWindows();
+        settle();
+        QWidget* help = shell::wHelp();
+        help->show();
+        help->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTest::keyClick(help, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != help);
+        QCOMPARE(QApplication::activeWindow(), shell::wPreferences());
         // With another window in front the Go to Page commands still turn the page.
         bar->item("Go50")->trigger();
         settle();
