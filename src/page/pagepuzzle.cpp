@@ -1,5 +1,6 @@
 #include "page/pagepuzzle.h"
 
+#include <cmath>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,8 +25,9 @@ int num(const QJsonObject& o, const char* key, int def) {
         return def;
     if (!v.isDouble())
         throw Bad{QStringLiteral("'%1' is not a number").arg(QLatin1String(key))};
-    double d = v.toDouble();
-    if (d != double(int(d)) || d < -100000 || d > 100000)
+    const double d = v.toDouble();
+    // Range first: converting a number beyond int's range is undefined.
+    if (!(d >= -100000 && d <= 100000) || d != std::floor(d))
         throw Bad{QStringLiteral("'%1' is not a whole number").arg(QLatin1String(key))};
     return int(d);
 }
@@ -390,9 +392,14 @@ bool PagePuzzle::lineAccepted(int i) const {
 std::optional<PagePuzzle> parsePuzzle(const QByteArray& json, QString* error) {
     QJsonParseError pe;
     QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
-    if (doc.isNull() || !doc.isObject()) {
+    if (doc.isNull()) {
         if (error)
             *error = pe.errorString();
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("the page data is not a JSON object");
         return std::nullopt;
     }
     try {

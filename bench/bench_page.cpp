@@ -1,0 +1,187 @@
+// Opening a page and starting the program, with the real services (headless
+// they are silent), offscreen.
+//
+//   - PageOpen/n: the page window of page n built (controls, open steps), its
+//     outline picture read from the picture volume and decoded, the window
+//     shown and its canvas painted. Closing it is not timed.
+//   - PagePicture/n: only the outline picture read from the volume and decoded.
+//   - StartToFirstPage: the application object's start-up (menu bar, globals,
+//     sounds, page 1) until page 1's canvas has been painted.
+//
+//   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include "page/pagewindow.h"
+#include "page/controls.h"
+#include "page/messageboxes.h"
+#include "platform/services.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/infowindows.h"
+#include "shell/menubar.h"
+#include "shell/pageregistry.h"
+#include "shell/resources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Notes when a widget has been painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    ~PaintWatch() override {
+        if (w_)
+            w_->removeEventFilter(this);
+    }
+    // Runs the event loop until the widget has been painted; false after 5 s.
+    bool wait() {
+        QElapsedTimer t;
+        t.start();
+        while (!painted_ && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return painted_;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted_ = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> w_;
+    bool painted_ = false;
+};
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::unique_ptr<shell::App> gApp;
+
+// Start-up until page 1 is painted; false when it never is.
+bool startProgram() {
+    gApp = std::make_unique<shell::App>();
+    gApp->startup();
+    page::PageWindow* w = shell::liveWindow(1);
+    if (!w)
+        return false;
+    PaintWatch watch(w->Canvas1());
+    return watch.wait();
+}
+
+void stopProgram() {
+    shell::closeAllPages();
+    page::closeAllBoxes();
+    shell::closeInfoWindows();
+    settle();
+    gApp.reset();
+    shell::MenuBar1::resetForTests();
+    shell::resources::resetForTests();
+    mGlobals.reset();
+}
+
+void PageOpen(benchmark::State& state) {
+    const int n = int(state.range(0));
+    if (!startProgram()) {
+        state.SkipWithError("page 1 was never painted");
+        return;
+    }
+    // Page 1 stays open underneath, as the page turned from does while the
+    // next one opens, so that the note players' shared synthesizer lives on.
+    for (auto _ : state) {
+        mGlobals.iCurrentPageNumber = n;
+        mGlobals.mOpenNewPage(n);
+        page::PageWindow* w = shell::liveWindow(n);
+        if (!w) {
+            state.SkipWithError("the page did not open");
+            break;
+        }
+        PaintWatch watch(w->Canvas1());
+        if (!watch.wait()) {
+            state.SkipWithError("the page was never painted");
+            break;
+        }
+        state.PauseTiming();
+        w->closePage();
+        settle();
+        state.ResumeTiming();
+    }
+    stopProgram();
+}
+BENCHMARK(PageOpen)->Arg(2)->Arg(25)->Arg(50)->Arg(77)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PagePicture(benchmark::State& state) {
+    const QString key = QStringLiteral("Picture%1").arg(state.range(0));
+    for (auto _ : state) {
+        std::optional<QImage> img = mGlobals.mDotToDotPicturePicker(key);
+        if (!img) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        benchmark::DoNotOptimize(img->constBits());
+    }
+}
+BENCHMARK(PagePicture)->Arg(2)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void StartToFirstPage(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!startProgram()) {
+            state.SkipWithError("page 1 was never painted");
+            break;
+        }
+        state.PauseTiming();
+        stopProgram();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StartToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns at every raise(); the table is what counts.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.warning=false");
+    QApplication qtApp(argc, argv);
+    const qint64 qtAppMs = sinceMain.elapsed();
+    platform::installRealServices();
+    platform::Services& s = platform::services();
+    s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
+    // Any message here means the program could not do what is measured.
+    s.messageBox = [](const QString& text) {
+        std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
+        std::abort();
+    };
+    // The very first start in this process, with nothing warm yet.
+    QElapsedTimer cold;
+    cold.start();
+    const bool started = startProgram();
+    const qint64 coldMs = cold.elapsed();
+    stopProgram();
+    if (!started) {
+        std::fprintf(stderr, "bench_page: page 1 was never painted\n");
+        return 1;
+    }
+    std::printf("QApplication made in %lld ms; then the first start to the first painted page took %lld ms\n",
+                static_cast<long long>(qtAppMs), static_cast<long long>(coldMs));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,74 @@
+// Feeds arbitrary bytes to the picture volume reader as a whole volume file,
+// then reads and decodes every member the way a page reads its pictures. The
+// same bytes are also decoded as a BMP on their own: a changed byte inside a
+// member fails its checksum, so the BMP decoder would otherwise only ever see
+// intact pictures.
+#include "platform/picturevolume.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString volumePath() {
+    static const QString path = [] {
+        char name[] = "/tmp/velk-fuzz-volume-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::abort();
+        }
+        close(fd);
+        static char toRemove[sizeof name];
+        std::memcpy(toRemove, name, sizeof name);
+        std::atexit([] { unlink(toRemove); });
+        return QString::fromLocal8Bit(name);
+    }();
+    return path;
+}
+
+void writeFile(const QString& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
+    if (!f)
+        std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size)
+        std::abort();
+    std::fclose(f);
+}
+
+void decode(const QByteArray& bytes) {
+    if (auto img = platform::stringToPicture(bytes, QStringLiteral("temp"), QStringLiteral("Image/bmp"))) {
+        // Touch the pixels so a picture that claims more than it holds shows up.
+        volatile quint32 sum = 0;
+        for (int y = 0; y < img->height(); y += 7)
+            sum = sum + img->pixel(img->width() / 2, y);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    decode(bytes);
+
+    const QString path = volumePath();
+    writeFile(path, data, size);
+    if (auto volume = platform::PictureVolume::open(path)) {
+        const QStringList names = volume->memberNames();
+        for (const QString& name : names)
+            if (auto member = volume->readMember(name))
+                decode(*member);
+        // Names the program asks for whether or not the volume holds them.
+        for (const char* name : {"p1d.bmp", "p100c.bmp", "", "../p1d.bmp"})
+            if (auto member = volume->readMember(QString::fromLatin1(name)))
+                decode(*member);
+    }
+    return 0;
+}

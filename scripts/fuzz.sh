@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang into build-fuzz/ and runs each one for a bounded
+# time (FUZZ_SECONDS, 60 by default) on its committed seed corpus, all three at
+# once. Any crash, leak, time-out or sanitizer report fails the run; the input
+# that caused it is left in build-fuzz/artifacts/.
+#
+#   bash scripts/fuzz.sh                 # every target, 60 s each
+#   FUZZ_SECONDS=600 bash scripts/fuzz.sh fuzz_pict
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+BUILD="${FUZZ_BUILD_DIR:-build-fuzz}"
+SECONDS_EACH="${FUZZ_SECONDS:-60}"
+TARGETS=("$@")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(fuzz_volume fuzz_pict fuzz_pagedata)
+
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVELK_FUZZ=ON
+cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]}"
+
+# The committed corpus only seeds the run: what the fuzzer learns goes to a
+# working corpus in the build folder.
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$BUILD/artifacts"
+pids=()
+for t in "${TARGETS[@]}"; do
+  seeds="fuzz/corpus/${t#fuzz_}"
+  work="$BUILD/corpus/${t#fuzz_}"
+  mkdir -p "$work"
+  extra=()
+  [ -f "fuzz/${t#fuzz_}.dict" ] && extra+=("-dict=fuzz/${t#fuzz_}.dict")
+  "$BUILD/fuzz/$t" "$work" "$seeds" "${extra[@]}" \
+    -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 \
+    -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" >"$BUILD/$t.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!TARGETS[@]}"; do
+  t="${TARGETS[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "$t: no fault in ${SECONDS_EACH} s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/$t.log" | grep -o '[0-9]*$') runs)"
+  else
+    echo "$t: FAULT FOUND (log: $BUILD/$t.log)"
+    grep -E -A40 'ERROR: |runtime error|SUMMARY' "$BUILD/$t.log" | head -80 || tail -40 "$BUILD/$t.log"
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The long monkey run: the real program, offscreen, driven by 100,000 random
+# user events over all hundred pages (tests/test_monkey.cpp). The seed is new on
+# every run and printed; replay a failure with the same seed:
+#
+#   VELK_MONKEY_SEED=1718000000 bash scripts/monkey.sh
+#   VELK_MONKEY_EVENTS=20000 bash scripts/monkey.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+BUILD="${MONKEY_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD" -j"$(nproc)" --target test_monkey
+
+export QT_QPA_PLATFORM=offscreen
+export QT_LOGGING_RULES='*.warning=false'
+export VELK_MONKEY_EVENTS="${VELK_MONKEY_EVENTS:-100000}"
+export VELK_MONKEY_SEED="${VELK_MONKEY_SEED:-$(date +%s)}"
+# QtTest ends any test function after 5 minutes unless told otherwise (ms).
+export QTEST_FUNCTION_TIMEOUT=3600000
+echo "monkey: $VELK_MONKEY_EVENTS events, VELK_MONKEY_SEED=$VELK_MONKEY_SEED"
+# The test ends itself when one event hangs; this is the last resort.
+timeout 3600 "$BUILD/test_monkey"

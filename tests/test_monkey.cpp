@@ -1,0 +1,487 @@
+// A monkey at the keyboard: the real program, offscreen, driven by a seeded
+// random stream of user events over all hundred pages: clicks anywhere in any
+// window, drags, key presses, the page buttons, menu commands, the Preferences
+// switches, message boxes opened and closed, puzzles played to their colouring
+// page. After every event the rules every page keeps are checked.
+//
+//   VELK_MONKEY_SEED=1234 VELK_MONKEY_EVENTS=100000 ./test_monkey
+//
+// The seed is printed at the start and in every failure, so a run can be
+// replayed (timers run on the clock, so a replay is close, not exact).
+#include "testsupport.h"
+
+#include "page/controls.h"
+#include "page/messageboxes.h"
+#include "shell/globals.h"
+#include "shell/menubar.h"
+#include "shell/pageregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace testsupport;
+using page::PageWindow;
+
+namespace {
+
+quint64 envNumber(const char* name, quint64 fallback) {
+    bool ok = false;
+    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? v : fallback;
+}
+
+// Ends the run with the seed and the last events when one event never returns.
+class Watchdog {
+public:
+    Watchdog(quint64 seed, int limitSeconds) : seed_(seed), limit_(limitSeconds) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    void started(long index, const QString& what) {
+        std::lock_guard<std::mutex> lock(m_);
+        index_ = index;
+        what_ = what.toStdString();
+        since_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m_);
+        while (!stop_) {
+            cv_.wait_for(lock, std::chrono::seconds(1));
+            if (!stop_ && std::chrono::steady_clock::now() - since_ > std::chrono::seconds(limit_)) {
+                std::fprintf(stderr, "monkey: event %ld (%s) has not returned after %d s; seed %llu\n", index_,
+                             what_.c_str(), limit_, static_cast<unsigned long long>(seed_));
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+    quint64 seed_;
+    int limit_;
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    long index_ = -1;
+    std::string what_;
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
+const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
+                                  "Go80", "Go90", "wIndex", "HelpHelp", "HelpAbout", "HelpPreferences"};
+
+} // namespace
+
+class TestMonkey : public QObject {
+    Q_OBJECT
+
+    std::mt19937_64 rng_;
+    quint64 seed_ = 0;
+    long index_ = 0;
+    std::deque<QString> recent_; // the last events, for a failure's message
+    std::set<int> visited_;
+    int colouringReached_ = 0, fills_ = 0, randomWaits_ = 0, pageTurns_ = 0;
+    QTemporaryDir dir_;
+    Watchdog* watchdog_ = nullptr;
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+
+    void note(const QString& what) {
+        recent_.push_back(QStringLiteral("#%1 p%2 %3").arg(index_).arg(mGlobals.iCurrentPageNumber).arg(what));
+        if (watchdog_)
+            watchdog_->started(index_, recent_.back());
+        if (recent_.size() > 25)
+            recent_.pop_front();
+    }
+
+    QList<PageWindow*> livePages() const {
+        QList<PageWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<PageWindow*>(w))
+                out << p;
+        return out;
+    }
+
+    // Every visible window that is not a page window: message boxes and the
+    // Help, About, Preferences and Index windows.
+    QList<QWidget*> otherWindows() const {
+        QList<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<PageWindow*>(w) && !qobject_cast<QMenu*>(w) &&
+                !w->windowFlags().testFlag(Qt::Popup))
+                out << w;
+        return out;
+    }
+
+    // A click where a child would click: on whatever control lies at the point.
+    void clickIn(QWidget* top, QPoint at, QPoint releaseAt) {
+        QWidget* target = top->childAt(at);
+        if (!target)
+            target = top;
+        QPointer<QWidget> guard(target);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(top, at));
+        if (guard)
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(top, releaseAt));
+    }
+    void clickIn(QWidget* top, QPoint at) { clickIn(top, at, at); }
+    QPoint anywhere(QWidget* w) { return {pick(0, w->width() - 1), pick(0, w->height() - 1)}; }
+
+    QWidget* keyTarget(PageWindow* page) const {
+        if (QWidget* f = QApplication::focusWidget())
+            return f;
+        if (QWidget* a = QApplication::activeWindow())
+            return a;
+        return page;
+    }
+
+    void pressKey(PageWindow* page) {
+        // Never Quit (Ctrl+Q); plain letters are safe once no menu is open.
+        static const struct {
+            char text; // a typed character, or 0 for the key below
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            const char* name;
+        } keys[] = {
+            {'d', Qt::Key_unknown, Qt::NoModifier, "d"},       {'l', Qt::Key_unknown, Qt::NoModifier, "l"},
+            {'D', Qt::Key_unknown, Qt::ShiftModifier, "D"},    {'L', Qt::Key_unknown, Qt::ShiftModifier, "L"},
+            {'x', Qt::Key_unknown, Qt::NoModifier, "x"},       {'a', Qt::Key_unknown, Qt::NoModifier, "a"},
+            {'1', Qt::Key_unknown, Qt::NoModifier, "1"},       {' ', Qt::Key_unknown, Qt::NoModifier, "space"},
+            {0, Qt::Key_Return, Qt::NoModifier, "return"},     {0, Qt::Key_Enter, Qt::NoModifier, "enter"},
+            {0, Qt::Key_Escape, Qt::NoModifier, "escape"},     {0, Qt::Key_Tab, Qt::NoModifier, "tab"},
+            {0, Qt::Key_Left, Qt::NoModifier, "left"},         {0, Qt::Key_Down, Qt::NoModifier, "down"},
+            {0, Qt::Key_Backspace, Qt::NoModifier, "backspace"},
+            {'p', Qt::Key_unknown, Qt::ControlModifier, "ctrl+p"}, {'h', Qt::Key_unknown, Qt::ControlModifier, "ctrl+h"},
+            {',', Qt::Key_unknown, Qt::ControlModifier, "ctrl+,"},
+        };
+        const auto& k = keys[pick(0, int(std::size(keys)) - 1)];
+        QWidget* target = chance(0.5) ? static_cast<QWidget*>(page) : keyTarget(page);
+        note(QStringLiteral("key %1 to %2").arg(QLatin1String(k.name), QLatin1String(target->metaObject()->className())));
+        if (k.text)
+            QTest::keyClick(target, k.text, k.mods);
+        else
+            QTest::keyClick(target, k.key, k.mods);
+    }
+
+    // An open menu takes the next event: an item other than Quit, or Escape.
+    void handlePopup(QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        QList<QAction*> items;
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->isVisible() && a->objectName() != QLatin1String("FileQuit"))
+                    items << a;
+        if (!menu || items.isEmpty() || chance(0.3)) {
+            note(QStringLiteral("escape from menu"));
+            QTest::keyClick(popup, Qt::Key_Escape);
+            if (QApplication::activePopupWidget() == popup)
+                popup->close();
+            return;
+        }
+        QAction* a = items[pick(0, int(items.size()) - 1)];
+        note(QStringLiteral("menu click %1").arg(a->objectName()));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+    }
+
+    void clickOnPage(PageWindow* w) {
+        if (!w->bColoringMode && chance(0.6)) {
+            const page::PagePuzzle& pz = w->puzzle();
+            if (pz.usedDots > 1) {
+                if (chance(0.5)) {
+                    const int i = pick(0, pz.usedDots - 2);
+                    note(QStringLiteral("pair %1-%2").arg(i).arg(i + 1));
+                    clickDot(w, i);
+                    if (shell::liveWindow(mGlobals.iCurrentPageNumber) == w)
+                        clickDot(w, i + 1);
+                } else {
+                    const int i = pick(0, pz.usedDots - 1);
+                    note(QStringLiteral("dot %1").arg(i));
+                    clickDot(w, i);
+                }
+                return;
+            }
+        }
+        if (w->bColoringMode && chance(0.6)) {
+            if (chance(0.2)) {
+                // The colour circle and the D and L tools open their message boxes.
+                const int t = pick(0, 2);
+                QWidget* tool = t == 0 ? static_cast<QWidget*>(w->ovlCurrentColor())
+                                       : t == 1 ? static_cast<QWidget*>(w->stDarker()) : w->stLighter();
+                note(QStringLiteral("tool %1").arg(t == 0 ? "circle" : t == 1 ? "D" : "L"));
+                QTest::mouseClick(tool, Qt::LeftButton, Qt::NoModifier, tool->rect().center());
+            } else if (chance(0.4)) {
+                const int n = pick(1, 20);
+                note(QStringLiteral("swatch %1").arg(n));
+                QTest::mouseClick(w->Rectangle(n), Qt::LeftButton, Qt::NoModifier, QPoint(pick(0, 63), pick(0, 31)));
+            } else {
+                const QPoint at(12 + pick(0, 799), 8 + pick(0, 599));
+                note(QStringLiteral("canvas %1,%2").arg(at.x()).arg(at.y()));
+                ++fills_;
+                clickAt(w, at);
+            }
+            return;
+        }
+        // Anywhere in the window, the menu bar included.
+        const QPoint at = anywhere(w);
+        if (chance(0.15)) {
+            const QPoint to = anywhere(w);
+            note(QStringLiteral("drag %1,%2 to %3,%4").arg(at.x()).arg(at.y()).arg(to.x()).arg(to.y()));
+            clickIn(w, at, to);
+        } else {
+            note(QStringLiteral("click %1,%2").arg(at.x()).arg(at.y()));
+            clickIn(w, at);
+        }
+    }
+
+    void clickOtherWindow() {
+        const QList<QWidget*> others = otherWindows();
+        if (others.isEmpty())
+            return;
+        QWidget* w = others[pick(0, int(others.size()) - 1)];
+        if (chance(0.15)) {
+            // The window's close box.
+            note(QStringLiteral("close %1").arg(QLatin1String(w->metaObject()->className())));
+            w->close();
+            return;
+        }
+        QPoint at = anywhere(w);
+        if (auto* box = qobject_cast<page::MessageBox*>(w); box && chance(0.4))
+            at = box->PushButton1()->geometry().center();
+        note(QStringLiteral("click %1 at %2,%3").arg(QLatin1String(w->metaObject()->className())).arg(at.x()).arg(at.y()));
+        clickIn(w, at);
+    }
+
+    void pageButton(PageWindow* w) {
+        const int b = pick(0, 2);
+        QPushButton* button = b == 0 ? w->bbPageBack() : b == 1 ? w->bbPageForward() : w->bbRandomPage();
+        note(QStringLiteral("button %1").arg(button->text()));
+        ++pageTurns_;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void menuCommand() {
+        const char* name = kMenuItems[pick(0, int(std::size(kMenuItems)) - 1)];
+        note(QStringLiteral("menu %1").arg(QLatin1String(name)));
+        if (QByteArray(name).startsWith("Go"))
+            ++pageTurns_;
+        if (QAction* a = shell::MenuBar1::instance()->item(QLatin1String(name)))
+            a->trigger();
+    }
+
+    void preferences() {
+        // Sound mostly off: with it on, the random page button waits for its sound.
+        if (chance(0.5)) {
+            mGlobals.bSoundOn = chance(0.1);
+            note(QStringLiteral("sound %1").arg(mGlobals.bSoundOn));
+        } else {
+            mGlobals.bPrintOK = chance(0.5);
+            note(QStringLiteral("printing %1").arg(mGlobals.bPrintOK));
+        }
+    }
+
+    void playPuzzle(PageWindow* w) {
+        note(QStringLiteral("play the whole puzzle"));
+        playWholePuzzle(w);
+        if (chance(0.6) && w->bDotToDotFinished) {
+            note(QStringLiteral("wait for colouring"));
+            waitForColouring(w);
+        }
+    }
+
+    void oneEvent() {
+        PageWindow* w = currentPage();
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            handlePopup(popup);
+            return;
+        }
+        int r = pick(0, 999);
+        // A colouring page is worth staying on: fewer page turns there.
+        if (w->bColoringMode && r >= 700 && r < 830 && chance(0.7))
+            r = pick(0, 449);
+        if (r < 450)
+            clickOnPage(w);
+        else if (r < 570)
+            clickOtherWindow();
+        else if (r < 700)
+            pressKey(w);
+        else if (r < 760)
+            pageButton(w);
+        else if (r < 830)
+            menuCommand();
+        else if (r < 880)
+            preferences();
+        else if (r < 885)
+            playPuzzle(w);
+        else if (w->bColoringMode) {
+            const int n = pick(1, 20);
+            note(QStringLiteral("swatch %1").arg(n));
+            QTest::mouseClick(w->Rectangle(n), Qt::LeftButton);
+        } else {
+            clickOnPage(w);
+        }
+    }
+
+    // While the random page sound plays, input is held back: keep pressing and
+    // clicking (the way an impatient child does) until the turn has happened.
+    bool waitOutRandomTurn() {
+        auto waiting = [this] {
+            for (PageWindow* p : livePages())
+                if (p->waitingForRandomSound())
+                    return p;
+            return static_cast<PageWindow*>(nullptr);
+        };
+        PageWindow* old = waiting();
+        if (!old)
+            return true;
+        ++randomWaits_;
+        QElapsedTimer t;
+        t.start();
+        while (PageWindow* p = waiting()) {
+            if (t.elapsed() > 5000)
+                return false;
+            if (p != old || shell::liveWindowCount() != 1 || livePages().size() != 1)
+                return false;
+            if (chance(0.5))
+                clickIn(p, anywhere(p));
+            else
+                QTest::keyClick(p, Qt::Key_D);
+            QTest::qWait(40);
+        }
+        settle();
+        return true;
+    }
+
+    QString broken() {
+        const int n = mGlobals.iCurrentPageNumber;
+        if (n < 1 || n > 100)
+            return QStringLiteral("current page is %1").arg(n);
+        if (shell::liveWindowCount() != 1)
+            return QStringLiteral("%1 live page windows").arg(shell::liveWindowCount());
+        PageWindow* w = shell::liveWindow(n);
+        if (!w)
+            return QStringLiteral("the live page window is not page %1's").arg(n);
+        if (w->isClosed() || !w->isVisible())
+            return QStringLiteral("page %1's window is not on show").arg(n);
+        const QList<PageWindow*> alive = livePages();
+        if (alive.size() != 1)
+            return QStringLiteral("%1 page windows exist").arg(alive.size());
+        // Until the target is reached the count stays under it. On the few pages
+        // with one revealable pair more than the target, a pair found in the
+        // finished wait still counts, so from then on the bound is the number of
+        // lines the page can reveal.
+        const page::PagePuzzle& pz = w->puzzle();
+        int revealable = 0;
+        for (int i = 0; i + 1 < pz.usedDots && i < pz.lines.size(); ++i)
+            revealable += pz.lineAccepted(i);
+        const int target = w->iTotalLinesForThisPuzzle;
+        if (w->iLineCount < 0 || (!w->bDotToDotFinished && w->iLineCount >= target) ||
+            (w->bDotToDotFinished && (w->iLineCount < target || w->iLineCount > std::max(target, revealable))))
+            return QStringLiteral("iLineCount %1 against its target %2 (finished %3, %4 revealable lines)")
+                .arg(w->iLineCount)
+                .arg(target)
+                .arg(w->bDotToDotFinished)
+                .arg(revealable);
+        if (w->bColoringMode && w->bDotToDotMode)
+            return QStringLiteral("both dot-to-dot and colouring mode");
+        const bool colouring = w->bColoringMode;
+        for (int k = 1; k <= 20; ++k)
+            if (w->Rectangle(k)->isHidden() == colouring)
+                return QStringLiteral("swatch %1 %2 in %3 mode")
+                    .arg(k)
+                    .arg(colouring ? "hidden" : "shown", colouring ? "colouring" : "dot-to-dot");
+        if (w->ovlCurrentColor()->isHidden() == colouring || w->stDarker()->isHidden() == colouring ||
+            w->stLighter()->isHidden() == colouring)
+            return QStringLiteral("colour tools %1 in %2 mode")
+                .arg(colouring ? "hidden" : "shown", colouring ? "colouring" : "dot-to-dot");
+        if (!colouring) {
+            int shown = 0;
+            for (int i = 0; i < w->lineCount(); ++i)
+                shown += !w->Line1(i)->isHidden();
+            if (shown != w->iLineCount)
+                return QStringLiteral("%1 lines shown, iLineCount %2").arg(shown).arg(w->iLineCount);
+        }
+        if (!env().messages.isEmpty())
+            return QStringLiteral("the program said: %1").arg(env().messages.join(QStringLiteral(" | ")));
+        return {};
+    }
+
+    QString failure(const QString& what) const {
+        QStringList lines{QStringLiteral("seed %1, event %2: %3").arg(seed_).arg(index_).arg(what),
+                          QStringLiteral("last events:")};
+        for (const QString& e : recent_)
+            lines << QStringLiteral("  ") + e;
+        return lines.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void initTestCase() {
+        seed_ = envNumber("VELK_MONKEY_SEED", quint64(QDateTime::currentMSecsSinceEpoch()));
+        rng_.seed(seed_);
+        qInfo("monkey seed: VELK_MONKEY_SEED=%llu", static_cast<unsigned long long>(seed_));
+        installFakes();
+    }
+
+    void cleanupTestCase() { stopProgram(); }
+
+    void randomEventsKeepThePageRules() {
+        const long events = long(envNumber("VELK_MONKEY_EVENTS", 3000));
+        startProgram();
+        QVERIFY(dir_.isValid());
+        env().pdfPath = dir_.filePath(QStringLiteral("monkey.pdf"));
+        // Every random choice the program makes comes from the seeded stream too.
+        platform::services().randomInt = [this](int lo, int hi) { return pick(lo, hi); };
+        QCOMPARE(broken(), QString());
+        Watchdog watchdog(seed_, 120);
+        watchdog_ = &watchdog;
+        const auto forget = qScopeGuard([this] { watchdog_ = nullptr; });
+        for (index_ = 0; index_ < events; ++index_) {
+            const bool wasColouring = currentPage()->bColoringMode;
+            oneEvent();
+            settle();
+            if (!waitOutRandomTurn())
+                QFAIL(qPrintable(failure(QStringLiteral("the random page turn did not finish"))));
+            const QString why = broken();
+            if (!why.isEmpty())
+                QFAIL(qPrintable(failure(why)));
+            visited_.insert(mGlobals.iCurrentPageNumber);
+            colouringReached_ += !wasColouring && currentPage()->bColoringMode;
+            // The fakes record every note and word; only the messages are kept.
+            env().notes.clear();
+            env().spoken.clear();
+            env().sounds.clear();
+        }
+        qInfo("monkey: %ld events, %d pages visited, %d page turns, %d colouring pages reached, %d canvas clicks, "
+              "%d random-page waits",
+              events, int(visited_.size()), pageTurns_, colouringReached_, fills_, randomWaits_);
+        if (events >= 100000)
+            QCOMPARE(int(visited_.size()), 100);
+    }
+};
+
+QTEST_MAIN(TestMonkey)
+#include "test_monkey.moc"

@@ -1,0 +1,118 @@
+// A thousand page turns, in every way a child turns a page (forward, back,
+// random, Go to Page), must leave the process's memory flat: every page window
+// and everything it made goes when the page closes. The resident size after 10,
+// 100 and 1000 turns is printed; under the leak checker (scripts/sanitize.sh)
+// the same run also proves that nothing the program allocates is lost.
+#include "testsupport.h"
+
+#include "shell/globals.h"
+#include "shell/menubar.h"
+#include "shell/pageregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <random>
+#include <unistd.h>
+
+using namespace testsupport;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELK_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+} // namespace
+
+class TestPageTurns : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { startProgram(); }
+    void cleanup() { stopProgram(); }
+
+    void thousandTurnsLeaveMemoryFlat() {
+        std::mt19937 rng(20240601);
+        auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        platform::services().randomInt = pick;
+        int windowsAfter10 = -1;
+        double mb10 = 0, mb100 = 0, mb1000 = 0;
+        int colouring = 0;
+        for (int turn = 1; turn <= 1000; ++turn) {
+            page::PageWindow* w = currentPage();
+            QVERIFY(w);
+            // Now and then the page is played to its colouring page first, so
+            // that its second picture is made and let go too.
+            if (turn % 100 == 50) {
+                playWholePuzzle(w);
+                colouring += waitForColouring(w);
+            }
+            const int before = mGlobals.iCurrentPageNumber;
+            switch (turn % 4) {
+            case 0:
+                mGlobals.bSoundOn = true;
+                QTest::mouseClick(w->bbPageForward(), Qt::LeftButton);
+                break;
+            case 1:
+                mGlobals.bSoundOn = true;
+                QTest::mouseClick(w->bbPageBack(), Qt::LeftButton);
+                break;
+            case 2:
+                // Sound off: with it on the turn waits for the random sound.
+                mGlobals.bSoundOn = false;
+                QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+                break;
+            case 3:
+                shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();
+                break;
+            }
+            settle();
+            QCOMPARE(shell::liveWindowCount(), 1);
+            QVERIFY(currentPage());
+            if (turn % 4 != 3)
+                QVERIFY(mGlobals.iCurrentPageNumber != before);
+            if (turn == 10) {
+                mb10 = residentMb();
+                windowsAfter10 = int(QApplication::topLevelWidgets().size());
+            } else if (turn == 100) {
+                mb100 = residentMb();
+            } else if (turn == 1000) {
+                mb1000 = residentMb();
+            }
+        }
+        QVERIFY(env().messages.isEmpty());
+        QVERIFY(colouring > 0);
+        // No window is left behind, hidden or not.
+        QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsAfter10);
+        qInfo("resident size after 10 turns: %.1f MB, after 100: %.1f MB, after 1000: %.1f MB (%+.1f MB from 100 to 1000)",
+              mb10, mb100, mb1000, mb1000 - mb100);
+#ifdef VELK_UNDER_ASAN
+        // AddressSanitizer holds freed memory back (its quarantine) and so
+        // grows by design; here the leak checker at exit is the judge.
+        qInfo("resident size not judged under AddressSanitizer");
+#else
+        // A generous bound: a page's pictures alone are several MB, so a
+        // window kept per turn would pass it many times over.
+        QVERIFY2(mb1000 - mb100 < 30.0, qPrintable(QStringLiteral("grew %1 MB").arg(mb1000 - mb100)));
+#endif
+    }
+};
+
+QTEST_MAIN(TestPageTurns)
+#include "test_pageturns.moc"
