@@ -4,6 +4,7 @@
 //
 //   bench_fill --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/floodfill.h"
+#include "referencefill.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -18,32 +19,6 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr QRgb kBlack = 0xff000000, kWhite = 0xffffffff;
 constexpr QRgb kColours[2] = {0xffff8000, 0xff2040c0};
-
-qint64 referenceFill(QImage& img, int x, int y, QRgb newColor) {
-    if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
-        return 0;
-    const QRgb target = img.pixel(x, y) & 0xffffff;
-    const QRgb paint = newColor | 0xff000000u;
-    if (target == (paint & 0xffffff))
-        return 0;
-    qint64 n = 0;
-    std::deque<QPoint> queue{QPoint(x, y)};
-    img.setPixel(x, y, paint);
-    while (!queue.empty()) {
-        const QPoint p = queue.front();
-        queue.pop_front();
-        ++n;
-        for (QPoint q : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
-            if (q.x() < 0 || q.y() < 0 || q.x() >= img.width() || q.y() >= img.height())
-                continue;
-            if ((img.pixel(q) & 0xffffff) == target) {
-                img.setPixel(q, paint);
-                queue.push_back(q);
-            }
-        }
-    }
-    return n;
-}
 
 QImage whiteCanvas() {
     QImage img(kW, kH, QImage::Format_RGB32);
