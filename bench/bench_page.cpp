@@ -11,14 +11,10 @@
 //   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/pagewindow.h"
 #include "page/controls.h"
-#include "page/messageboxes.h"
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/globals.h"
-#include "shell/infowindows.h"
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,14 +76,8 @@ bool startProgram() {
 }
 
 void stopProgram() {
-    shell::closeAllPages();
-    page::closeAllBoxes();
-    shell::closeInfoWindows();
-    settle();
+    shell::resetRun();
     gApp.reset();
-    shell::MenuBar1::resetForTests();
-    shell::resources::resetForTests();
-    mGlobals.reset();
 }
 
 void PageOpen(benchmark::State& state) {

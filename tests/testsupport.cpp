@@ -1,13 +1,9 @@
 #include "testsupport.h"
 
 #include "page/controls.h"
-#include "page/messageboxes.h"
 #include "shell/app.h"
 #include "shell/globals.h"
-#include "shell/infowindows.h"
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -107,14 +103,8 @@ void startProgram() {
 }
 
 void stopProgram() {
-    shell::closeAllPages();
-    page::closeAllBoxes();
-    shell::closeInfoWindows();
-    settle();
+    shell::resetRun();
     gApp.reset();
-    shell::MenuBar1::resetForTests();
-    shell::resources::resetForTests();
-    mGlobals.reset();
 }
 
 page::PageWindow* currentPage() {

@@ -80,9 +80,16 @@ void FilledRect::setFillColor(const QColor& c) {
     update();
 }
 
+void FilledRect::setBorderColor(const QColor& c) {
+    if (border_ == c)
+        return;
+    border_ = c;
+    update();
+}
+
 void FilledRect::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), border_);
     p.fillRect(rect().adjusted(1, 1, -1, -1), fill_);
 }
 

@@ -63,7 +63,7 @@ private:
     QColor fill_ = Qt::black;
 };
 
-// A filled rectangle (a palette swatch or a frame bar).
+// A filled rectangle with a 1-pixel border (a palette swatch, a frame bar).
 class FilledRect : public Clickable {
     Q_OBJECT
 public:
@@ -71,6 +71,9 @@ public:
     int index() const { return index_; }
     QColor fillColor() const { return fill_; }
     void setFillColor(const QColor& c);
+    QColor borderColor() const { return border_; }
+    void setBorderColor(const QColor& c);
+    int borderWidth() const { return 1; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -78,6 +81,7 @@ protected:
 private:
     int index_;
     QColor fill_ = Qt::white;
+    QColor border_ = Qt::black;
 };
 
 // A straight black line, 5 px thick, between two points of its parent. Left and

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -130,6 +131,10 @@ QPoint PageWindow::local(Parent p, QPoint w) const {
     return p == Parent::Canvas ? w - puzzle_.canvas : w;
 }
 
+QPoint PageWindow::local(const QWidget* control, QPoint w) const {
+    return local(control->parentWidget() == canvas_ ? Parent::Canvas : Parent::Window, w);
+}
+
 void PageWindow::build() {
     // 1. The shared menu bar.
     shell::MenuBar1::instance()->attachTo(this);
@@ -209,13 +214,14 @@ void PageWindow::createElement(const ElementRef& r) {
         t->setTextSize(e.size);
         QFont f = t->font();
         if (e.font == QLatin1String("script")) {
-            // A handwriting face where the machine has one, else a plain italic.
-            f.setFamilies({QStringLiteral("URW Chancery L"), QStringLiteral("Z003"), QStringLiteral("TeX Gyre Chorus"),
-                           QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Serif")});
-            f.setStyleHint(QFont::Cursive);
-            f.setItalic(!QFontInfo(f).family().contains(QLatin1String("Chancery")) &&
-                        !QFontInfo(f).family().contains(QLatin1String("Z003")) &&
-                        !QFontInfo(f).family().contains(QLatin1String("Chorus")));
+            // A handwriting face where the machine has one, else an italic serif.
+            const QStringList script = {QStringLiteral("URW Chancery L"), QStringLiteral("Z003"),
+                                        QStringLiteral("TeX Gyre Chorus")};
+            auto found = std::find_if(script.begin(), script.end(), [](const QString& family) {
+                return QFontDatabase::hasFamily(family);
+            });
+            f.setFamily(found != script.end() ? *found : QStringLiteral("DejaVu Serif"));
+            f.setItalic(found == script.end());
         } else if (!e.font.isEmpty()) {
             f.setFamily(e.font);
         }
@@ -433,8 +439,7 @@ void PageWindow::mDotToDotComplete() {
 void PageWindow::mMoveDotsToSide() {
     for (Oval* o : dots_) {
         o->setVisible(false);
-        QPoint at = o->parentWidget() == canvas_ ? kDotLinePark - puzzle_.canvas : kDotLinePark;
-        o->move(at);
+        o->move(local(o, kDotLinePark));
         o->setEnabled(false);
     }
 }
@@ -442,7 +447,7 @@ void PageWindow::mMoveDotsToSide() {
 void PageWindow::mMoveLinesToSide() {
     for (LineItem* l : lines_) {
         l->setVisible(false);
-        QPoint at = l->parentWidget() == canvas_ ? kDotLinePark - puzzle_.canvas : kDotLinePark;
+        const QPoint at = local(l, kDotLinePark);
         l->moveTo(at.x(), at.y());
         l->setEnabled(false);
     }
@@ -454,8 +459,7 @@ void PageWindow::mMoveLabelsToSide() {
         for (int i = arr.parkLo; i <= arr.parkHi && i < labels_[a].size(); ++i) {
             StaticText* t = labels_[a][i];
             t->setVisible(false);
-            QPoint at(arr.parkLeft, kLabelParkTop);
-            t->move(t->parentWidget() == canvas_ ? at - puzzle_.canvas : at);
+            t->move(local(t, QPoint(arr.parkLeft, kLabelParkTop)));
             t->setEnabled(false);
         }
     }
@@ -523,7 +527,7 @@ void PageWindow::Oval1_MouseUp(int k) {
         found = true;
     };
     Oval* dot = dots_[k];
-    const int dotTop = dot->parentWidget() == canvas_ ? dot->y() + puzzle_.canvas.y() : dot->y();
+    const int dotTop = dot->mapTo(content_, QPoint(0, 0)).y();
     if (clickCount == 1) {
         dot->setFillColor(flash);
         iFirstDotIndexValue = k;
@@ -716,10 +720,8 @@ void PageWindow::Canvas1_MouseUp(int x, int y) {
 // ---------------------------------------------------------------- page turning
 
 void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
-    if (!pageAvailable(newPage)) {
-        platform::services().messageBox(QStringLiteral("Page %1 is not in this book yet.").arg(newPage));
+    if (refuseMissingPage(newPage))
         return;
-    }
     mGlobals.iCurrentPageNumber = newPage;
     if (mGlobals.bSoundOn && sound)
         sound->play();
@@ -752,10 +754,8 @@ void PageWindow::bbRandomPage_Action() {
     int n = clampInt(platform::services().randomInt(1, 100), 1, 100);
     if (n == mGlobals.iCurrentPageNumber)
         n = n == 100 ? 1 : n + 1;
-    if (!pageAvailable(n)) {
-        platform::services().messageBox(QStringLiteral("Page %1 is not in this book yet.").arg(n));
+    if (refuseMissingPage(n))
         return;
-    }
     mGlobals.iCurrentPageNumber = n;
     if (mGlobals.bSoundOn && mGlobals.sndRandom) {
         mGlobals.sndRandom->play();

@@ -11,8 +11,6 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTextToSpeech>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <cstdio>
 #include <cstdlib>
 

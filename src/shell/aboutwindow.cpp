@@ -18,13 +18,7 @@ page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geom
                             const QString& text) {
     auto* label = new page::StaticText(parent);
     label->setObjectName(QLatin1String(name));
-    label->setTextSize(size);
-    label->setFontName(QStringLiteral("Geneva"));
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setItalic(false);
-    f.setUnderline(false);
-    label->setFont(f);
+    label->setFont(detail::designFont(label->font(), size, bold));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(geometry);
     label->setText(text);

@@ -1,10 +1,12 @@
 #include "shell/app.h"
+#include "page/messageboxes.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/globals.h"
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
+#include "shell/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,9 +91,8 @@ void App::mSetGlobals() {
 }
 
 void App::_MakeDefaultView() {
-    // Page 1's window is live by now; this builds nothing and shows nothing.
-    if (!liveWindow(1) && mGlobals.iCurrentPageNumber == 0)
-        wMain(1);
+    // Page 1's window is live by now: the accessor builds nothing and nothing is shown.
+    wMain(1);
 }
 
 void App::_ApplicationAddMenuHandlers() {
@@ -156,6 +157,18 @@ bool App::goToPage(int n) {
     mGlobals.iCurrentPageNumber = n;
     mGlobals.mOpenNewPage(n);
     return true;
+}
+
+void resetRun() {
+    closeAllPages();
+    page::closeAllBoxes();
+    closeInfoWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MenuBar1::resetForTests();
+    resources::resetForTests();
+    mGlobals.reset();
 }
 
 QWidget* frontPageWindow() {

@@ -39,6 +39,10 @@ private:
 // The registered application object, or null.
 App* app();
 
+// Closes every window and forgets what the run holds (shared state, menu bar,
+// resources), so that a test or benchmark can start the program again.
+void resetRun();
+
 // The page window that Print serves: the front window when it is a page window.
 class QWidget* frontPageWindow();
 

@@ -14,6 +14,13 @@ bool pageAvailable(int page) {
     return page::puzzleForPage(page) != nullptr;
 }
 
+bool refuseMissingPage(int page) {
+    if (pageAvailable(page))
+        return false;
+    platform::services().messageBox(QStringLiteral("Page %1 is not in this book yet.").arg(page));
+    return true;
+}
+
 // ---------------------------------------------------------------- pages by number
 
 void Globals::mOpenNewPage(int n) {
@@ -21,11 +28,9 @@ void Globals::mOpenNewPage(int n) {
         platform::services().messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
         return;
     }
-    page::PageWindow* w = shell::wMain(n);
-    if (!w) {
-        platform::services().messageBox(QStringLiteral("Page %1 is not in this book yet.").arg(n));
+    if (refuseMissingPage(n))
         return;
-    }
+    page::PageWindow* w = shell::wMain(n);
     w->show();
     w->raise();
     w->activateWindow();

@@ -55,3 +55,5 @@ extern Globals mGlobals;
 
 // Whether the program holds the puzzle data of a page.
 bool pageAvailable(int page);
+// True, after telling the user, when the program has no data for the page.
+bool refuseMissingPage(int page);

@@ -41,13 +41,7 @@ page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geom
                             const QColor& colour, Qt::Alignment align) {
     auto* label = new page::StaticText(parent);
     label->setObjectName(QLatin1String(name));
-    label->setTextSize(12);
-    label->setFontName(QStringLiteral("Geneva"));
-    QFont f = label->font();
-    f.setBold(false);
-    f.setItalic(false);
-    f.setUnderline(true);
-    label->setFont(f);
+    label->setFont(detail::designFont(label->font(), 12, false, true));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
@@ -80,13 +74,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
     editField1_ = new QTextEdit(this);
     editField1_->setObjectName(QStringLiteral("EditField1"));
-    QFont f = editField1_->font();
-    f.setPixelSize(12);
-    f.setFamily(QStringLiteral("Geneva"));
-    f.setBold(false);
-    f.setItalic(false);
-    f.setUnderline(false);
-    editField1_->setFont(f);
+    editField1_->setFont(detail::designFont(editField1_->font(), 12));
     editField1_->setReadOnly(true);
     editField1_->setFrameShape(QFrame::StyledPanel);
     editField1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

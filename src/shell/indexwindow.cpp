@@ -154,13 +154,7 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
     listBox1_ = new QTreeWidget(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
-    QFont f = listBox1_->font();
-    f.setPixelSize(12);
-    f.setFamily(QStringLiteral("Geneva"));
-    f.setBold(false);
-    f.setItalic(false);
-    f.setUnderline(false);
-    listBox1_->setFont(f);
+    listBox1_->setFont(detail::designFont(listBox1_->font(), 12));
     listBox1_->setGeometry(12, 7, 401, 498);
     listBox1_->setFocusPolicy(Qt::StrongFocus);
     listBox1_->setFrameShape(QFrame::StyledPanel);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -20,6 +21,17 @@ inline void setUpInfoWindow(QWidget* w, const QString& title, int width, int hei
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowTitle(title);
     w->setFixedSize(width, height); // also the minimum and maximum: not resizable
+}
+
+// The design face "Geneva" at a design size (screen points at 72 dpi, so pixels),
+// plain unless told otherwise.
+inline QFont designFont(QFont f, int size, bool bold = false, bool underline = false) {
+    f.setPixelSize(size);
+    f.setFamily(QStringLiteral("Geneva"));
+    f.setBold(bold);
+    f.setItalic(false);
+    f.setUnderline(underline);
+    return f;
 }
 
 inline void setWhiteBackground(QWidget* w) {

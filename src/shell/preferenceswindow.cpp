@@ -1,10 +1,10 @@
 #include "shell/preferenceswindow.h"
 
+#include "page/controls.h"
 #include "shell/globals.h"
 #include "shell/infowindowsupport.h"
 
 #include <QCheckBox>
-#include <QPainter>
 
 namespace shell {
 
@@ -18,13 +18,7 @@ detail::LiveWindow<PreferencesWindow>& livePreferences() {
 QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* box = new QCheckBox(parent);
     box->setObjectName(QLatin1String(name));
-    QFont f = box->font();
-    f.setPixelSize(12);
-    f.setFamily(QStringLiteral("Geneva"));
-    f.setBold(false);
-    f.setItalic(false);
-    f.setUnderline(false);
-    box->setFont(f);
+    box->setFont(detail::designFont(box->font(), 12));
     box->setText(caption);
     box->setChecked(false);
     box->setGeometry(geometry);
@@ -32,17 +26,6 @@ QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, co
 }
 
 } // namespace
-
-FilledRectangle::FilledRectangle(QWidget* parent, const QColor& fill, const QColor& border, int borderWidth)
-    : QWidget(parent), fill_(fill), border_(border), borderWidth_(borderWidth) {
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void FilledRectangle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), border_);
-    p.fillRect(rect().adjusted(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_), fill_);
-}
 
 PreferencesWindow* PreferencesWindow::live() { return livePreferences().get(); }
 
@@ -62,7 +45,9 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
     // Two pixels taller than the window and starting above it, so that the
     // strip runs the full height with its top border out of sight.
-    rectangle1_ = new FilledRectangle(this, QColor(255, 0, 0), QColor(255, 0, 0), 1);
+    rectangle1_ = new page::FilledRect(this, 1);
+    rectangle1_->setFillColor(QColor(255, 0, 0));
+    rectangle1_->setBorderColor(QColor(255, 0, 0));
     rectangle1_->setObjectName(QStringLiteral("Rectangle1"));
     rectangle1_->setGeometry(0, -2, 44, 102);
 

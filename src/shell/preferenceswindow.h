@@ -7,24 +7,11 @@
 
 class QCheckBox;
 
+namespace page {
+class FilledRect;
+}
+
 namespace shell {
-
-// A filled rectangle with a border, drawn inside its own area.
-class FilledRectangle : public QWidget {
-    Q_OBJECT
-public:
-    FilledRectangle(QWidget* parent, const QColor& fill, const QColor& border, int borderWidth);
-    QColor fillColor() const { return fill_; }
-    QColor borderColor() const { return border_; }
-    int borderWidth() const { return borderWidth_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor fill_, border_;
-    int borderWidth_;
-};
 
 class PreferencesWindow : public QWidget {
     Q_OBJECT
@@ -34,7 +21,7 @@ public:
     static PreferencesWindow* wPreferences();
     static PreferencesWindow* live();
 
-    FilledRectangle* Rectangle1() const { return rectangle1_; }
+    page::FilledRect* Rectangle1() const { return rectangle1_; }
     QCheckBox* CheckBox1() const { return checkBox1_; }
     QCheckBox* CheckBox2() const { return checkBox2_; }
 
@@ -50,7 +37,7 @@ private:
     void CheckBox1_Action();
     void CheckBox2_Action();
 
-    FilledRectangle* rectangle1_ = nullptr;
+    page::FilledRect* rectangle1_ = nullptr;
     QCheckBox* checkBox1_ = nullptr;
     QCheckBox* checkBox2_ = nullptr;
 };
