@@ -69,6 +69,21 @@ std::vector<int> whiteRegions(const QImage& img) {
     return sizes;
 }
 
+// The boxes (window coordinates) of every label and caption shown on the page.
+std::vector<std::pair<QString, QRect>> shownTextBoxes(const page::PagePuzzle& puzzle) {
+    std::vector<std::pair<QString, QRect>> boxes;
+    for (int a = 0; a < page::kArrayCount; ++a)
+        for (int i = 0; i < puzzle.arrays[a].items.size(); ++i) {
+            const page::LabelData& l = puzzle.arrays[a].items[i];
+            if (l.shown)
+                boxes.emplace_back(QStringLiteral("%1(%2) \"%3\"").arg(page::arrayName(a)).arg(i).arg(l.text),
+                                   QRect(l.x, l.y, l.w, l.h));
+        }
+    for (const page::ExtraLabel& e : puzzle.extras)
+        boxes.emplace_back(e.name, QRect(e.x, e.y, e.w, e.h));
+    return boxes;
+}
+
 } // namespace
 
 class TestPictures : public QObject {
@@ -137,10 +152,19 @@ private slots:
         }
         QVERIFY(black > 0);
 
-        if (!member.endsWith(QLatin1String("c.bmp")))
-            return;
         auto puzzle = puzzleOf(page);
         QVERIFY(puzzle);
+        if (!member.endsWith(QLatin1String("c.bmp"))) {
+            // The art alone must leave every label and caption the child reads on white.
+            for (const auto& [name, box] : shownTextBoxes(*puzzle)) {
+                const QRect onPicture = box.translated(-puzzle->canvas).intersected(img.rect());
+                for (int y = onPicture.top(); y <= onPicture.bottom(); ++y)
+                    for (int x = onPicture.left(); x <= onPicture.right(); ++x)
+                        if ((img.pixel(x, y) & 0xffffff) == 0)
+                            QFAIL(qPrintable(QStringLiteral("art under %1 at (%2, %3)").arg(name).arg(x).arg(y)));
+            }
+            return;
+        }
         const QRect canvas(puzzle->canvas, QSize(page::kCanvasWidth, page::kCanvasHeight));
         int onCanvas = 0;
         for (int i = 0; i < puzzle->usedDots; ++i) {
