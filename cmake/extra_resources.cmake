@@ -4,9 +4,11 @@
 add_executable(make_icon tools/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE Qt6::Gui)
 set(VELK_PICTURE_FILES "${VELK_RESOURCES_DIR}/dd-icon.bmp" "${VELK_RESOURCES_DIR}/TarrowbyTitle.pict")
+set(VELK_DESKTOP_ICON "${CMAKE_BINARY_DIR}/velk-dottaroo.png")
 add_custom_command(
-  OUTPUT ${VELK_PICTURE_FILES}
+  OUTPUT ${VELK_PICTURE_FILES} "${VELK_DESKTOP_ICON}"
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:make_icon> "${VELK_RESOURCES_DIR}"
+          "${VELK_DESKTOP_ICON}"
   DEPENDS make_icon
   COMMENT "Drawing the program icon and the title picture")
 
@@ -23,4 +25,4 @@ foreach(name ${VELK_HELP_NAMES})
   list(APPEND VELK_HELP_FILES "${VELK_RESOURCES_DIR}/${name}")
 endforeach()
 
-list(APPEND VELK_RESOURCE_OUTPUTS ${VELK_PICTURE_FILES} ${VELK_HELP_FILES})
+list(APPEND VELK_RESOURCE_OUTPUTS ${VELK_PICTURE_FILES} "${VELK_DESKTOP_ICON}" ${VELK_HELP_FILES})

@@ -9,7 +9,7 @@ PKGS=(
   libfluidsynth-dev fluidsynth timgm6mb-soundfont libzip-dev
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
-  xvfb xauth imagemagick poppler-utils fonts-dejavu-core
+  xvfb xauth imagemagick poppler-utils fonts-dejavu-core desktop-file-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

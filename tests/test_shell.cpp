@@ -72,6 +72,7 @@ private slots:
         page::PageWindow* w = shell::liveWindow(1);
         QVERIFY(w);
         QVERIFY(w->isVisible());
+        QVERIFY(!w->windowIcon().isNull()); // the program's icon, not the platform's default
         built = env().playersMade; // two note players per page window
         QCOMPARE(built, 2);
         QCOMPARE(mGlobals.sTheFont, QStringLiteral("Geneva"));

@@ -1,5 +1,6 @@
 // Draws the program icon ("dd-icon.bmp", 128 x 128) and the title picture
-// ("TarrowbyTitle.pict", 374 x 58) into the given resources folder.
+// ("TarrowbyTitle.pict", 374 x 58) into the given resources folder, and, when a
+// second path is given, the same icon as a PNG for the desktop's icon theme.
 //
 // The title picture is a version 2 PICT: one DirectBitsRect of 32-bit pixels,
 // each row packed plane by plane (red, green, blue) with PackBits, which is
@@ -258,8 +259,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icon <resources folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_icon <resources folder> [<desktop icon png>]\n");
         return 2;
     }
     QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -267,8 +268,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icon: cannot make %s\n", argv[1]);
         return 1;
     }
-    if (!drawIcon().save(dir.filePath(QStringLiteral("dd-icon.bmp")), "BMP")) {
+    const QImage icon = drawIcon();
+    if (!icon.save(dir.filePath(QStringLiteral("dd-icon.bmp")), "BMP")) {
         std::fprintf(stderr, "make_icon: cannot write dd-icon.bmp\n");
+        return 1;
+    }
+    if (argc == 3 && !icon.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
         return 1;
     }
     if (!writeFile(dir.filePath(QStringLiteral("TarrowbyTitle.pict")), writePict(drawTitle()))) {

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 
 namespace shell {
@@ -36,6 +37,8 @@ App::~App() {
 }
 
 void App::startup() {
+    // Every window shows the program's own icon in the desktop's title bars and task switcher.
+    QApplication::setWindowIcon(QIcon(platform::resourcesFolder() + QStringLiteral("/dd-icon.bmp")));
     // The menu bar exists before any window.
     MenuBar1::instance();
     _ApplicationAddMenuHandlers();
