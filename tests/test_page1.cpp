@@ -19,6 +19,36 @@
 using namespace testsupport;
 using page::PageWindow;
 
+namespace {
+// A silent WAV file of the given length, loaded as a sound.
+std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms) {
+    const int rate = 8000;
+    const quint32 data = quint32(rate * ms / 1000);
+    QByteArray b;
+    auto u32 = [&b](quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&b](quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+    b.append("RIFF");
+    u32(36 + data);
+    b.append("WAVEfmt ");
+    u32(16);
+    u16(1);    // PCM
+    u16(1);    // mono
+    u32(rate);
+    u32(rate); // bytes per second, 8-bit
+    u16(1);
+    u16(8);
+    b.append("data");
+    u32(data);
+    b.append(QByteArray(int(data), char(0x80)));
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
+        return nullptr;
+    f.close();
+    return platform::SoundClip::load(path);
+}
+} // namespace
+
 class TestPage1 : public QObject {
     Q_OBJECT
 
@@ -258,18 +288,60 @@ private slots:
         QVERIFY(!p->tmrDotToDotFinished()->isActive());
     }
 
-    void closingDuringTheWaitNeverTurns() {
+    // Every way of leaving a page during the finished wait: the old window never
+    // becomes a colouring page, and the page that opens starts its puzzle.
+    void leavingDuringTheWaitNeverTurns_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("newPage");
+        QTest::newRow("closed by number, then opened") << "close" << 1;
+        QTest::newRow("back") << "back" << 100;
+        QTest::newRow("forward") << "forward" << 2;
+        QTest::newRow("random, its sound longer than the wait") << "random" << 57;
+        QTest::newRow("Go to Page") << "go" << 30;
+    }
+    void leavingDuringTheWaitNeverTurns() {
+        QFETCH(QString, how);
+        QFETCH(int, newPage);
+        QTemporaryDir dir;
         PageWindow* p = w();
         playWholePuzzle(p);
+        QVERIFY(p->tmrDotToDotFinished()->isActive());
         QPointer<PageWindow> old(p);
-        mGlobals.mClosePage(1);
-        settle();
-        QVERIFY(!old);
-        QTest::qWait(900);
-        mGlobals.mOpenNewPage(1);
-        QVERIFY(w());
+        bool ticked = false;
+        connect(p->tmrDotToDotFinished(), &QTimer::timeout, this, [&] { ticked = true; });
+        if (how == QLatin1String("close")) {
+            mGlobals.mClosePage(1);
+            settle();
+            QVERIFY(!old);
+            QTest::qWait(900);
+            mGlobals.mOpenNewPage(1);
+        } else if (how == QLatin1String("back")) {
+            QTest::mouseClick(p->bbPageBack(), Qt::LeftButton);
+        } else if (how == QLatin1String("forward")) {
+            QTest::mouseClick(p->bbPageForward(), Qt::LeftButton);
+        } else if (how == QLatin1String("random")) {
+            mGlobals.sndRandom = silentSound(dir, 2000);
+            QVERIFY(mGlobals.sndRandom);
+            env().randoms = {newPage};
+            QTest::mouseClick(p->bbRandomPage(), Qt::LeftButton);
+            QVERIFY(p->waitingForRandomSound());
+            // Well past the wait, the random sound still plays.
+            QTest::qWait(1000);
+            QVERIFY(old);
+            QVERIFY(!old->bColoringMode);
+            QCOMPARE(old->content()->width(), 835);
+        } else {
+            shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
+        QTest::qWait(100);
+        QVERIFY(!ticked);
+        QCOMPARE(mGlobals.iCurrentPageNumber, newPage);
+        QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(w()->bDotToDotMode);
+        QVERIFY(!w()->bColoringMode);
         QCOMPARE(w()->iLineCount, 0);
+        QCOMPARE(w()->content()->width(), 835);
     }
 
     void darkerAndLighter_data() {

@@ -719,9 +719,16 @@ void PageWindow::Canvas1_MouseUp(int x, int y) {
 
 // ---------------------------------------------------------------- page turning
 
+void PageWindow::beginTurn() {
+    // A page that is being left never becomes a colouring page, also while the
+    // random sound still plays.
+    tmrDotToDotFinished_.stop();
+}
+
 void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
     if (refuseMissingPage(newPage))
         return;
+    beginTurn();
     mGlobals.iCurrentPageNumber = newPage;
     if (mGlobals.bSoundOn && sound)
         sound->play();
@@ -756,6 +763,7 @@ void PageWindow::bbRandomPage_Action() {
         n = n == 100 ? 1 : n + 1;
     if (refuseMissingPage(n))
         return;
+    beginTurn();
     mGlobals.iCurrentPageNumber = n;
     if (mGlobals.bSoundOn && mGlobals.sndRandom) {
         mGlobals.sndRandom->play();

@@ -146,6 +146,7 @@ private:
     // A window point in the coordinates of an element's parent (canvas or window).
     QPoint local(Parent p, QPoint windowPoint) const;
     QPoint local(const QWidget* control, QPoint windowPoint) const;
+    void beginTurn();
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
     bool makeWorkingPicture(const char* failMessage);
