@@ -163,6 +163,57 @@ private slots:
         QCOMPARE(w()->iLineCount, count);
     }
 
+    // Every control that takes a click takes it from any mouse button.
+    void anyButtonClicks_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("button");
+        QTest::newRow("dots, right") << "dot" << int(Qt::RightButton);
+        QTest::newRow("dots, middle") << "dot" << int(Qt::MiddleButton);
+        QTest::newRow("caption, right") << "caption" << int(Qt::RightButton);
+        QTest::newRow("swatch, right") << "swatch" << int(Qt::RightButton);
+        QTest::newRow("swatch, middle") << "swatch" << int(Qt::MiddleButton);
+        QTest::newRow("canvas, right") << "canvas" << int(Qt::RightButton);
+        QTest::newRow("canvas, middle") << "canvas" << int(Qt::MiddleButton);
+        QTest::newRow("current colour, right") << "oval" << int(Qt::RightButton);
+        QTest::newRow("D, middle") << "D" << int(Qt::MiddleButton);
+        QTest::newRow("L, right") << "L" << int(Qt::RightButton);
+    }
+    void anyButtonClicks() {
+        QFETCH(QString, control);
+        QFETCH(int, button);
+        const auto b = Qt::MouseButton(button);
+        PageWindow* p = w();
+        if (control == QLatin1String("dot")) {
+            clickDot(p, 12, b);
+            clickDot(p, 13, b);
+            QCOMPARE(shownLines(), QList<int>{12});
+            return;
+        }
+        if (control == QLatin1String("caption")) {
+            clickAt(p, QPoint(800, 625), b);
+            QCOMPARE(env().spoken.size(), 1);
+            return;
+        }
+        QVERIFY(finishPage1());
+        if (control == QLatin1String("swatch") || control == QLatin1String("canvas")) {
+            clickAt(p, QPoint(825 + 30, 154 + 15), control == QLatin1String("swatch") ? b : Qt::LeftButton);
+            QCOMPARE(p->cSelectedColor, QColor(255, 0, 0));
+            if (control == QLatin1String("canvas")) {
+                const QPoint at = whitePixel(p);
+                clickAt(p, at + QPoint(12, 8), b);
+                QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff0000u);
+            }
+            return;
+        }
+        const QMap<QString, std::pair<QPoint, page::BoxKind>> boxes = {
+            {"oval", {QPoint(833 + 24, 626 + 24), page::BoxKind::CurrentColor}},
+            {"D", {QPoint(823 + 6, 625 + 6), page::BoxKind::Darker}},
+            {"L", {QPoint(879 + 6, 625 + 6), page::BoxKind::Lighter}},
+        };
+        clickAt(p, boxes[control].first, b);
+        QVERIFY(page::liveMessageBox(boxes[control].second));
+    }
+
     void clicksOnLabelsLinesAndBarsDoNothing() {
         PageWindow* p = w();
         clickDots({12, 13});

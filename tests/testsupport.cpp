@@ -133,13 +133,13 @@ void pressAt(page::PageWindow* w, QPoint windowPoint) {
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
 }
 
-void clickAt(page::PageWindow* w, QPoint windowPoint) {
+void clickAt(page::PageWindow* w, QPoint windowPoint, Qt::MouseButton button) {
     QPoint local;
     QWidget* target = hit(w, windowPoint, &local);
     QPointer<QWidget> guard(target);
-    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    QTest::mousePress(target, button, Qt::NoModifier, local);
     if (guard)
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+        QTest::mouseRelease(target, button, Qt::NoModifier, local);
 }
 
 void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint) {
@@ -154,8 +154,8 @@ QPoint dotCentre(page::PageWindow* w, int dot) {
     return d.centre();
 }
 
-void clickDot(page::PageWindow* w, int dot) {
-    clickAt(w, dotCentre(w, dot));
+void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button) {
+    clickAt(w, dotCentre(w, dot), button);
 }
 
 void playWholePuzzle(page::PageWindow* w) {

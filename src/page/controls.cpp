@@ -5,22 +5,23 @@
 
 namespace page {
 
-void Clickable::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
+namespace {
+// The one rule for every control that takes clicks: a press or release of any
+// mouse button is taken, since a child does not tell one button from another.
+QPoint takeClick(QMouseEvent* e) {
     e->accept();
-    emit mouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+    return e->position().toPoint();
+}
+} // namespace
+
+void Clickable::mousePressEvent(QMouseEvent* e) {
+    const QPoint at = takeClick(e);
+    emit mouseDown(at.x(), at.y());
 }
 
 void Clickable::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit mouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+    const QPoint at = takeClick(e);
+    emit mouseUp(at.x(), at.y());
 }
 
 void Clickable::enterEvent(QEnterEvent*) { emit mouseEnter(); }
@@ -161,13 +162,13 @@ void StaticText::setMouseTransparent(bool transparent) {
 }
 
 void StaticText::mousePressEvent(QMouseEvent* e) {
-    e->accept();
-    emit mouseDown(int(e->position().x()), int(e->position().y()));
+    const QPoint at = takeClick(e);
+    emit mouseDown(at.x(), at.y());
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    emit mouseUp(int(e->position().x()), int(e->position().y()));
+    const QPoint at = takeClick(e);
+    emit mouseUp(at.x(), at.y());
 }
 
 void StaticText::enterEvent(QEnterEvent*) { emit mouseEnter(); }

@@ -1,7 +1,7 @@
 // The small controls a page window is made of. Each answers the mouse the way a
-// child expects: a control takes the press and the matching release, and a
-// control that only decorates (a line, a label) lets the click through to
-// whatever lies beneath it.
+// child expects: a control takes the press and the matching release of any
+// mouse button, and a control that only decorates (a line, a label) lets the
+// click through to whatever lies beneath it.
 #pragma once
 
 #include <QColor>
