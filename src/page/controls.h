@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QPainter;
+
 namespace page {
 
 // A widget that reports presses and releases in its own coordinates.
@@ -58,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void drawOval(QPainter& p) const;
     int index_;
     int border_;
     QColor fill_ = Qt::black;
