@@ -395,6 +395,57 @@ private slots:
         QCOMPARE(w()->content()->width(), 835);
     }
 
+    // A new working picture that cannot be had: its message, the end of the run,
+    // and a canvas that never shows a freed picture, also while the message
+    // box is up (it repaints the window meanwhile).
+    void newPictureFailed_data() {
+        QTest::addColumn<bool>("atCompletion");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("page opening") << false << "New Picture Failed. [104-1]";
+        QTest::newRow("completion") << true << "New Picture Failed. [104-2]";
+    }
+    void newPictureFailed() {
+        QFETCH(bool, atCompletion);
+        QFETCH(QString, message);
+        PageWindow* p = nullptr;
+        if (atCompletion) {
+            p = w();
+            playWholePuzzle(p);
+            p->tmrDotToDotFinished()->stop();
+        }
+        auto saved = platform::services().messageBox;
+        bool shownPictureLive = false;
+        platform::services().messageBox = [&](const QString& text) {
+            env().messages << text;
+            PageWindow* page = atCompletion ? p : shell::liveWindow(2);
+            QVERIFY(page);
+            const QImage* shown = page->Canvas1()->backdrop();
+            shownPictureLive = shown == page->p.get();
+            // The box's own event loop would let the window paint.
+            page->Canvas1()->repaint();
+            page->Canvas1()->grab();
+        };
+        env().failNewPicture = true;
+        int code = -1;
+        try {
+            if (atCompletion) {
+                p->tmrDotToDotFinished_Action();
+            } else {
+                mGlobals.iCurrentPageNumber = 2;
+                mGlobals.mOpenNewPage(2);
+            }
+        } catch (const platform::EndOfRun& e) {
+            code = e.exitCode;
+        }
+        platform::services().messageBox = saved;
+        env().failNewPicture = false;
+        QCOMPARE(env().messages, QStringList{message});
+        QCOMPARE(code, 1);
+        QVERIFY(shownPictureLive);
+        if (atCompletion)
+            QVERIFY(p->Canvas1()->backdrop());
+    }
+
     void darkerAndLighter_data() {
         QTest::addColumn<QColor>("start");
         QTest::addColumn<QString>("keys");

@@ -63,6 +63,7 @@ void FakeEnv::clear() {
     sounds.clear();
     randoms.clear();
     acceptPageSetup = acceptPrintDialog = true;
+    failNewPicture = false;
     printDialogs = pageSetups = 0;
     systemVersion.reset();
     executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
@@ -88,6 +89,9 @@ void installFakes() {
     };
     s.endRun = [](int code) { throw platform::EndOfRun{code}; };
     s.executablePath = [] { return env().executablePath; };
+    s.newPicture = [](int width, int height) {
+        return env().failNewPicture ? QImage() : QImage(width, height, QImage::Format_RGB32);
+    };
     s.soundStarted = [](const QString& name) { env().sounds << name; };
     s.speech = std::make_shared<FakeSpeech>();
     s.printing = std::make_shared<FakePrinting>();

@@ -31,6 +31,7 @@ struct FakeEnv {
     std::deque<int> randoms; // next values of randomInt; when empty, the low end
     bool acceptPageSetup = true;
     bool acceptPrintDialog = true;
+    bool failNewPicture = false; // no picture can be had for a page
     QString pdfPath;         // where the fake printer writes
     int printDialogs = 0;
     int pageSetups = 0;

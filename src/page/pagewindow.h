@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 
@@ -149,7 +150,7 @@ private:
     void beginTurn();
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
-    bool makeWorkingPicture(const char* failMessage);
+    bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
     const PagePuzzle& puzzle_;
