@@ -73,8 +73,8 @@ T* control(QWidget* w, const char* name) {
     return c;
 }
 
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, w->height() / 2));
+void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(w, button, Qt::NoModifier, QPoint(5, w->height() / 2));
 }
 
 void hover(QWidget* w, bool enter) {
@@ -236,18 +236,23 @@ private slots:
     void helpShowsDefaultTextThenTopics_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("file");
-        QTest::newRow("General Information") << "StaticText2" << "ReadMeFirstMac1.txt";
-        QTest::newRow("System Requirements") << "StaticText3" << "ReadMeFirstMac2.txt";
-        QTest::newRow("What's new") << "StaticText4" << "ReadMeFirstMac3.txt";
-        QTest::newRow("FAQ") << "StaticText5" << "ReadMeFirstMac4.txt";
-        QTest::newRow("Support") << "StaticText7" << "ReadMeFirstMac6.txt";
-        QTest::newRow("Use and Distribution") << "StaticText8" << "ReadMeFirst7.txt";
-        QTest::newRow("Other Titles") << "StaticText9" << "ReadMeFirstMac8.txt";
+        QTest::addColumn<int>("button");
+        QTest::newRow("General Information") << "StaticText2" << "ReadMeFirstMac1.txt" << int(Qt::LeftButton);
+        QTest::newRow("System Requirements") << "StaticText3" << "ReadMeFirstMac2.txt" << int(Qt::LeftButton);
+        QTest::newRow("What's new") << "StaticText4" << "ReadMeFirstMac3.txt" << int(Qt::LeftButton);
+        QTest::newRow("FAQ") << "StaticText5" << "ReadMeFirstMac4.txt" << int(Qt::LeftButton);
+        QTest::newRow("Support") << "StaticText7" << "ReadMeFirstMac6.txt" << int(Qt::LeftButton);
+        QTest::newRow("Use and Distribution") << "StaticText8" << "ReadMeFirst7.txt" << int(Qt::LeftButton);
+        QTest::newRow("Other Titles") << "StaticText9" << "ReadMeFirstMac8.txt" << int(Qt::LeftButton);
+        // A label takes a click from any mouse button.
+        QTest::newRow("FAQ, right button") << "StaticText5" << "ReadMeFirstMac4.txt" << int(Qt::RightButton);
+        QTest::newRow("Support, middle button") << "StaticText7" << "ReadMeFirstMac6.txt" << int(Qt::MiddleButton);
     }
 
     void helpShowsDefaultTextThenTopics() {
         QFETCH(QString, label);
         QFETCH(QString, file);
+        QFETCH(int, button);
         // The texts in the bundle are the ones in the source tree, copied whole.
         const QString expected = QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/" + file));
         QVERIFY(!expected.isEmpty());
@@ -259,9 +264,9 @@ private slots:
                  QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
         page::StaticText* topic = control<page::StaticText>(w, qPrintable(label));
         QVERIFY(topic);
-        click(topic);
+        click(topic, Qt::MouseButton(button));
         QCOMPARE(w->EditField1()->toPlainText(), expected);
-        click(topic); // the same topic again changes nothing
+        click(topic, Qt::MouseButton(button)); // the same topic again changes nothing
         QCOMPARE(w->EditField1()->toPlainText(), expected);
     }
 

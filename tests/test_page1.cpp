@@ -19,6 +19,36 @@
 using namespace testsupport;
 using page::PageWindow;
 
+namespace {
+// A silent WAV file of the given length, loaded as a sound.
+std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms) {
+    const int rate = 8000;
+    const quint32 data = quint32(rate * ms / 1000);
+    QByteArray b;
+    auto u32 = [&b](quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&b](quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+    b.append("RIFF");
+    u32(36 + data);
+    b.append("WAVEfmt ");
+    u32(16);
+    u16(1);    // PCM
+    u16(1);    // mono
+    u32(rate);
+    u32(rate); // bytes per second, 8-bit
+    u16(1);
+    u16(8);
+    b.append("data");
+    u32(data);
+    b.append(QByteArray(int(data), char(0x80)));
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
+        return nullptr;
+    f.close();
+    return platform::SoundClip::load(path);
+}
+} // namespace
+
 class TestPage1 : public QObject {
     Q_OBJECT
 
@@ -131,6 +161,57 @@ private slots:
         clickDots(clicks);
         QCOMPARE(shownLines(), lines);
         QCOMPARE(w()->iLineCount, count);
+    }
+
+    // Every control that takes a click takes it from any mouse button.
+    void anyButtonClicks_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("button");
+        QTest::newRow("dots, right") << "dot" << int(Qt::RightButton);
+        QTest::newRow("dots, middle") << "dot" << int(Qt::MiddleButton);
+        QTest::newRow("caption, right") << "caption" << int(Qt::RightButton);
+        QTest::newRow("swatch, right") << "swatch" << int(Qt::RightButton);
+        QTest::newRow("swatch, middle") << "swatch" << int(Qt::MiddleButton);
+        QTest::newRow("canvas, right") << "canvas" << int(Qt::RightButton);
+        QTest::newRow("canvas, middle") << "canvas" << int(Qt::MiddleButton);
+        QTest::newRow("current colour, right") << "oval" << int(Qt::RightButton);
+        QTest::newRow("D, middle") << "D" << int(Qt::MiddleButton);
+        QTest::newRow("L, right") << "L" << int(Qt::RightButton);
+    }
+    void anyButtonClicks() {
+        QFETCH(QString, control);
+        QFETCH(int, button);
+        const auto b = Qt::MouseButton(button);
+        PageWindow* p = w();
+        if (control == QLatin1String("dot")) {
+            clickDot(p, 12, b);
+            clickDot(p, 13, b);
+            QCOMPARE(shownLines(), QList<int>{12});
+            return;
+        }
+        if (control == QLatin1String("caption")) {
+            clickAt(p, QPoint(800, 625), b);
+            QCOMPARE(env().spoken.size(), 1);
+            return;
+        }
+        QVERIFY(finishPage1());
+        if (control == QLatin1String("swatch") || control == QLatin1String("canvas")) {
+            clickAt(p, QPoint(825 + 30, 154 + 15), control == QLatin1String("swatch") ? b : Qt::LeftButton);
+            QCOMPARE(p->cSelectedColor, QColor(255, 0, 0));
+            if (control == QLatin1String("canvas")) {
+                const QPoint at = whitePixel(p);
+                clickAt(p, at + QPoint(12, 8), b);
+                QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff0000u);
+            }
+            return;
+        }
+        const QMap<QString, std::pair<QPoint, page::BoxKind>> boxes = {
+            {"oval", {QPoint(833 + 24, 626 + 24), page::BoxKind::CurrentColor}},
+            {"D", {QPoint(823 + 6, 625 + 6), page::BoxKind::Darker}},
+            {"L", {QPoint(879 + 6, 625 + 6), page::BoxKind::Lighter}},
+        };
+        clickAt(p, boxes[control].first, b);
+        QVERIFY(page::liveMessageBox(boxes[control].second));
     }
 
     void clicksOnLabelsLinesAndBarsDoNothing() {
@@ -258,18 +339,111 @@ private slots:
         QVERIFY(!p->tmrDotToDotFinished()->isActive());
     }
 
-    void closingDuringTheWaitNeverTurns() {
+    // Every way of leaving a page during the finished wait: the old window never
+    // becomes a colouring page, and the page that opens starts its puzzle.
+    void leavingDuringTheWaitNeverTurns_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("newPage");
+        QTest::newRow("closed by number, then opened") << "close" << 1;
+        QTest::newRow("back") << "back" << 100;
+        QTest::newRow("forward") << "forward" << 2;
+        QTest::newRow("random, its sound longer than the wait") << "random" << 57;
+        QTest::newRow("Go to Page") << "go" << 30;
+    }
+    void leavingDuringTheWaitNeverTurns() {
+        QFETCH(QString, how);
+        QFETCH(int, newPage);
+        QTemporaryDir dir;
         PageWindow* p = w();
         playWholePuzzle(p);
+        QVERIFY(p->tmrDotToDotFinished()->isActive());
         QPointer<PageWindow> old(p);
-        mGlobals.mClosePage(1);
-        settle();
-        QVERIFY(!old);
-        QTest::qWait(900);
-        mGlobals.mOpenNewPage(1);
-        QVERIFY(w());
+        bool ticked = false;
+        connect(p->tmrDotToDotFinished(), &QTimer::timeout, this, [&] { ticked = true; });
+        if (how == QLatin1String("close")) {
+            mGlobals.mClosePage(1);
+            settle();
+            QVERIFY(!old);
+            QTest::qWait(900);
+            mGlobals.mOpenNewPage(1);
+        } else if (how == QLatin1String("back")) {
+            QTest::mouseClick(p->bbPageBack(), Qt::LeftButton);
+        } else if (how == QLatin1String("forward")) {
+            QTest::mouseClick(p->bbPageForward(), Qt::LeftButton);
+        } else if (how == QLatin1String("random")) {
+            mGlobals.sndRandom = silentSound(dir, 2000);
+            QVERIFY(mGlobals.sndRandom);
+            env().randoms = {newPage};
+            QTest::mouseClick(p->bbRandomPage(), Qt::LeftButton);
+            QVERIFY(p->waitingForRandomSound());
+            // Well past the wait, the random sound still plays.
+            QTest::qWait(1000);
+            QVERIFY(old);
+            QVERIFY(!old->bColoringMode);
+            QCOMPARE(old->content()->width(), 835);
+        } else {
+            shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
+        QTest::qWait(100);
+        QVERIFY(!ticked);
+        QCOMPARE(mGlobals.iCurrentPageNumber, newPage);
+        QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(w()->bDotToDotMode);
+        QVERIFY(!w()->bColoringMode);
         QCOMPARE(w()->iLineCount, 0);
+        QCOMPARE(w()->content()->width(), 835);
+    }
+
+    // A new working picture that cannot be had: its message, the end of the run,
+    // and a canvas that never shows a freed picture, also while the message
+    // box is up (it repaints the window meanwhile).
+    void newPictureFailed_data() {
+        QTest::addColumn<bool>("atCompletion");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("page opening") << false << "New Picture Failed. [104-1]";
+        QTest::newRow("completion") << true << "New Picture Failed. [104-2]";
+    }
+    void newPictureFailed() {
+        QFETCH(bool, atCompletion);
+        QFETCH(QString, message);
+        PageWindow* p = nullptr;
+        if (atCompletion) {
+            p = w();
+            playWholePuzzle(p);
+            p->tmrDotToDotFinished()->stop();
+        }
+        auto saved = platform::services().messageBox;
+        bool shownPictureLive = false;
+        platform::services().messageBox = [&](const QString& text) {
+            env().messages << text;
+            PageWindow* page = atCompletion ? p : shell::liveWindow(2);
+            QVERIFY(page);
+            const QImage* shown = page->Canvas1()->backdrop();
+            shownPictureLive = shown == page->p.get();
+            // The box's own event loop would let the window paint.
+            page->Canvas1()->repaint();
+            page->Canvas1()->grab();
+        };
+        env().failNewPicture = true;
+        int code = -1;
+        try {
+            if (atCompletion) {
+                p->tmrDotToDotFinished_Action();
+            } else {
+                mGlobals.iCurrentPageNumber = 2;
+                mGlobals.mOpenNewPage(2);
+            }
+        } catch (const platform::EndOfRun& e) {
+            code = e.exitCode;
+        }
+        platform::services().messageBox = saved;
+        env().failNewPicture = false;
+        QCOMPARE(env().messages, QStringList{message});
+        QCOMPARE(code, 1);
+        QVERIFY(shownPictureLive);
+        if (atCompletion)
+            QVERIFY(p->Canvas1()->backdrop());
     }
 
     void darkerAndLighter_data() {

@@ -916,12 +916,62 @@ private slots:
         }
     }
 
-    // Where two dots overlap (only page 9's discs share pixels), the first dot
-    // lies on top and takes the clicks on the shared pixels.
+    // A dot is drawn whole, as a full circle of its box, and every pixel it
+    // paints takes the click; the corners it leaves unpainted let clicks through.
+    void dotsAreRoundAndWhole_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("dot");
+        QTest::newRow("page 1 dot 0, 13 x 13") << 1 << 0;
+        QTest::newRow("page 1 dot 25, 13 x 13") << 1 << 25;
+        QTest::newRow("page 61 dot 20, 12 x 13") << 61 << 20;
+        QTest::newRow("page 80 dot 3, 13 x 11") << 80 << 3;
+    }
+    void dotsAreRoundAndWhole() {
+        QFETCH(int, n);
+        QFETCH(int, dot);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        page::Oval* o = w->Oval1(dot);
+        const QSize size = o->size();
+        QCOMPARE(size, QSize(w->puzzle().dots[dot].w, w->puzzle().dots[dot].h));
+        auto painting = [&](QWidget::RenderFlags flags) {
+            QImage img(size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            o->render(&img, QPoint(), QRegion(), flags);
+            return img;
+        };
+        const QImage whole = painting(QWidget::IgnoreMask);
+        // What shows on screen is the whole drawing, not a clipped part of it.
+        QCOMPARE(painting({}), whole);
+        QRect inked;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (qAlpha(whole.pixel(x, y)))
+                    inked |= QRect(x, y, 1, 1);
+        QCOMPARE(inked, QRect(QPoint(0, 0), size));
+        const QPoint origin = windowPos(w, o);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const bool shown = qAlpha(whole.pixel(x, y)) != 0;
+                // A painted pixel may lie under a dot created later (overlappingDots).
+                QWidget* hit = w->content()->childAt(origin + QPoint(x, y));
+                QVERIFY2(shown ? hit == o || qobject_cast<page::Oval*>(hit) : hit != o,
+                         qPrintable(QStringLiteral("(%1, %2) painted %3").arg(x).arg(y).arg(shown)));
+            }
+        // A click on a pixel of its edge row counts as a click on the dot.
+        env().randoms = {1};
+        clickAt(w, origin + QPoint(size.width() / 2, 0));
+        QCOMPARE(o->fillColor(), QColor(255, 0, 0));
+        w->tmrOvalReset_Action();
+    }
+
+    // Where two dots overlap, the dot created later lies on top and takes the
+    // clicks on the pixels they share.
     void overlappingDots_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("top");
         QTest::addColumn<int>("under");
+        QTest::newRow("page 1 A over Z") << 1 << 0 << 25;
         QTest::newRow("page 9 3 over 63") << 9 << 0 << 20;
     }
     void overlappingDots() {
@@ -932,7 +982,7 @@ private slots:
         QVERIFY(w);
         auto area = [&](int d) {
             page::Oval* o = w->Oval1(d);
-            return QRegion(o->rect(), QRegion::Ellipse).translated(windowPos(w, o));
+            return o->mask().translated(windowPos(w, o));
         };
         const QRegion shared = area(top).intersected(area(under));
         QVERIFY2(!shared.isEmpty(), "the dots do not overlap");

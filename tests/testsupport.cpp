@@ -63,6 +63,7 @@ void FakeEnv::clear() {
     sounds.clear();
     randoms.clear();
     acceptPageSetup = acceptPrintDialog = true;
+    failNewPicture = false;
     printDialogs = pageSetups = 0;
     systemVersion.reset();
     executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
@@ -88,6 +89,9 @@ void installFakes() {
     };
     s.endRun = [](int code) { throw platform::EndOfRun{code}; };
     s.executablePath = [] { return env().executablePath; };
+    s.newPicture = [](int width, int height) {
+        return env().failNewPicture ? QImage() : QImage(width, height, QImage::Format_RGB32);
+    };
     s.soundStarted = [](const QString& name) { env().sounds << name; };
     s.speech = std::make_shared<FakeSpeech>();
     s.printing = std::make_shared<FakePrinting>();
@@ -133,13 +137,13 @@ void pressAt(page::PageWindow* w, QPoint windowPoint) {
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
 }
 
-void clickAt(page::PageWindow* w, QPoint windowPoint) {
+void clickAt(page::PageWindow* w, QPoint windowPoint, Qt::MouseButton button) {
     QPoint local;
     QWidget* target = hit(w, windowPoint, &local);
     QPointer<QWidget> guard(target);
-    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    QTest::mousePress(target, button, Qt::NoModifier, local);
     if (guard)
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+        QTest::mouseRelease(target, button, Qt::NoModifier, local);
 }
 
 void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint) {
@@ -154,8 +158,8 @@ QPoint dotCentre(page::PageWindow* w, int dot) {
     return d.centre();
 }
 
-void clickDot(page::PageWindow* w, int dot) {
-    clickAt(w, dotCentre(w, dot));
+void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button) {
+    clickAt(w, dotCentre(w, dot), button);
 }
 
 void playWholePuzzle(page::PageWindow* w) {

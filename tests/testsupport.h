@@ -31,6 +31,7 @@ struct FakeEnv {
     std::deque<int> randoms; // next values of randomInt; when empty, the low end
     bool acceptPageSetup = true;
     bool acceptPrintDialog = true;
+    bool failNewPicture = false; // no picture can be had for a page
     QString pdfPath;         // where the fake printer writes
     int printDialogs = 0;
     int pageSetups = 0;
@@ -57,11 +58,11 @@ void settle();
 
 // Clicks at a point of a page window's content area (window coordinates), hitting
 // whatever control lies there, as a real click would.
-void clickAt(page::PageWindow* w, QPoint windowPoint);
+void clickAt(page::PageWindow* w, QPoint windowPoint, Qt::MouseButton button = Qt::LeftButton);
 void pressAt(page::PageWindow* w, QPoint windowPoint);
 void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint);
 QPoint dotCentre(page::PageWindow* w, int dot);
-void clickDot(page::PageWindow* w, int dot);
+void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button = Qt::LeftButton);
 // Clicks every accepted pair of the page in order (each inner dot twice).
 void playWholePuzzle(page::PageWindow* w);
 // Waits for the page to turn into its colouring page.

@@ -5,22 +5,23 @@
 
 namespace page {
 
-void Clickable::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
+namespace {
+// The one rule for every control that takes clicks: a press or release of any
+// mouse button is taken, since a child does not tell one button from another.
+QPoint takeClick(QMouseEvent* e) {
     e->accept();
-    emit mouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+    return e->position().toPoint();
+}
+} // namespace
+
+void Clickable::mousePressEvent(QMouseEvent* e) {
+    const QPoint at = takeClick(e);
+    emit mouseDown(at.x(), at.y());
 }
 
 void Clickable::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit mouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+    const QPoint at = takeClick(e);
+    emit mouseUp(at.x(), at.y());
 }
 
 void Clickable::enterEvent(QEnterEvent*) { emit mouseEnter(); }
@@ -55,18 +56,42 @@ void Oval::setFillColor(const QColor& c) {
 }
 
 void Oval::resizeEvent(QResizeEvent*) {
-    // Only the oval itself takes clicks; its corners let them through.
-    setMask(QRegion(rect(), QRegion::Ellipse));
+    // Every pixel the oval paints takes clicks, and only those: its corners let
+    // them through. The mask is taken from the painting itself, since an
+    // elliptic QRegion of a small box drops a row and a column of it.
+    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    drawOval(p);
+    p.end();
+    QRegion painted;
+    for (int y = 0; y < shape.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < shape.width();) {
+            if (!qAlpha(row[x])) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < shape.width() && qAlpha(row[x]))
+                ++x;
+            painted += QRect(start, y, x - start, 1);
+        }
+    }
+    setMask(painted);
+}
+
+void Oval::drawOval(QPainter& p) const {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(fill_);
+    p.setPen(QPen(Qt::black, border_));
+    const qreal half = border_ / 2.0;
+    p.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
 }
 
 void Oval::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setBrush(fill_);
-    QPen pen(Qt::black, border_);
-    p.setPen(pen);
-    qreal half = border_ / 2.0;
-    p.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
+    drawOval(p);
 }
 
 FilledRect::FilledRect(QWidget* parent, int index) : Clickable(parent), index_(index) {
@@ -161,13 +186,13 @@ void StaticText::setMouseTransparent(bool transparent) {
 }
 
 void StaticText::mousePressEvent(QMouseEvent* e) {
-    e->accept();
-    emit mouseDown(int(e->position().x()), int(e->position().y()));
+    const QPoint at = takeClick(e);
+    emit mouseDown(at.x(), at.y());
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    emit mouseUp(int(e->position().x()), int(e->position().y()));
+    const QPoint at = takeClick(e);
+    emit mouseUp(at.x(), at.y());
 }
 
 void StaticText::enterEvent(QEnterEvent*) { emit mouseEnter(); }

@@ -1,13 +1,15 @@
 // The small controls a page window is made of. Each answers the mouse the way a
-// child expects: a control takes the press and the matching release, and a
-// control that only decorates (a line, a label) lets the click through to
-// whatever lies beneath it.
+// child expects: a control takes the press and the matching release of any
+// mouse button, and a control that only decorates (a line, a label) lets the
+// click through to whatever lies beneath it.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+class QPainter;
 
 namespace page {
 
@@ -58,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void drawOval(QPainter& p) const;
     int index_;
     int border_;
     QColor fill_ = Qt::black;

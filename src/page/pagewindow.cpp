@@ -379,6 +379,7 @@ void PageWindow::mSetVariables() {
     bColoringMode = false;
     cClickedColor = QColor(0, 0, 0);
     cSelectedColor = QColor(255, 255, 255);
+    canvas_->setBackdrop(nullptr);
     p.reset();
     sFileName.clear();
     imyYPos = 0;
@@ -392,15 +393,22 @@ void PageWindow::mSetVariables() {
         mGlobals.iTone = 50;
 }
 
-bool PageWindow::makeWorkingPicture(const char* failMessage) {
-    p.reset();
-    auto picture = std::make_unique<QImage>(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
+bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage) {
+    // The new picture is made before the old one goes, and the old one goes only
+    // once the canvas shows the new one: the canvas never shows a freed picture,
+    // not even while the failure message is up.
+    auto picture = std::make_unique<QImage>(platform::services().newPicture(kCanvasWidth, kCanvasHeight));
     if (picture->isNull()) {
         platform::services().messageBox(QString::fromLatin1(failMessage));
         platform::services().endRun(1);
         return false;
     }
     picture->fill(Qt::white);
+    if (source) {
+        QPainter painter(picture.get());
+        painter.drawImage(0, 0, *source);
+    }
+    canvas_->setBackdrop(picture.get());
     p = std::move(picture);
     return true;
 }
@@ -408,13 +416,8 @@ bool PageWindow::makeWorkingPicture(const char* failMessage) {
 void PageWindow::mLoadPicture() {
     sFileName = QStringLiteral("Picture%1").arg(mGlobals.iCurrentPageNumber);
     std::optional<QImage> outline = mGlobals.mDotToDotPicturePicker(sFileName);
-    if (!makeWorkingPicture("New Picture Failed. [104-1]"))
+    if (!makeWorkingPicture(outline, "New Picture Failed. [104-1]"))
         return;
-    if (outline) {
-        QPainter painter(p.get());
-        painter.drawImage(0, 0, *outline);
-    }
-    canvas_->setBackdrop(p.get());
     canvas_->update();
 }
 
@@ -484,13 +487,8 @@ void PageWindow::mActivateColoringTools() {
 void PageWindow::mSwapForColoringPage() {
     sFileName = QStringLiteral("Picture%1").arg(mGlobals.iCurrentPageNumber);
     std::optional<QImage> colouring = mGlobals.mColoringPagePicturePicker(sFileName);
-    if (!makeWorkingPicture("New Picture Failed. [104-2]"))
+    if (!makeWorkingPicture(colouring, "New Picture Failed. [104-2]"))
         return;
-    if (colouring) {
-        QPainter painter(p.get());
-        painter.drawImage(0, 0, *colouring);
-    }
-    canvas_->setBackdrop(p.get());
     canvas_->repaint();
 }
 
@@ -719,9 +717,16 @@ void PageWindow::Canvas1_MouseUp(int x, int y) {
 
 // ---------------------------------------------------------------- page turning
 
+void PageWindow::beginTurn() {
+    // A page that is being left never becomes a colouring page, also while the
+    // random sound still plays.
+    tmrDotToDotFinished_.stop();
+}
+
 void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
     if (refuseMissingPage(newPage))
         return;
+    beginTurn();
     mGlobals.iCurrentPageNumber = newPage;
     if (mGlobals.bSoundOn && sound)
         sound->play();
@@ -756,6 +761,7 @@ void PageWindow::bbRandomPage_Action() {
         n = n == 100 ? 1 : n + 1;
     if (refuseMissingPage(n))
         return;
+    beginTurn();
     mGlobals.iCurrentPageNumber = n;
     if (mGlobals.bSoundOn && mGlobals.sndRandom) {
         mGlobals.sndRandom->play();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 
@@ -146,9 +147,10 @@ private:
     // A window point in the coordinates of an element's parent (canvas or window).
     QPoint local(Parent p, QPoint windowPoint) const;
     QPoint local(const QWidget* control, QPoint windowPoint) const;
+    void beginTurn();
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
-    bool makeWorkingPicture(const char* failMessage);
+    bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
     const PagePuzzle& puzzle_;

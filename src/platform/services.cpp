@@ -77,6 +77,7 @@ void installRealServices() {
         std::_Exit(code);
     };
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
+    s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
     s.soundStarted = nullptr;
     s.speech = std::make_shared<QtSpeech>();
     s.printing = std::make_shared<QtPrinting>();

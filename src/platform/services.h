@@ -4,6 +4,7 @@
 // small fakes installed by the tests.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -52,6 +53,9 @@ struct Services {
     std::function<int(int lo, int hi)> randomInt; // closed range
     std::function<void(int exitCode)> endRun;     // never returns
     std::function<QString()> executablePath;
+    // A new picture of the given size, 32 bits a pixel; a null picture when it
+    // cannot be had (tests make it fail on purpose).
+    std::function<QImage(int width, int height)> newPicture;
     // Called with the file name of every recorded sound that starts playing.
     std::function<void(const QString& name)> soundStarted;
     std::shared_ptr<Speech> speech;
