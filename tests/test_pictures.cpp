@@ -104,8 +104,12 @@ private slots:
     }
 
     void membersMatchTheArt() {
+        // Every page of the book has its art, and so both its pictures.
         const std::set<int> art = pagesWithArt();
-        QVERIFY(art.count(1)); // page 1's pictures ship from the start
+        std::set<int> book;
+        for (int n = 1; n <= 100; ++n)
+            book.insert(n);
+        QCOMPARE(art, book);
         const QRegularExpression re(QStringLiteral("^p([1-9]\\d{0,2})([dc])\\.bmp$"));
         for (const auto& [volume, kind] : {std::pair{outlines_.get(), QStringLiteral("d")},
                                            std::pair{colouring_.get(), QStringLiteral("c")}}) {
@@ -117,7 +121,7 @@ private slots:
                 QVERIFY2(n >= 1 && n <= 100, qPrintable(name));
                 QVERIFY2(pages.insert(n).second, qPrintable(name));
             }
-            // Both pictures of every page with art, and none of a page without.
+            // Both pictures of every page, and nothing else.
             QCOMPARE(pages, art);
         }
     }
