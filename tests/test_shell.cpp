@@ -12,6 +12,7 @@
 #include "shell/resources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "page/controls.h"
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <zip.h>
 
 using namespace testsupport;
@@ -237,6 +239,70 @@ private slots:
         QVERIFY(bar->menu("HelpMenu")->actions().contains(bar->item("HelpAbout")));
         QVERIFY(bar->menu("HelpMenu")->actions().contains(bar->item("HelpPreferences")));
         QVERIFY(bar->menu("FileMenu")->actions().contains(bar->item("FileQuit")));
+    }
+
+    // The application's enabling step, run when a menu opens and before a
+    // shortcut is matched, enables its own commands and leaves Print and Quit
+    // as they were.
+    void enablingStep_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("key"); // with Ctrl; 0: a menu opens instead
+        QTest::addColumn<bool>("enabledAfter");
+        QTest::newRow("Help, by its shortcut") << "HelpHelp" << int(Qt::Key_H) << true;
+        QTest::newRow("Preferences, by its shortcut") << "HelpPreferences" << int(Qt::Key_Comma) << true;
+        QTest::newRow("Go to 50, menu opens") << "Go50" << 0 << true;
+        QTest::newRow("Print, menu opens") << "FilePrint" << 0 << false;
+        QTest::newRow("Quit, menu opens") << "FileQuit" << 0 << false;
+        QTest::newRow("Print, by its shortcut") << "FilePrint" << int(Qt::Key_P) << false;
+    }
+    void enablingStep() {
+        QFETCH(QString, item);
+        QFETCH(int, key);
+        QFETCH(bool, enabledAfter);
+        startProgram();
+        shell::MenuBar1* bar = shell::MenuBar1::instance();
+        page::PageWindow* w = currentPage();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QAction* a = bar->item(item);
+        a->setEnabled(false);
+        if (key) {
+            QTest::keyClick(w, Qt::Key(key), Qt::ControlModifier);
+        } else {
+            for (const char* m : {"FileMenu", "GoMenu", "HelpMenu"})
+                emit bar->menu(m)->aboutToShow();
+        }
+        QCOMPARE(a->isEnabled(), enabledAfter);
+        if (!key)
+            return;
+        // The command runs exactly when its item is enabled.
+        int shown = 0;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            shown += t->isVisible() && t != w;
+        QCOMPARE(shown, enabledAfter ? 1 : 0);
+    }
+
+    // Quit, by its menu item or its shortcut, ends the run with status 0.
+    void quitEndsTheRun_data() {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("menu") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+    void quitEndsTheRun() {
+        QFETCH(bool, byShortcut);
+        startProgram();
+        page::PageWindow* w = currentPage();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTimer::singleShot(0, w, [w, byShortcut] {
+            if (byShortcut)
+                QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+            else
+                shell::MenuBar1::instance()->item("FileQuit")->trigger();
+        });
+        // A run that does not end fails the test rather than hanging it.
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
     }
 
     void windowCommandsKeepOneWindow() {
