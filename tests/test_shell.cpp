@@ -377,29 +377,38 @@ private slots:
     }
 
     void missingOrBrokenVolumesEndTheRun_data() {
-        QTest::addColumn<QString>("dVolume"); // "", "real", "garbage", "half"
+        QTest::addColumn<QString>("dVolume"); // "", "real", "garbage", "half", "folder"
         QTest::addColumn<bool>("outline");    // ask the outline picker (else colouring)
         QTest::addColumn<QString>("message");
-        QTest::newRow("d missing") << "" << true << "dResources not found.  Please reinstall from original download.";
-        QTest::newRow("d garbage") << "garbage" << true << "Unable to open virtual volume D.";
-        QTest::newRow("d truncated") << "half" << true << "Unable to open virtual volume D.";
+        QTest::addColumn<QString>("cVolume"); // "" or "folder"
+        QTest::newRow("d missing") << "" << true << "dResources not found.  Please reinstall from original download."
+                                   << "";
+        QTest::newRow("d garbage") << "garbage" << true << "Unable to open virtual volume D." << "";
+        QTest::newRow("d truncated") << "half" << true << "Unable to open virtual volume D." << "";
+        QTest::newRow("d a folder") << "folder" << true << "Unable to open virtual volume D." << "";
         QTest::newRow("c missing") << "real" << false
-                                   << "cResources not found.  Please reinstall from original download.";
+                                   << "cResources not found.  Please reinstall from original download." << "";
+        QTest::newRow("c a folder") << "real" << false << "Unable to open virtual volume C." << "folder";
     }
     void missingOrBrokenVolumesEndTheRun() {
         QFETCH(QString, dVolume);
         QFETCH(bool, outline);
         QFETCH(QString, message);
+        QFETCH(QString, cVolume);
         FakeBundle b;
         if (dVolume == "real")
             b.copy("dResources");
         else if (dVolume == "garbage")
             b.write("dResources", QByteArray(5000, 'x'));
+        else if (dVolume == "folder")
+            QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
         else if (dVolume == "half")
             {
             QByteArray whole = readAll(kRealResources + "/dResources");
             b.write("dResources", whole.left(whole.size() / 2));
         }
+        if (cVolume == "folder")
+            QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
         b.use();
         int code = -1;
         try {
