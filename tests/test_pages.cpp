@@ -661,6 +661,12 @@ private slots:
             for (const char* name : {"stTag", "stTag2"})
                 pr.expect(w->extraLabel(QLatin1String(name)) && w->extraLabel(QLatin1String(name))->textSize() == 36,
                           QLatin1String(name) + QStringLiteral(" not at size 36"));
+            // They ask for the design's face first; other handwriting faces only stand in.
+            for (const char* name : {"stTag", "stTag2"}) {
+                const QStringList families = w->extraLabel(QLatin1String(name))->font().families();
+                pr.expect(!families.isEmpty() && families.first() == QLatin1String("Apple Chancery"),
+                          QLatin1String(name) + QStringLiteral(" asks for ") + families.join(QLatin1String(", ")));
+            }
         }
         QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
     }

@@ -12,6 +12,7 @@
 #include "shell/resources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "page/controls.h"
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <zip.h>
 
 using namespace testsupport;
@@ -240,6 +242,70 @@ private slots:
         QVERIFY(bar->menu("FileMenu")->actions().contains(bar->item("FileQuit")));
     }
 
+    // The application's enabling step, run when a menu opens and before a
+    // shortcut is matched, enables its own commands and leaves Print and Quit
+    // as they were.
+    void enablingStep_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("key"); // with Ctrl; 0: a menu opens instead
+        QTest::addColumn<bool>("enabledAfter");
+        QTest::newRow("Help, by its shortcut") << "HelpHelp" << int(Qt::Key_H) << true;
+        QTest::newRow("Preferences, by its shortcut") << "HelpPreferences" << int(Qt::Key_Comma) << true;
+        QTest::newRow("Go to 50, menu opens") << "Go50" << 0 << true;
+        QTest::newRow("Print, menu opens") << "FilePrint" << 0 << false;
+        QTest::newRow("Quit, menu opens") << "FileQuit" << 0 << false;
+        QTest::newRow("Print, by its shortcut") << "FilePrint" << int(Qt::Key_P) << false;
+    }
+    void enablingStep() {
+        QFETCH(QString, item);
+        QFETCH(int, key);
+        QFETCH(bool, enabledAfter);
+        startProgram();
+        shell::MenuBar1* bar = shell::MenuBar1::instance();
+        page::PageWindow* w = currentPage();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QAction* a = bar->item(item);
+        a->setEnabled(false);
+        if (key) {
+            QTest::keyClick(w, Qt::Key(key), Qt::ControlModifier);
+        } else {
+            for (const char* m : {"FileMenu", "GoMenu", "HelpMenu"})
+                emit bar->menu(m)->aboutToShow();
+        }
+        QCOMPARE(a->isEnabled(), enabledAfter);
+        if (!key)
+            return;
+        // The command runs exactly when its item is enabled.
+        int shown = 0;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            shown += t->isVisible() && t != w;
+        QCOMPARE(shown, enabledAfter ? 1 : 0);
+    }
+
+    // Quit, by its menu item or its shortcut, ends the run with status 0.
+    void quitEndsTheRun_data() {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("menu") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+    void quitEndsTheRun() {
+        QFETCH(bool, byShortcut);
+        startProgram();
+        page::PageWindow* w = currentPage();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTimer::singleShot(0, w, [w, byShortcut] {
+            if (byShortcut)
+                QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+            else
+                shell::MenuBar1::instance()->item("FileQuit")->trigger();
+        });
+        // A run that does not end fails the test rather than hanging it.
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
     void windowCommandsKeepOneWindow() {
         startProgram();
         shell::MenuBar1* bar = shell::MenuBar1::instance();
@@ -312,29 +378,38 @@ private slots:
     }
 
     void missingOrBrokenVolumesEndTheRun_data() {
-        QTest::addColumn<QString>("dVolume"); // "", "real", "garbage", "half"
+        QTest::addColumn<QString>("dVolume"); // "", "real", "garbage", "half", "folder"
         QTest::addColumn<bool>("outline");    // ask the outline picker (else colouring)
         QTest::addColumn<QString>("message");
-        QTest::newRow("d missing") << "" << true << "dResources not found.  Please reinstall from original download.";
-        QTest::newRow("d garbage") << "garbage" << true << "Unable to open virtual volume D.";
-        QTest::newRow("d truncated") << "half" << true << "Unable to open virtual volume D.";
+        QTest::addColumn<QString>("cVolume"); // "" or "folder"
+        QTest::newRow("d missing") << "" << true << "dResources not found.  Please reinstall from original download."
+                                   << "";
+        QTest::newRow("d garbage") << "garbage" << true << "Unable to open virtual volume D." << "";
+        QTest::newRow("d truncated") << "half" << true << "Unable to open virtual volume D." << "";
+        QTest::newRow("d a folder") << "folder" << true << "Unable to open virtual volume D." << "";
         QTest::newRow("c missing") << "real" << false
-                                   << "cResources not found.  Please reinstall from original download.";
+                                   << "cResources not found.  Please reinstall from original download." << "";
+        QTest::newRow("c a folder") << "real" << false << "Unable to open virtual volume C." << "folder";
     }
     void missingOrBrokenVolumesEndTheRun() {
         QFETCH(QString, dVolume);
         QFETCH(bool, outline);
         QFETCH(QString, message);
+        QFETCH(QString, cVolume);
         FakeBundle b;
         if (dVolume == "real")
             b.copy("dResources");
         else if (dVolume == "garbage")
             b.write("dResources", QByteArray(5000, 'x'));
+        else if (dVolume == "folder")
+            QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
         else if (dVolume == "half")
             {
             QByteArray whole = readAll(kRealResources + "/dResources");
             b.write("dResources", whole.left(whole.size() / 2));
         }
+        if (cVolume == "folder")
+            QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
         b.use();
         int code = -1;
         try {

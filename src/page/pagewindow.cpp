@@ -214,14 +214,14 @@ void PageWindow::createElement(const ElementRef& r) {
         t->setTextSize(e.size);
         QFont f = t->font();
         if (e.font == QLatin1String("script")) {
-            // A handwriting face where the machine has one, else an italic serif.
-            const QStringList script = {QStringLiteral("URW Chancery L"), QStringLiteral("Z003"),
-                                        QStringLiteral("TeX Gyre Chorus")};
-            auto found = std::find_if(script.begin(), script.end(), [](const QString& family) {
-                return QFontDatabase::hasFamily(family);
-            });
-            f.setFamily(found != script.end() ? *found : QStringLiteral("DejaVu Serif"));
-            f.setItalic(found == script.end());
+            // The design's handwriting face first; where the machine lacks it, the
+            // nearest handwriting face it has, and with none of them an italic serif.
+            const QStringList script = {QStringLiteral("Apple Chancery"), QStringLiteral("URW Chancery L"),
+                                        QStringLiteral("Z003"), QStringLiteral("TeX Gyre Chorus")};
+            const bool any = std::any_of(script.begin(), script.end(),
+                                         [](const QString& family) { return QFontDatabase::hasFamily(family); });
+            f.setFamilies(script + QStringList{QStringLiteral("DejaVu Serif")});
+            f.setItalic(!any);
         } else if (!e.font.isEmpty()) {
             f.setFamily(e.font);
         }

@@ -116,23 +116,30 @@ void App::_ApplicationAddMenuHandlers() {
         QCoreApplication::quit();
         return true;
     });
-    // The menu-enabling step runs whenever a menu is about to show.
+    // The menu-enabling step runs whenever a menu is about to show, and before
+    // a shortcut is matched (eventFilter), so that a shortcut never runs a
+    // command that its menu would show disabled.
     for (const char* m : {"FileMenu", "GoMenu", "HelpMenu"})
         connect(bar->menu(QLatin1String(m)), &QMenu::aboutToShow, this, &App::Event_EnableMenuItems);
+    qApp->installEventFilter(this);
+}
+
+bool App::eventFilter(QObject* watched, QEvent* e) {
+    // Qt asks the focus object with ShortcutOverride before it matches a key
+    // against the shortcuts.
+    if (e->type() == QEvent::ShortcutOverride)
+        Event_EnableMenuItems();
+    return QObject::eventFilter(watched, e);
 }
 
 void App::Event_EnableMenuItems() {
+    // The application's own commands only: Print belongs to the page windows and
+    // Quit to the platform, and this step leaves both as they are.
     MenuBar1* bar = MenuBar1::instance();
     for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "wIndex", "Go10", "Go20", "Go30", "Go40",
                              "Go50", "Go60", "Go70", "Go80", "Go90"})
         if (QAction* a = bar->item(QLatin1String(name)))
             a->setEnabled(true);
-    // Print is enabled by the page windows and Quit by the message boxes, in
-    // every state; nothing ever disables them.
-    if (QAction* a = bar->item(QStringLiteral("FilePrint")))
-        a->setEnabled(true);
-    if (QAction* a = bar->item(QStringLiteral("FileQuit")))
-        a->setEnabled(true);
 }
 
 bool App::_HelpPreferences_Action() {

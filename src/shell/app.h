@@ -31,6 +31,9 @@ public:
     // The version message, with the product web page address.
     static QString versionMessage();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void _ApplicationAddMenuHandlers();
     void _MakeDefaultView();

@@ -113,7 +113,8 @@ std::optional<QImage> readPagePicture(const VolumeKind& v, const QString& key) {
             member = QStringLiteral("p%1%2.bmp").arg(n).arg(QLatin1Char(v.suffix));
     const QString path = platform::bundleParentFolder() + QStringLiteral("/Velk Dot to Dot.app/Contents/Resources/") +
                          QLatin1String(v.file);
-    if (!QFileInfo(path).isFile()) {
+    // A folder of that name exists but is no volume: it cannot be opened.
+    if (!QFileInfo::exists(path)) {
         platform::services().messageBox(QString::fromLatin1(v.notFound));
         platform::services().endRun(1);
         return std::nullopt;
