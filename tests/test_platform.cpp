@@ -492,6 +492,39 @@ private slots:
         QVERIFY(!clip->isPlaying());
     }
 
+    void soundIsHeldInMemoryFromItsLoad() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("beep.wav");
+        const QByteArray wav = toneWav(120);
+        QVERIFY(writeFile(path, wav));
+        auto clip = SoundClip::load(path);
+        QVERIFY(clip);
+        QCOMPARE(clip->samples(), wavData(wav));
+        QCOMPARE(clip->format().sampleRate(), kRate);
+        QCOMPARE(clip->format().channelCount(), 2);
+        QCOMPARE(clip->format().sampleFormat(), QAudioFormat::Int16);
+        // Replaced by another sound, then deleted: the clip plays what it loaded.
+        QVERIFY(writeFile(path, toneWav(700)));
+        QVERIFY(QFile::remove(path));
+        clip->play();
+        QVERIFY(clip->isPlaying());
+        QCOMPARE(clip->durationMs(), 120);
+        QCOMPARE(clip->samples(), wavData(wav));
+    }
+
+    void soundInAnEncodingWeCannotPlayIsSilent() {
+        // 24-bit samples: still a sound with its length, played as silence.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deep.wav");
+        QVERIFY(writeFile(path, riff(chunk("fmt ", fmtBody(kRate, 2, 24)) + chunk("data", QByteArray(26460, '\x01')))));
+        auto clip = SoundClip::load(path);
+        QVERIFY(clip);
+        QCOMPARE(clip->durationMs(), 100);
+        QVERIFY(!clip->format().isValid());
+        clip->play();
+        QVERIFY(clip->isPlaying());
+    }
+
     void shippedSoundsLoad_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("minMs");
