@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth imagemagick poppler-utils fonts-dejavu-core
+  flite
 )
 missing=()
 for p in "${PKGS[@]}"; do
