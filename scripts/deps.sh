@@ -6,10 +6,11 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-svg-dev qt6-declarative-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libfluidsynth-dev fluidsynth timgm6mb-soundfont libzip-dev
+  libfluidsynth-dev fluidsynth fluidr3mono-gm-soundfont libzip-dev
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth imagemagick poppler-utils fonts-dejavu-core desktop-file-utils
+  flite
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -273,6 +273,27 @@ private slots:
         QVERIFY(silenced >= 41);
     }
 
+    void turningThePageSilencesItsPlayers() {
+        PageWindow* p = w();
+        QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000);
+        env().notes.clear();
+        clickDots({15, 14}); // line 14: the signal note sounds at once
+        clickDot(p, 16);     // and a click tone waits for the tone timer
+        QVERIFY(!env().notes.isEmpty());
+        QVERIFY(env().silenced.isEmpty());
+        QSet<int> players;
+        for (const NoteEvent& e : env().notes)
+            players << e.player;
+        QCOMPARE(players.size(), 1); // only the signal note so far
+        p->bbPageForward_Action();   // before the tone timer has ticked
+        settle();
+        // Both players of the page that closed were told to end their notes,
+        // the signal note's among them, although it is never silenced otherwise.
+        QCOMPARE(env().silenced.size(), 2);
+        QVERIFY(env().silenced.contains(*players.begin()));
+        QCOMPARE(QSet<int>(env().silenced.begin(), env().silenced.end()).size(), 2);
+    }
+
     void soundOffKeepsTheNote() {
         PageWindow* p = w();
         mGlobals.bSoundOn = false;

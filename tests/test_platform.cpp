@@ -41,6 +41,35 @@ float peak(const std::vector<float>& s, size_t from = 0) {
     return p;
 }
 
+// The strongest frequency of the first frames of a stereo render, searched every
+// 2 Hz from 50 Hz to 20 kHz (Goertzel, Hann window: finer than its main lobe).
+double strongestFrequency(const std::vector<float>& s, int frames = 8192) {
+    frames = std::min<int>(frames, int(s.size() / 2));
+    std::vector<double> x(static_cast<size_t>(frames), 0.0);
+    for (int i = 0; i < frames; ++i)
+        x[size_t(i)] = 0.5 * (s[2 * size_t(i)] + s[2 * size_t(i) + 1]) * (0.5 - 0.5 * std::cos(2 * M_PI * i / (frames - 1)));
+    double best = 0, bestPower = -1;
+    for (double f = 50; f < 20000; f += 2) {
+        const double c = 2 * std::cos(2 * M_PI * f / kRate);
+        double s1 = 0, s2 = 0;
+        for (double v : x) {
+            const double s0 = v + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
+double noteFrequency(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
 // ---- WAV files made by hand ----
 
 void put16(QByteArray& b, quint16 v) {
@@ -232,7 +261,7 @@ private slots:
         QVERIFY2(stillHeld > sounding / 4, qPrintable(QString::number(stillHeld)));
 
         e.noteOn(ch, 60, 0);
-        const auto after = renderFrames(e, kRate); // release tail, then quiet
+        const auto after = renderFrames(e, 3 * kRate); // release tail, then quiet
         const float tail = peak(after, after.size() - 2 * 4410);
         QVERIFY2(tail < sounding / 100, qPrintable(QStringLiteral("%1 vs %2").arg(tail).arg(sounding)));
     }
@@ -301,6 +330,84 @@ private slots:
         ref.noteOn(ca, 60, 100);
         ref.noteOn(cb, 84, 100);
         QVERIFY(both == renderFrames(ref, kRate / 4));
+    }
+
+    void fluidNotesBeyondTheSamplesSoundAtTheirPitch_data() {
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<int>("note");
+        QTest::addColumn<int>("velocity");
+        // The signal note: the bell's samples stop well below note 120.
+        QTest::newRow("signal note") << 113 << 120 << 90;
+        QTest::newRow("celesta above its top") << 9 << 117 << 127;
+        QTest::newRow("celesta within its samples") << 9 << 84 << 127;
+    }
+    void fluidNotesBeyondTheSamplesSoundAtTheirPitch() {
+        QFETCH(int, instrument);
+        QFETCH(int, note);
+        QFETCH(int, velocity);
+        auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+        FluidNotePlayer p(e);
+        p.setInstrument(instrument);
+        p.playNote(note, velocity);
+        QVERIFY(e->activeVoices() > 0);
+        const auto on = renderFrames(*e, kRate / 2);
+        QVERIFY2(peak(on) > 0.01f, qPrintable(QString::number(peak(on))));
+        const double f = strongestFrequency(on);
+        const double semitones = 12 * std::log2(f / noteFrequency(note));
+        QVERIFY2(std::fabs(semitones) < 1.0,
+                 qPrintable(QStringLiteral("strongest %1 Hz, %2 semitones off").arg(f).arg(semitones)));
+        // Velocity 0 ends it like any other note.
+        p.playNote(note, 0);
+        renderFrames(*e, 8 * kRate);
+        QCOMPARE(e->activeVoices(), 0);
+    }
+
+    void fluidSilenceEndsOnlyThatPlayersNotes() {
+        auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+        FluidNotePlayer a(e), b(e);
+        a.setInstrument(20); // church organ: it holds its notes until released
+        b.setInstrument(20);
+        a.playNote(60, 100);
+        a.playNote(64, 100);
+        a.playNote(120, 100); // shifted onto the organ's top key
+        b.playNote(67, 100);
+        renderFrames(*e, kRate / 4);
+        const int both = e->activeVoices();
+        a.silence();
+        renderFrames(*e, 8 * kRate); // a's release tails die away
+        const int left = e->activeVoices();
+        QVERIFY2(left > 0 && left < both, qPrintable(QStringLiteral("%1 of %2").arg(left).arg(both)));
+        QVERIFY(peak(renderFrames(*e, kRate / 4)) > 0.01f); // b goes on
+        b.silence();
+        renderFrames(*e, 8 * kRate);
+        QCOMPARE(e->activeVoices(), 0);
+        // A player given up ends its notes too.
+        {
+            FluidNotePlayer c(e);
+            c.setInstrument(20);
+            c.playNote(72, 100);
+        }
+        renderFrames(*e, 8 * kRate);
+        QCOMPARE(e->activeVoices(), 0);
+    }
+
+    void fluidRunEngineOutlivesItsPlayers() {
+        // Made once for the run: players coming and going, page after page,
+        // never tear it down, and the next page's first note does not wait for
+        // a new synthesiser and sound font.
+        const FluidEngine* first = platform::FluidEngine::shared().get();
+        QVERIFY(first && first->hasSoundFont());
+        for (int page = 0; page < 3; ++page) {
+            auto tone = platform::makeFluidNotePlayer();
+            auto signal = platform::makeFluidNotePlayer();
+            tone->setInstrument(122);
+            tone->playNote(60, 127);
+            signal->setInstrument(113);
+            signal->playNote(120, 90);
+            tone->silence();
+            signal->silence();
+        }
+        QCOMPARE(platform::FluidEngine::shared().get(), first);
     }
 
     void fluidMissingSoundFontIsSilent() {
@@ -383,6 +490,39 @@ private slots:
         QVERIFY(clip->isPlaying());
         QTest::qWait(clip->durationMs() + 60);
         QVERIFY(!clip->isPlaying());
+    }
+
+    void soundIsHeldInMemoryFromItsLoad() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("beep.wav");
+        const QByteArray wav = toneWav(120);
+        QVERIFY(writeFile(path, wav));
+        auto clip = SoundClip::load(path);
+        QVERIFY(clip);
+        QCOMPARE(clip->samples(), wavData(wav));
+        QCOMPARE(clip->format().sampleRate(), kRate);
+        QCOMPARE(clip->format().channelCount(), 2);
+        QCOMPARE(clip->format().sampleFormat(), QAudioFormat::Int16);
+        // Replaced by another sound, then deleted: the clip plays what it loaded.
+        QVERIFY(writeFile(path, toneWav(700)));
+        QVERIFY(QFile::remove(path));
+        clip->play();
+        QVERIFY(clip->isPlaying());
+        QCOMPARE(clip->durationMs(), 120);
+        QCOMPARE(clip->samples(), wavData(wav));
+    }
+
+    void soundInAnEncodingWeCannotPlayIsSilent() {
+        // 24-bit samples: still a sound with its length, played as silence.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deep.wav");
+        QVERIFY(writeFile(path, riff(chunk("fmt ", fmtBody(kRate, 2, 24)) + chunk("data", QByteArray(26460, '\x01')))));
+        auto clip = SoundClip::load(path);
+        QVERIFY(clip);
+        QCOMPARE(clip->durationMs(), 100);
+        QVERIFY(!clip->format().isValid());
+        clip->play();
+        QVERIFY(clip->isPlaying());
     }
 
     void shippedSoundsLoad_data() {

@@ -20,6 +20,7 @@ public:
     void setInstrument(int i) override { instrument_ = i; }
     int instrument() const override { return instrument_; }
     void playNote(int note, int velocity) override { env().notes.append({id_, instrument_, note, velocity}); }
+    void silence() override { env().silenced.append(id_); }
 
 private:
     int id_;
@@ -59,6 +60,7 @@ FakeEnv& env() {
 void FakeEnv::clear() {
     messages.clear();
     notes.clear();
+    silenced.clear();
     spoken.clear();
     sounds.clear();
     randoms.clear();

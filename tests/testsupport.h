@@ -26,6 +26,7 @@ struct Spoken {
 struct FakeEnv {
     QStringList messages;
     QVector<NoteEvent> notes;
+    QVector<int> silenced; // players told to end all their notes, by order made
     QVector<Spoken> spoken;
     QStringList sounds;
     std::deque<int> randoms; // next values of randomInt; when empty, the low end

@@ -1,6 +1,9 @@
-// Renders the program's four recorded sounds with FluidSynth from a few notes.
+// Renders the program's four recorded sounds with FluidSynth from a few notes,
+// each brought to the level that all of the program's sounds share.
 //
 //   make_sounds SOUNDFONT OUT_DIR
+#include "platform/soundlevels.h"
+
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
         for (auto [ch, prog] : s.programs)
             fluid_synth_program_select(synth, ch, sf, 0, prog);
         const int total = int(s.seconds * rate);
-        std::vector<int16_t> out(size_t(total) * 2);
+        std::vector<float> out(size_t(total) * 2);
         // Events in time order, rendered in slices between them.
         struct Ev {
             int frame, ch, key, vel;
@@ -117,21 +120,34 @@ int main(int argc, char** argv) {
             int next = e < evs.size() ? std::min(total, evs[e].frame) : total;
             int frames = std::max(1, next - pos);
             frames = std::min(frames, total - pos);
-            fluid_synth_write_s16(synth, frames, out.data() + size_t(pos) * 2, 0, 2, out.data() + size_t(pos) * 2,
-                                  1, 2);
+            float* at = out.data() + size_t(pos) * 2;
+            fluid_synth_write_float(synth, frames, at, 0, 2, at, 1, 2);
             pos += frames;
         }
         // A short fade so that no sound ends in a click.
         const int fade = rate / 50;
         for (int i = 0; i < fade && i < total; ++i) {
-            double g = double(i) / fade;
+            float g = float(i) / fade;
             size_t k = size_t(total - 1 - i) * 2;
-            out[k] = int16_t(out[k] * g);
-            out[k + 1] = int16_t(out[k + 1] * g);
+            out[k] *= g;
+            out[k + 1] *= g;
         }
+        // To the shared level, unless that would bring a peak too close to full
+        // scale (with half a decibel to spare for the rounding to 16 bits).
+        const auto level = platform::levels::measure(out.data(), size_t(total), 2, rate);
+        if (level.rmsDb < -150) {
+            std::fprintf(stderr, "%s came out silent\n", s.file);
+            return 1;
+        }
+        const double gainDb = std::min(platform::levels::kTargetRmsDb - level.rmsDb,
+                                       platform::levels::kMaxPeakDb - 0.5 - level.peakDb);
+        const double gain = std::pow(10.0, gainDb / 20);
+        std::vector<int16_t> pcm(out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            pcm[i] = int16_t(std::lround(std::clamp(out[i] * gain, -1.0, 1.0) * 32767));
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
-        if (!writeWav(std::string(argv[2]) + "/" + s.file, out, rate)) {
+        if (!writeWav(std::string(argv[2]) + "/" + s.file, pcm, rate)) {
             std::fprintf(stderr, "cannot write %s\n", s.file);
             return 1;
         }

@@ -793,6 +793,10 @@ void PageWindow::closePage() {
     closed_ = true;
     for (QTimer* t : {&timer2_, &tmrOvalReset_, &tmrDotToDotFinished_})
         t->stop();
+    // A tone or signal note still sounding would otherwise never end.
+    for (auto* player : {notePlayer1_.get(), notePlayer2_.get()})
+        if (player)
+            player->silence();
     if (randomWait_) {
         static_cast<RandomWait*>(randomWait_)->cancel();
         randomWait_->deleteLater();

@@ -1,13 +1,29 @@
 #include "platform/fluidplayer.h"
+#include "platform/soundlevels.h"
 
 #include <fluidsynth.h>
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 
 namespace platform {
 
-FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : useCount_(16, 0) {
+namespace {
+// Channels 0 to 15 are the players'; channel 9 is General MIDI's percussion.
+constexpr int kPlayerChannels = 16;
+constexpr int kPercussion = 9;
+// Channels that never play: each holds one program selected, so that its samples,
+// decoded on first use, stay in memory for the run.
+constexpr int kFirstKeepChannel = 16;
+constexpr int kKeepChannels = 15;
+// A silent channel on which the engine tries whether a key has a sample.
+constexpr int kProbeChannel = 31;
+constexpr int kAllChannels = 32;
+} // namespace
+
+FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : channels_(kPlayerChannels) {
     // Missing devices are normal here; FluidSynth would print an error for each.
     fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
@@ -15,6 +31,10 @@ FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : useCount_(16,
     settings_ = new_fluid_settings();
     fluid_settings_setnum(settings_, "synth.sample-rate", 44100.0);
     fluid_settings_setint(settings_, "synth.reverb.active", 0);
+    fluid_settings_setint(settings_, "synth.midi-channels", kAllChannels);
+    fluid_settings_setnum(settings_, "synth.gain", levels::kSynthGain);
+    // Only the instruments in use are decoded: a General MIDI font holds far more.
+    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
     synth_ = new_fluid_synth(settings_);
     if (synth_ && soundFont)
         sfont_ = fluid_synth_sfload(synth_, soundFont, 1);
@@ -40,49 +60,143 @@ FluidEngine::~FluidEngine() {
         delete_fluid_settings(settings_);
 }
 
+namespace {
+std::mutex gSharedMutex;
+std::shared_future<std::shared_ptr<FluidEngine>> gShared;
+} // namespace
+
+void FluidEngine::prepareShared() {
+    std::lock_guard lock(gSharedMutex);
+    if (!gShared.valid())
+        gShared = std::async(std::launch::async, [] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT, true); })
+                      .share();
+}
+
 std::shared_ptr<FluidEngine> FluidEngine::shared() {
-    static std::weak_ptr<FluidEngine> current;
-    auto engine = current.lock();
-    if (!engine) {
-        engine = std::make_shared<FluidEngine>(VELK_SOUNDFONT, true);
-        current = engine;
+    prepareShared();
+    std::shared_future<std::shared_ptr<FluidEngine>> f;
+    {
+        std::lock_guard lock(gSharedMutex);
+        f = gShared;
     }
-    return engine;
+    return f.get();
 }
 
 int FluidEngine::acquireChannel() {
-    // Channel 10 (index 9) is the percussion channel in General MIDI.
     int best = 0;
-    for (int c = 0; c < 16; ++c) {
-        if (c == 9)
+    for (int c = 0; c < kPlayerChannels; ++c) {
+        if (c == kPercussion)
             continue;
-        if (best == 9 || useCount_[c] < useCount_[best])
+        if (best == kPercussion || channels_[c].users < channels_[best].users)
             best = c;
     }
-    ++useCount_[best];
+    ++channels_[best].users;
     return best;
 }
 
 void FluidEngine::releaseChannel(int channel) {
-    if (channel >= 0 && channel < 16 && useCount_[channel] > 0)
-        --useCount_[channel];
+    if (channel < 0 || channel >= kPlayerChannels)
+        return;
+    silenceChannel(channel);
+    if (channels_[channel].users > 0)
+        --channels_[channel].users;
 }
 
 void FluidEngine::programChange(int channel, int program) {
-    if (synth_ && sfont_ >= 0)
-        fluid_synth_program_select(synth_, channel, sfont_, 0, std::clamp(program, 0, 127));
+    if (!synth_ || sfont_ < 0 || channel < 0 || channel >= kPlayerChannels)
+        return;
+    program = std::clamp(program, 0, 127);
+    fluid_synth_program_select(synth_, channel, sfont_, 0, program);
+    fluid_synth_set_gen(synth_, channel, GEN_ATTENUATION, float(levels::attenuationCb(program)));
+    channels_[channel].program = program;
+    keepLoaded(program);
+}
+
+void FluidEngine::keepLoaded(int program) {
+    if (std::find(loadedPrograms_.begin(), loadedPrograms_.end(), program) != loadedPrograms_.end())
+        return;
+    if (int(loadedPrograms_.size()) >= kKeepChannels)
+        return; // more instruments than keep channels: the rest load when chosen
+    fluid_synth_program_select(synth_, kFirstKeepChannel + int(loadedPrograms_.size()), sfont_, 0, program);
+    loadedPrograms_.push_back(program);
+}
+
+bool FluidEngine::keySounds(int program, int key, int velocity) {
+    auto& known = keys_.try_emplace(program).first->second;
+    if (known[key] == 0) {
+        if (probeProgram_ != program) {
+            fluid_synth_program_select(synth_, kProbeChannel, sfont_, 0, program);
+            probeProgram_ = program;
+        }
+        // A key with a sample starts at least one voice. The audio thread may end
+        // another voice meanwhile, so a key that seems silent is tried again.
+        bool sounds = false;
+        for (int attempt = 0; attempt < 3 && !sounds; ++attempt) {
+            const int before = fluid_synth_get_active_voice_count(synth_);
+            fluid_synth_noteon(synth_, kProbeChannel, key, std::max(velocity, 1));
+            sounds = fluid_synth_get_active_voice_count(synth_) > before;
+            fluid_synth_all_sounds_off(synth_, kProbeChannel);
+        }
+        known[key] = sounds ? 1 : 2;
+    }
+    return known[key] == 1;
+}
+
+int FluidEngine::playableKey(int program, int note, int velocity) {
+    if (keySounds(program, note, velocity))
+        return note;
+    // Beyond either end of the instrument's samples: its nearest key, below first.
+    for (int d = 1; d < 128; ++d) {
+        if (note - d >= 0 && keySounds(program, note - d, velocity))
+            return note - d;
+        if (note + d < 128 && keySounds(program, note + d, velocity))
+            return note + d;
+    }
+    return -1;
 }
 
 void FluidEngine::noteOn(int channel, int note, int velocity) {
-    if (!synth_ || sfont_ < 0 || note < 0 || note > 127)
+    if (!synth_ || sfont_ < 0 || note < 0 || note > 127 || channel < 0 || channel >= kPlayerChannels)
         return;
-    // A velocity-0 note-on for a voice that already ended reports failure; that is fine.
-    fluid_synth_noteon(synth_, channel, note, std::clamp(velocity, 0, 127));
+    Channel& ch = channels_[channel];
+    if (velocity <= 0) {
+        if (ch.struck[note] >= 0) {
+            // A note whose voice already ended reports failure; that is fine.
+            fluid_synth_noteoff(synth_, channel, ch.struck[note]);
+            ch.struck[note] = -1;
+        }
+        return;
+    }
+    if (ch.program < 0)
+        programChange(channel, 0);
+    const int key = playableKey(ch.program, note, velocity);
+    if (key < 0)
+        return;
+    // The shift is the channel's: FluidSynth picks a key's sample by the key's
+    // tuned pitch, so retuning the key itself would only find no sample again.
+    const int shift = note - key;
+    if (shift != ch.shift) {
+        fluid_synth_set_gen(synth_, channel, GEN_COARSETUNE, float(shift));
+        ch.shift = shift;
+    }
+    fluid_synth_noteon(synth_, channel, key, std::min(velocity, 127));
+    ch.struck[note] = int8_t(key);
+}
+
+void FluidEngine::silenceChannel(int channel) {
+    if (channel < 0 || channel >= kPlayerChannels)
+        return;
+    for (int note = 0; note < 128; ++note)
+        noteOn(channel, note, 0);
 }
 
 void FluidEngine::render(float* out, int frames) {
     if (synth_)
         fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+}
+
+int FluidEngine::activeVoices() const {
+    return synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
 }
 
 FluidNotePlayer::FluidNotePlayer(std::shared_ptr<FluidEngine> engine)
@@ -105,11 +219,17 @@ void FluidNotePlayer::playNote(int note, int velocity) {
     engine_->noteOn(channel_, note, velocity);
 }
 
+void FluidNotePlayer::silence() {
+    engine_->silenceChannel(channel_);
+}
+
 namespace {
-// The synthesiser and its sound font load on the first note, not when a page
-// window is built, so that start-up stays quick.
+// The player takes its channel on the run's synthesiser with its first note; the
+// synthesiser itself starts loading when the first player is made, on a worker
+// thread, so that neither start-up nor the first tone waits for the sound font.
 class LazyFluidNotePlayer final : public NotePlayer {
 public:
+    LazyFluidNotePlayer() { FluidEngine::prepareShared(); }
     void setInstrument(int instrument) override {
         instrument_ = instrument;
         if (player_)
@@ -124,6 +244,10 @@ public:
             player_->setInstrument(instrument_);
         }
         player_->playNote(note, velocity);
+    }
+    void silence() override {
+        if (player_)
+            player_->silence();
     }
 
 private:

@@ -2,6 +2,9 @@
 
 #include "platform/services.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,20 +28,46 @@ public:
     bool hasSoundFont() const { return sfont_ >= 0; }
     bool hasDriver() const { return driver_ != nullptr; }
     int acquireChannel();
+    // Ends whatever the channel still sounds and gives it back.
     void releaseChannel(int channel);
     void programChange(int channel, int program);
+    // Velocity 0 ends the note. A note the instrument has no sample for is
+    // played on the nearest key it has, shifted to the note's own pitch.
     void noteOn(int channel, int note, int velocity);
+    // Ends every note that the channel still sounds.
+    void silenceChannel(int channel);
     // Renders frames of interleaved stereo float into out (size 2 * frames).
     void render(float* out, int frames);
+    int activeVoices() const;
 
+    // The run's engine: made (sound font, audio driver) on a worker thread when
+    // first asked for, and kept until the program ends.
     static std::shared_ptr<FluidEngine> shared();
+    // Starts making the run's engine without waiting for it.
+    static void prepareShared();
 
 private:
+    struct Channel {
+        int users = 0;
+        int program = -1;
+        int shift = 0;                 // semitones added to every note on the channel
+        std::array<int8_t, 128> struck; // key struck for each sounding note, -1 none
+        Channel() { struck.fill(-1); }
+    };
+    // The key to strike for the note on the program, or -1 when it has none.
+    int playableKey(int program, int note, int velocity);
+    bool keySounds(int program, int key, int velocity);
+    void keepLoaded(int program);
+
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
     int sfont_ = -1;
-    std::vector<int> useCount_;
+    std::vector<Channel> channels_;
+    // Per program, for each key: 0 not yet tried, 1 it sounds, 2 it has no sample.
+    std::map<int, std::array<uint8_t, 128>> keys_;
+    std::vector<int> loadedPrograms_;
+    int probeProgram_ = -1;
 };
 
 class FluidNotePlayer final : public NotePlayer {
@@ -48,6 +77,7 @@ public:
     void setInstrument(int instrument) override;
     int instrument() const override { return instrument_; }
     void playNote(int note, int velocity) override;
+    void silence() override;
 
 private:
     std::shared_ptr<FluidEngine> engine_;

@@ -1,5 +1,6 @@
 #include "platform/services.h"
 #include "platform/fluidplayer.h"
+#include "platform/soundlevels.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,6 +28,7 @@ public:
             if (!QTextToSpeech::availableEngines().contains(QStringLiteral("flite")))
                 return;
             engine_ = std::make_unique<QTextToSpeech>(QStringLiteral("flite"));
+            engine_->setVolume(levels::kSpeechVolume);
         }
         if (engine_->state() == QTextToSpeech::Speaking) {
             if (!interrupt)

@@ -23,6 +23,8 @@ public:
     virtual void setInstrument(int instrument) = 0;
     virtual int instrument() const = 0;
     virtual void playNote(int note, int velocity) = 0;
+    // Ends every note this player still sounds.
+    virtual void silence() = 0;
 };
 
 class Speech {

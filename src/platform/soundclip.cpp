@@ -1,12 +1,12 @@
 #include "platform/soundclip.h"
 #include "platform/services.h"
 
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
 #include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 #include <QtEndian>
 
 namespace platform {
@@ -37,37 +37,89 @@ int SoundClip::wavDurationMs(const QByteArray& b) {
     return -1;
 }
 
+namespace {
+
+// The format and sample data of a PCM or float WAV file the audio output can
+// play; an invalid format when it is some other encoding.
+void readSamples(const QByteArray& b, QAudioFormat* format, QByteArray* samples) {
+    qint64 pos = 12;
+    QAudioFormat f;
+    while (pos + 8 <= b.size()) {
+        const QByteArray id = b.mid(pos, 4);
+        const quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
+        const qint64 body = pos + 8;
+        if (id == "fmt " && len >= 16 && body + 16 <= b.size()) {
+            const quint16 tag = qFromLittleEndian<quint16>(b.constData() + body);
+            const quint16 channels = qFromLittleEndian<quint16>(b.constData() + body + 2);
+            const quint32 rate = qFromLittleEndian<quint32>(b.constData() + body + 4);
+            const quint16 bits = qFromLittleEndian<quint16>(b.constData() + body + 14);
+            QAudioFormat::SampleFormat sf = QAudioFormat::Unknown;
+            if (tag == 1 && bits == 8)
+                sf = QAudioFormat::UInt8;
+            else if (tag == 1 && bits == 16)
+                sf = QAudioFormat::Int16;
+            else if (tag == 1 && bits == 32)
+                sf = QAudioFormat::Int32;
+            else if (tag == 3 && bits == 32)
+                sf = QAudioFormat::Float;
+            if (sf != QAudioFormat::Unknown && channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000) {
+                f.setSampleFormat(sf);
+                f.setChannelCount(channels);
+                f.setSampleRate(int(rate));
+            }
+        } else if (id == "data") {
+            *samples = b.mid(body, std::min<qint64>(len, b.size() - body));
+            break;
+        }
+        pos = body + len + (len & 1);
+    }
+    if (f.isValid() && f.bytesPerFrame() > 0)
+        samples->truncate(samples->size() - samples->size() % f.bytesPerFrame());
+    *format = f;
+}
+
+} // namespace
+
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return nullptr;
-    int ms = wavDurationMs(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const int ms = wavDurationMs(bytes);
     if (ms < 0)
         return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);
-    clip->path_ = path;
     clip->fileName_ = QFileInfo(path).fileName();
     clip->durationMs_ = ms;
+    readSamples(bytes, &clip->format_, &clip->samples_);
     return clip;
 }
 
 SoundClip::~SoundClip() {
-    delete effect_;
+    // The sink reads from the buffer: it goes first.
+    sink_.reset();
+    buffer_.reset();
 }
 
 void SoundClip::play() {
     started_.start();
     if (services().soundStarted)
         services().soundStarted(fileName_);
-    if (!effect_) {
+    if (!format_.isValid())
+        return;
+    if (!sink_) {
         // Only a real output device gets the sound; with none, playing is silent.
-        if (QMediaDevices::audioOutputs().isEmpty())
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull() || !device.isFormatSupported(format_))
             return;
-        effect_ = new QSoundEffect;
-        effect_->setSource(QUrl::fromLocalFile(path_));
+        buffer_ = std::make_unique<QBuffer>(&samples_);
+        sink_ = std::make_unique<QAudioSink>(device, format_);
     }
-    effect_->stop();
-    effect_->play();
+    // Played again, the sound starts over from its beginning.
+    sink_->stop();
+    buffer_->close();
+    buffer_->open(QIODevice::ReadOnly);
+    sink_->start(buffer_.get());
 }
 
 bool SoundClip::isPlaying() const {

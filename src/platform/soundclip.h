@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QAudioFormat>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
-class QSoundEffect;
+class QAudioSink;
+class QBuffer;
 
 namespace platform {
 
-// A recorded sound (WAV). "Still playing" is judged by the sound's own length,
-// because without a sound device the player would report playing forever.
+// A recorded sound (WAV), read whole into memory when it is loaded: a file
+// deleted or replaced afterwards changes nothing. "Still playing" is judged by the
+// sound's own length, because without a sound device the player would report
+// playing forever.
 class SoundClip {
 public:
     // None when the file is missing or is not a WAV file we can read.
@@ -20,17 +25,23 @@ public:
     bool isPlaying() const;
     int durationMs() const { return durationMs_; }
     QString fileName() const { return fileName_; }
+    // The sample data as played, and its format (invalid when the samples are in
+    // an encoding the audio output cannot take: the sound then plays as silence).
+    const QByteArray& samples() const { return samples_; }
+    QAudioFormat format() const { return format_; }
 
     // Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one.
     static int wavDurationMs(const QByteArray& bytes);
 
 private:
     SoundClip() = default;
-    QString path_;
     QString fileName_;
     int durationMs_ = 0;
+    QByteArray samples_;
+    QAudioFormat format_;
     QElapsedTimer started_;
-    QSoundEffect* effect_ = nullptr;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QAudioSink> sink_;
 };
 
 } // namespace platform

@@ -1,0 +1,150 @@
+// From a click to the sound, with the real note players (headless the
+// synthesiser renders to no device, but it is the program's own), offscreen.
+//
+//   - ClickToNoteOn: a page freshly opened by the forward button, then a click on
+//     its first dot and the tone timer's tick that plays that click's tone, until
+//     the note-on has reached the synthesiser. The timer's own 150 ms wait is not
+//     part of it (the tick is run at once), nor is the page turn.
+//
+// Before the benchmark the program prints how long the very first tone of the run
+// took, when the synthesiser may still be loading its sound font.
+//
+//   bench_sound --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include "page/pagewindow.h"
+#include "platform/fluidplayer.h"
+#include "platform/services.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/pageregistry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A press and release on whatever control lies at a point of the page's content.
+void clickAt(page::PageWindow* w, QPoint windowPoint) {
+    QWidget* target = w->content()->childAt(windowPoint);
+    if (!target)
+        target = w->content();
+    const QPoint local = target->mapFrom(w->content(), windowPoint);
+    QPointer<QWidget> guard(target);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    if (guard)
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+}
+
+// The first dot that a child can click: some pages keep spare dots off the window.
+QPoint firstDot(page::PageWindow* w) {
+    const QRect window = w->content()->rect();
+    for (const page::DotData& d : w->puzzle().dots)
+        if (window.contains(d.centre()))
+            return d.centre();
+    return {};
+}
+
+// Click on the page's first dot and the tick that plays its tone; false when no
+// note reached the synthesiser.
+bool clickFirstDotAndTick(page::PageWindow* w, const platform::FluidEngine& engine) {
+    const int before = engine.activeVoices();
+    clickAt(w, firstDot(w));
+    w->Timer2_Action();
+    return engine.activeVoices() > before;
+}
+
+// The silencing tick, and the release tails let die away.
+void endTone(page::PageWindow* w, platform::FluidEngine& engine) {
+    w->Timer2_Action();
+    std::vector<float> buffer(2 * 44100);
+    engine.render(buffer.data(), 44100);
+}
+
+std::unique_ptr<shell::App> gApp;
+std::shared_ptr<platform::FluidEngine> gEngine;
+
+void ClickToNoteOn(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        page::PageWindow* old = shell::liveWindow(mGlobals.iCurrentPageNumber);
+        old->bbPageForward_Action();
+        settle();
+        page::PageWindow* w = shell::liveWindow(mGlobals.iCurrentPageNumber);
+        if (!w || w == old) {
+            state.SkipWithError("the page did not turn");
+            break;
+        }
+        state.ResumeTiming();
+        const bool sounded = clickFirstDotAndTick(w, *gEngine);
+        state.PauseTiming();
+        if (!sounded) {
+            state.SkipWithError("no note reached the synthesiser");
+            break;
+        }
+        endTone(w, *gEngine);
+        state.ResumeTiming();
+    }
+}
+// Each iteration turns a page (untimed, about 15 ms): a fixed count keeps the run short.
+BENCHMARK(ClickToNoteOn)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.warning=false");
+    QApplication qtApp(argc, argv);
+    platform::installRealServices();
+    platform::Services& s = platform::services();
+    s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
+    s.messageBox = [](const QString& text) {
+        std::fprintf(stderr, "bench_sound: the program said: %s\n", qPrintable(text));
+        std::abort();
+    };
+    // Start-up and the first tone of the run, as soon as page 1 is there.
+    QElapsedTimer first;
+    first.start();
+    gApp = std::make_unique<shell::App>();
+    gApp->startup();
+    settle();
+    page::PageWindow* w = shell::liveWindow(1);
+    if (!w) {
+        std::fprintf(stderr, "bench_sound: page 1 did not open\n");
+        return 1;
+    }
+    const qint64 startMs = first.elapsed();
+    QElapsedTimer tone;
+    tone.start();
+    clickAt(w, firstDot(w));
+    w->Timer2_Action();
+    const double toneMs = tone.nsecsElapsed() / 1e6;
+    gEngine = platform::FluidEngine::shared();
+    if (!gEngine->hasSoundFont()) {
+        std::fprintf(stderr, "bench_sound: the synthesiser has no sound font\n");
+        return 1;
+    }
+    std::printf("start-up to page 1: %lld ms; then the first tone of the run (click to note-on): %.2f ms\n",
+                static_cast<long long>(startMs), toneMs);
+    endTone(w, *gEngine);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shell::resetRun();
+    gApp.reset();
+    return 0;
+}

@@ -1,0 +1,210 @@
+// Every sound the program makes, measured the same way (the loudest 200 ms, RMS,
+// and the largest sample): the tones and the signal note rendered offline by the
+// program's own synthesiser settings, the four sounds as the build made them, and
+// the speech as flite speaks the caption of page 1, at the program's speech volume. A child who can hear one of
+// them at some volume setting must hear them all, so they must lie within 6 dB of
+// one another, and none may clip.
+//
+// The table it prints is the one in the README:  build/test_soundlevels
+#include "testsupport.h"
+
+#include "page/controls.h"
+#include "platform/fluidplayer.h"
+#include "platform/soundlevels.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextToSpeech>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using platform::FluidEngine;
+using platform::FluidNotePlayer;
+using platform::levels::Level;
+using namespace testsupport;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The program's synthesiser settings, rendering to a buffer; one for the whole
+// test, since loading the sound font takes a while.
+const std::shared_ptr<FluidEngine>& engine() {
+    static const auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+    return e;
+}
+
+// A note as the page plays it: a click tone is ended by the tone timer's next
+// tick 150 ms later; the signal note is never ended (holdMs -1).
+Level renderNote(int instrument, int note, int velocity, int holdMs) {
+    FluidEngine& e = *engine();
+    FluidNotePlayer player(engine());
+    player.setInstrument(instrument);
+    player.playNote(note, velocity);
+    const int total = 2 * kRate;
+    std::vector<float> out(size_t(total) * 2);
+    int done = 0;
+    if (holdMs >= 0) {
+        done = kRate * holdMs / 1000;
+        e.render(out.data(), done);
+        player.playNote(note, 0);
+    }
+    e.render(out.data() + size_t(done) * 2, total - done);
+    // Quiet again before the next note is measured.
+    player.silence();
+    std::vector<float> rest(size_t(kRate) * 2);
+    for (int s = 0; s < 30 && e.activeVoices() > 0; ++s)
+        e.render(rest.data(), kRate);
+    return platform::levels::measure(out.data(), size_t(total), 2, kRate);
+}
+
+// The samples of a 16-bit PCM WAV file as floats, with its channels and rate.
+struct Pcm {
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+};
+Pcm readWav(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    Pcm pcm;
+    int bits = 0;
+    qint64 pos = 12;
+    while (pos + 8 <= b.size()) {
+        const QByteArray id = b.mid(pos, 4);
+        const quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
+        if (id == "fmt ") {
+            pcm.channels = qFromLittleEndian<quint16>(b.constData() + pos + 10);
+            pcm.rate = int(qFromLittleEndian<quint32>(b.constData() + pos + 12));
+            bits = qFromLittleEndian<quint16>(b.constData() + pos + 22);
+        } else if (id == "data" && bits == 16) {
+            const qint64 n = std::min<qint64>(len, b.size() - pos - 8) / 2;
+            for (qint64 i = 0; i < n; ++i)
+                pcm.samples.push_back(qFromLittleEndian<qint16>(b.constData() + pos + 8 + 2 * i) / 32768.0f);
+        }
+        pos += 8 + len + (len & 1);
+    }
+    return pcm;
+}
+
+Level measureWav(const QString& path) {
+    const Pcm pcm = readWav(path);
+    if (pcm.channels <= 0 || pcm.samples.empty())
+        return {-200, -200};
+    return platform::levels::measure(pcm.samples.data(), pcm.samples.size() / size_t(pcm.channels), pcm.channels,
+                                     pcm.rate);
+}
+
+struct Row {
+    QString what;
+    Level level;
+};
+
+} // namespace
+
+class TestSoundLevels : public QObject {
+    Q_OBJECT
+
+    QVector<Row> rows_;
+
+    void add(const QString& what, Level level) {
+        rows_.append({what, level});
+        std::printf("  %-44s %7.1f dBFS RMS   peak %6.1f dBFS\n", qPrintable(what), level.rmsDb, level.peakDb);
+        std::fflush(stdout);
+    }
+
+private slots:
+    void initTestCase() { std::printf("Loudest 200 ms of each sound:\n"); }
+
+    void tones() {
+        // Every note the click and colouring tones can play.
+        for (int instrument : {122, 9}) {
+            Level quietest{0, -200}, loudest{-200, -200};
+            for (int note = 50; note <= 90; ++note) {
+                const Level l = renderNote(instrument, note, 127, 150);
+                if (l.rmsDb < quietest.rmsDb)
+                    quietest = l;
+                if (l.rmsDb > loudest.rmsDb)
+                    loudest = l;
+                QVERIFY2(l.peakDb < platform::levels::kMaxPeakDb,
+                         qPrintable(QStringLiteral("instrument %1 note %2 peaks at %3 dBFS")
+                                        .arg(instrument)
+                                        .arg(note)
+                                        .arg(l.peakDb)));
+            }
+            const QString name = instrument == 122 ? QStringLiteral("click tone (122), notes 50-90")
+                                                   : QStringLiteral("colouring tone (9), notes 50-90");
+            add(name + QStringLiteral(", quietest"), quietest);
+            add(name + QStringLiteral(", loudest"), loudest);
+        }
+        add(QStringLiteral("signal note (113, note 120, velocity 90)"), renderNote(113, 120, 90, -1));
+    }
+
+    void recordedSounds() {
+        for (const char* file : {"chimeWav.wav", "pageBackWav.wav", "pageForwardWav.wav", "randomWav.wav"}) {
+            const Level l = measureWav(QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file);
+            QVERIFY2(l.rmsDb > -150, file);
+            add(QString::fromLatin1(file), l);
+        }
+    }
+
+    void speech() {
+        // The caption of page 1, spoken by flite in the voice the program's
+        // speech engine uses.
+        const QString flite = QStandardPaths::findExecutable(QStringLiteral("flite"));
+        QVERIFY2(!flite.isEmpty(), "the flite command (package flite, scripts/deps.sh) is needed to measure speech");
+        startProgram();
+        const QString caption = currentPage()->stillustrationTag()->text();
+        stopProgram();
+        QVERIFY(!caption.isEmpty());
+        QString voice = QStringLiteral("awb");
+        if (QTextToSpeech::availableEngines().contains(QStringLiteral("flite"))) {
+            QTextToSpeech engine(QStringLiteral("flite"));
+            if (!engine.voice().name().isEmpty())
+                voice = engine.voice().name();
+        }
+        QTemporaryDir dir;
+        const QString wav = dir.filePath("speech.wav");
+        QProcess p;
+        p.start(flite, {QStringLiteral("-voice"), voice, QStringLiteral("-t"), caption, QStringLiteral("-o"), wav});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        // The program turns the speech engine's volume down by this factor.
+        Pcm pcm = readWav(wav);
+        QVERIFY(pcm.channels > 0 && !pcm.samples.empty());
+        for (float& v : pcm.samples)
+            v *= float(platform::levels::kSpeechVolume);
+        add(QStringLiteral("speech (flite, voice %1, volume %2): \"%3\"")
+                .arg(voice)
+                .arg(platform::levels::kSpeechVolume)
+                .arg(caption),
+            platform::levels::measure(pcm.samples.data(), pcm.samples.size() / size_t(pcm.channels), pcm.channels,
+                                      pcm.rate));
+    }
+
+    void allWithinSixDecibelsAndNoneClips() {
+        QVERIFY(rows_.size() >= 9);
+        auto [lo, hi] = std::minmax_element(rows_.begin(), rows_.end(),
+                                            [](const Row& a, const Row& b) { return a.level.rmsDb < b.level.rmsDb; });
+        std::printf("Spread: %.1f dB (%s to %s)\n", hi->level.rmsDb - lo->level.rmsDb, qPrintable(lo->what),
+                    qPrintable(hi->what));
+        QVERIFY2(hi->level.rmsDb - lo->level.rmsDb <= 6.0,
+                 qPrintable(QStringLiteral("%1 is %2 dB louder than %3")
+                                .arg(hi->what)
+                                .arg(hi->level.rmsDb - lo->level.rmsDb)
+                                .arg(lo->what)));
+        for (const Row& r : rows_)
+            QVERIFY2(r.level.peakDb < platform::levels::kMaxPeakDb,
+                     qPrintable(QStringLiteral("%1 peaks at %2 dBFS").arg(r.what).arg(r.level.peakDb)));
+    }
+};
+
+QTEST_MAIN(TestSoundLevels)
+#include "test_soundlevels.moc"
