@@ -20,6 +20,9 @@ App* gApp = nullptr;
 void showWindow(QWidget* w) {
     if (!w)
         return;
+    // A minimised window comes back too: asking for it brings it to the front.
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
     w->activateWindow();
