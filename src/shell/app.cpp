@@ -163,6 +163,10 @@ bool App::_wIndex_Action() {
 }
 
 bool App::goToPage(int n) {
+    // A page that waits for its random sound is already turning: the command
+    // must not close it under the wait or open a second page.
+    if (pageTurnPending())
+        return true;
     mGlobals.mClosePage(mGlobals.iCurrentPageNumber);
     mGlobals.iCurrentPageNumber = n;
     mGlobals.mOpenNewPage(n);
