@@ -524,14 +524,37 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(list->verticalScrollBar()->maximum() > 0); // a hundred rows need scrolling
 
-        // A thin line under each row, none between the columns. (Row 3: the
-        // first row may carry the focus frame.)
+        // A thin line under each row, none between the columns.
         const QRect row = list->visualItemRect(list->topLevelItem(2));
         const QImage shot = list->viewport()->grab().toImage();
         const QRgb base = shot.pixel(140, row.center().y());
         QVERIFY(shot.pixel(140, row.bottom()) != base);
         QCOMPARE(shot.pixel(140, row.top()), base);
         QCOMPARE(shot.pixel(49, row.center().y() - 3), base);
+
+        // The list has the focus with no cell marked: no frame round the top
+        // row's first cell, as it opens and when the focus comes by Tab, until
+        // the user picks a row.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(list->hasFocus());
+        auto firstCellFramed = [&] {
+            const QRect top = list->visualItemRect(list->topLevelItem(0));
+            const QImage img = list->viewport()->grab().toImage();
+            for (int x = top.left() + 12; x < 46; ++x)
+                if (img.pixel(x, top.top() + 1) != base || img.pixel(x, top.bottom() - 1) != base)
+                    return true;
+            for (int y = top.top() + 2; y < top.bottom() - 1; ++y)
+                if (img.pixel(48, y) != base)
+                    return true;
+            return false;
+        };
+        QVERIFY(!firstCellFramed());
+        list->clearFocus();
+        QTest::keyClick(w, Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QVERIFY(!firstCellFramed());
+        QVERIFY(list->selectedItems().isEmpty());
     }
 
     void indexRowsAreTheDesignText() {

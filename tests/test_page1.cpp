@@ -10,6 +10,7 @@
 #include "shell/pageregistry.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -675,10 +676,12 @@ private slots:
         QVERIFY(old->waitingForRandomSound());
         // While it waits, a second press, a key or a menu command changes nothing.
         QTest::mouseClick(old->bbPageForward(), Qt::LeftButton);
-        shell::MenuBar1::instance()->item(QStringLiteral("Go30"));
+        shell::MenuBar1::instance()->item(QStringLiteral("Go30"))->trigger();
         QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(shell::liveWindow(2), old);
+        QVERIFY(!shell::liveWindow(30));
+        QCOMPARE(mGlobals.iCurrentPageNumber, 57);
         QTRY_VERIFY_WITH_TIMEOUT(shell::liveWindow(57) != nullptr, 4000);
         settle();
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -695,6 +698,91 @@ private slots:
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 1);
         QCOMPARE(shell::liveWindowCount(), 1);
+    }
+
+    // The five boxes, each opened the way a child opens it: its text, what it
+    // says, its size and the places of its icon, text and button.
+    void messageBoxes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("iconLeft");
+        QTest::addColumn<QRect>("label");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QRect>("button");
+        QTest::newRow("current colour")
+            << int(page::BoxKind::CurrentColor) << "This circle displays the currently selected color."
+            << "This circle displays the currently selected color." << QSize(390, 142) << 10
+            << QRect(151, 37, 214, 40) << true << QRect(217, 89, 80, 27);
+        QTest::newRow("lighter")
+            << int(page::BoxKind::Lighter) << "Tap the L key on your keyboard to LIGHTEN the currently selected color."
+            << "Tap the L key on your keyboard to LIGHTEN the currently selected color." << QSize(430, 141) << 7
+            << QRect(148, 32, 276, 44) << false << QRect(235, 85, 80, 25);
+        QTest::newRow("darker")
+            << int(page::BoxKind::Darker) << "Tap the D key on your keyboard to DARKEN the currently selected color."
+            << "Tap the D key on your keyboard to DARKEN the currently selected color." << QSize(420, 142) << 8
+            << QRect(149, 28, 264, 51) << false << QRect(226, 91, 80, 25);
+        QTest::newRow("print not enabled")
+            << int(page::BoxKind::Print) << "Printing has not been enabled.  Cmd+H for more info."
+            << "Printing has not been enabled.  Press command plus H for more info." << QSize(390, 142) << 7
+            << QRect(149, 32, 220, 44) << true << QRect(216, 88, 80, 26);
+        QTest::newRow("print in dot-to-dot mode")
+            << int(page::BoxKind::Print2)
+            << "Printing is only available in coloring book mode.  Complete the dot to dot to start coloring."
+            << "Printing is only available in coloring book mode." << QSize(390, 142) << 7
+            << QRect(149, 18, 220, 73) << true << QRect(216, 101, 80, 26);
+    }
+    void messageBoxes() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        QFETCH(QSize, size);
+        QFETCH(int, iconLeft);
+        QFETCH(QRect, label);
+        QFETCH(bool, centred);
+        QFETCH(QRect, button);
+        const auto k = page::BoxKind(kind);
+        PageWindow* p = w();
+        if (k != page::BoxKind::Print2)
+            QVERIFY(finishPage1());
+        env().spoken.clear();
+        switch (k) {
+        case page::BoxKind::CurrentColor:
+            clickAt(p, QPoint(833 + 24, 626 + 24));
+            break;
+        case page::BoxKind::Lighter:
+            clickAt(p, QPoint(879 + 6, 625 + 6));
+            break;
+        case page::BoxKind::Darker:
+            clickAt(p, QPoint(823 + 6, 625 + 6));
+            break;
+        case page::BoxKind::Print:
+        case page::BoxKind::Print2:
+            shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"))->trigger();
+            break;
+        }
+        page::MessageBox* box = page::liveMessageBox(k);
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->size(), size);
+        QCOMPARE(box->minimumSize(), size);
+        QCOMPARE(box->maximumSize(), size);
+        QCOMPARE(box->Canvas1()->geometry(), QRect(iconLeft, 7, 128, 128));
+        QCOMPARE(box->StaticText1()->text(), text);
+        QCOMPARE(box->StaticText1()->geometry(), label);
+        QCOMPARE(bool(box->StaticText1()->alignment() & Qt::AlignHCenter), centred);
+        QCOMPARE(box->StaticText1()->font().pixelSize(), 14);
+        QCOMPARE(box->PushButton1()->text(), QStringLiteral("OK"));
+        QCOMPARE(box->PushButton1()->geometry(), button);
+        QVERIFY(box->PushButton1()->isDefault());
+        QCOMPARE(env().spoken.size(), 1);
+        QCOMPARE(env().spoken[0].text, spoken);
+        QVERIFY(env().spoken[0].interrupt);
+        QPointer<page::MessageBox> guard(box);
+        QTest::mouseClick(box->PushButton1(), Qt::LeftButton);
+        settle();
+        QVERIFY(!guard);
     }
 
     void messageBoxesSpeakOnceAndCloseOnReturn() {
@@ -755,9 +843,9 @@ private slots:
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("e2e.pdf"));
         mGlobals.bPrintOK = true;
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
         QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
-        if (!QFile::exists(env().pdfPath))
-            shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"))->trigger();
         QVERIFY(QFile::exists(env().pdfPath));
         clickAt(p, QPoint(86 + 35, 651 + 11)); // ">"
         settle();

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <zip.h>
 
 using namespace testsupport;
@@ -304,6 +305,36 @@ private slots:
         // A run that does not end fails the test rather than hanging it.
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QApplication::exec(), 0);
+    }
+
+    // Asking for a window that is minimised brings it back, in front and active.
+    void windowCommandsRestoreAMinimisedWindow_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Help") << "HelpHelp";
+        QTest::newRow("About") << "HelpAbout";
+        QTest::newRow("Preferences") << "HelpPreferences";
+        QTest::newRow("Index") << "wIndex";
+    }
+    void windowCommandsRestoreAMinimisedWindow() {
+        QFETCH(QString, item);
+        startProgram();
+        QAction* a = shell::MenuBar1::instance()->item(item);
+        a->trigger();
+        const std::map<QString, QWidget* (*)()> live = {{"HelpHelp", &shell::wHelp},
+                                                         {"HelpAbout", &shell::wAbout},
+                                                         {"HelpPreferences", &shell::wPreferences},
+                                                         {"wIndex", &shell::winIndex}};
+        QWidget* w = live.at(item)();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->showMinimized();
+        currentPage()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(currentPage()));
+        QVERIFY(w->isMinimized());
+        a->trigger();
+        QVERIFY(!w->isMinimized());
+        QVERIFY(w->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::activeWindow(), w);
     }
 
     void windowCommandsKeepOneWindow() {

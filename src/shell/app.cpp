@@ -21,6 +21,9 @@ App* gApp = nullptr;
 void showWindow(QWidget* w) {
     if (!w)
         return;
+    // A minimised window comes back too: asking for it brings it to the front.
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
     w->activateWindow();
@@ -163,6 +166,10 @@ bool App::_wIndex_Action() {
 }
 
 bool App::goToPage(int n) {
+    // A page that waits for its random sound is already turning: the command
+    // must not close it under the wait or open a second page.
+    if (pageTurnPending())
+        return true;
     mGlobals.mClosePage(mGlobals.iCurrentPageNumber);
     mGlobals.iCurrentPageNumber = n;
     mGlobals.mOpenNewPage(n);

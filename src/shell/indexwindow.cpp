@@ -135,6 +135,21 @@ public:
     }
 };
 
+// The list takes the focus as a whole: until the user picks a row, no row is
+// made current, so no cell carries a focus or current-item frame. (A plain item
+// view makes its first row current whenever it gains the focus.)
+class IndexList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QTreeWidget::focusInEvent(e);
+        if (!selectionModel()->hasSelection())
+            selectionModel()->clearCurrentIndex();
+    }
+};
+
 } // namespace
 
 QByteArray IndexWindow::designText() { return QByteArray(kDesignText, qsizetype(sizeof kDesignText - 1)); }
@@ -152,7 +167,7 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
     detail::centreOnMainScreen(this);
 
-    listBox1_ = new QTreeWidget(this);
+    listBox1_ = new IndexList(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
     listBox1_->setFont(detail::designFont(listBox1_->font(), 12));
     listBox1_->setGeometry(12, 7, 401, 498);

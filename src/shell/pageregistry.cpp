@@ -31,6 +31,13 @@ page::PageWindow* wMain(int n) {
     return w;
 }
 
+bool pageTurnPending() {
+    for (const auto& [n, w] : windows())
+        if (w->waitingForRandomSound())
+            return true;
+    return false;
+}
+
 int liveWindowCount() {
     return int(windows().size());
 }

@@ -12,6 +12,8 @@ page::PageWindow* liveWindow(int page);
 // The window accessor of page n: the live window, or a newly built one (null when
 // the program has no data for the page).
 page::PageWindow* wMain(int page);
+// True while a page waits for its random sound before it turns.
+bool pageTurnPending();
 // Number of live page windows.
 int liveWindowCount();
 // Called by a page window when it closes.
