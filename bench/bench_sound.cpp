@@ -7,9 +7,14 @@
 //     part of it (the tick is run at once), nor is the page turn.
 //
 // Before the benchmark the program prints how long the very first tone of the run
-// took, when the synthesiser may still be loading its sound font.
+// took, when the synthesiser may still be loading its sound font, and its resident
+// size after page 1 has been played whole (tones, signal notes, the chime, the
+// colouring tone). For the size a real X server counts:
+//
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench_sound --benchmark_filter=none
 //
 //   bench_sound --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include "page/controls.h"
 #include "page/pagewindow.h"
 #include "platform/fluidplayer.h"
 #include "platform/services.h"
@@ -24,7 +29,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -69,6 +76,35 @@ void endTone(page::PageWindow* w, platform::FluidEngine& engine) {
     w->Timer2_Action();
     std::vector<float> buffer(2 * 44100);
     engine.render(buffer.data(), 44100);
+}
+
+// Every line of the page found, as a child would, then a click on the coloured
+// picture; false when the page never turned into its colouring page.
+bool playWholePage(page::PageWindow* w) {
+    const page::PagePuzzle& p = w->puzzle();
+    const QRect window = w->content()->rect();
+    for (int i = 0; i + 1 < p.usedDots; ++i) {
+        if (!p.lineAccepted(i) || !window.contains(p.dots[i].centre()) || !window.contains(p.dots[i + 1].centre()))
+            continue;
+        clickAt(w, p.dots[i].centre());
+        clickAt(w, p.dots[i + 1].centre());
+        QTest::qWait(20);
+    }
+    QPointer<page::PageWindow> guard(w);
+    if (!QTest::qWaitFor([&] { return !guard || guard->bColoringMode; }, 3000) || !guard)
+        return false;
+    clickAt(w, w->Canvas1()->geometry().center());
+    QTest::qWait(400); // the colouring tone, and its silencing tick
+    return true;
+}
+
+double residentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
 }
 
 std::unique_ptr<shell::App> gApp;
@@ -139,6 +175,12 @@ int main(int argc, char** argv) {
     std::printf("start-up to page 1: %lld ms; then the first tone of the run (click to note-on): %.2f ms\n",
                 static_cast<long long>(startMs), toneMs);
     endTone(w, *gEngine);
+    if (!playWholePage(w)) {
+        std::fprintf(stderr, "bench_sound: page 1 never turned into its colouring page\n");
+        return 1;
+    }
+    std::printf("resident size after page 1 has been played (%s): %.1f MB\n",
+                qPrintable(QGuiApplication::platformName()), residentMb());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -208,14 +208,22 @@ FluidNotePlayer::~FluidNotePlayer() {
 
 void FluidNotePlayer::setInstrument(int instrument) {
     instrument_ = instrument;
+    // Chosen ahead of the note (a click tone waits for the tone timer): the
+    // synthesiser has its samples ready when the note comes.
+    sendProgram();
 }
 
-void FluidNotePlayer::playNote(int note, int velocity) {
-    int program = std::clamp(instrument_, 1, 128) - 1;
-    if (program != programSent_ && velocity > 0) {
+void FluidNotePlayer::sendProgram() {
+    const int program = std::clamp(instrument_, 1, 128) - 1;
+    if (program != programSent_) {
         engine_->programChange(channel_, program);
         programSent_ = program;
     }
+}
+
+void FluidNotePlayer::playNote(int note, int velocity) {
+    if (velocity > 0)
+        sendProgram();
     engine_->noteOn(channel_, note, velocity);
 }
 

@@ -80,6 +80,7 @@ public:
     void silence() override;
 
 private:
+    void sendProgram();
     std::shared_ptr<FluidEngine> engine_;
     int channel_;
     int instrument_ = 1;

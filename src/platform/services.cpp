@@ -1,5 +1,6 @@
 #include "platform/services.h"
 #include "platform/fluidplayer.h"
+#include "platform/soundclip.h"
 #include "platform/soundlevels.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ public:
         }
         engine_->say(text);
     }
+
+    // The engine's audio output must go while the application object exists.
+    void release() { engine_.reset(); }
 
 private:
     std::unique_ptr<QTextToSpeech> engine_;
@@ -81,8 +85,18 @@ void installRealServices() {
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
     s.soundStarted = nullptr;
-    s.speech = std::make_shared<QtSpeech>();
+    auto speech = std::make_shared<QtSpeech>();
+    s.speech = speech;
     s.printing = std::make_shared<QtPrinting>();
+    // Audio outputs destroyed after the application object crash in Qt's audio
+    // backend; the speech engine and the sounds outlive it, so they let go of
+    // their outputs as the run ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<QtSpeech>(speech)] {
+            if (auto sp = weak.lock())
+                sp->release();
+            SoundClip::releaseAudioOutputs();
+        });
 }
 
 QString resourcesFolder() {

@@ -1,6 +1,9 @@
 #include "platform/soundclip.h"
 #include "platform/services.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
@@ -95,10 +98,28 @@ std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     return clip;
 }
 
+namespace {
+// Clips that hold an audio output.
+std::vector<SoundClip*>& withOutput() {
+    static std::vector<SoundClip*> clips;
+    return clips;
+}
+} // namespace
+
 SoundClip::~SoundClip() {
+    auto& clips = withOutput();
+    clips.erase(std::remove(clips.begin(), clips.end(), this), clips.end());
     // The sink reads from the buffer: it goes first.
     sink_.reset();
     buffer_.reset();
+}
+
+void SoundClip::releaseAudioOutputs() {
+    for (SoundClip* clip : withOutput()) {
+        clip->sink_.reset();
+        clip->buffer_.reset();
+    }
+    withOutput().clear();
 }
 
 void SoundClip::play() {
@@ -114,6 +135,7 @@ void SoundClip::play() {
             return;
         buffer_ = std::make_unique<QBuffer>(&samples_);
         sink_ = std::make_unique<QAudioSink>(device, format_);
+        withOutput().push_back(this);
     }
     // Played again, the sound starts over from its beginning.
     sink_->stop();

@@ -32,6 +32,10 @@ public:
 
     // Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one.
     static int wavDurationMs(const QByteArray& bytes);
+    // Closes every clip's audio output. The outputs must go while the application
+    // object still exists: the sounds themselves live on in the shared state,
+    // which outlasts it.
+    static void releaseAudioOutputs();
 
 private:
     SoundClip() = default;
