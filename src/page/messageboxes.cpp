@@ -1,8 +1,7 @@
 #include "page/messageboxes.h"
 #include "page/controls.h"
 #include "platform/services.h"
-#include "shell/globals.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -47,15 +46,15 @@ std::map<BoxKind, MessageBox*>& live() {
     return m;
 }
 
-MessageBox* accessor(BoxKind k) {
+MessageBox* accessor(BoxKind k, const state::SharedState& globals) {
     if (auto* b = liveMessageBox(k))
         return b;
-    return new MessageBox(k);
+    return new MessageBox(k, globals);
 }
 
 } // namespace
 
-MessageBox::MessageBox(BoxKind kind)
+MessageBox::MessageBox(BoxKind kind, const state::SharedState& globals)
     : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), kind_(kind) {
     live()[kind] = this; // live from the moment it exists
     setAttribute(Qt::WA_DeleteOnClose);
@@ -67,7 +66,7 @@ MessageBox::MessageBox(BoxKind kind)
     setPalette(pal);
 
     canvas_ = new Canvas(this);
-    if (auto icon = shell::resources::ddicon()) {
+    if (auto icon = state::resources::ddicon()) {
         icon_ = new QImage(*icon);
         canvas_->setBackdrop(icon_);
     }
@@ -99,7 +98,7 @@ MessageBox::MessageBox(BoxKind kind)
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    Event_Open();
+    Event_Open(globals);
 }
 
 MessageBox::~MessageBox() {
@@ -109,7 +108,7 @@ MessageBox::~MessageBox() {
     delete icon_;
 }
 
-void MessageBox::Event_Open() {
+void MessageBox::Event_Open(const state::SharedState& mGlobals) {
     QFont f = text_->font();
     f.setFamily(mGlobals.sTheFont);
     text_->setFont(f);
@@ -134,11 +133,11 @@ void MessageBox::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-MessageBox* wCurrentColorMsg() { return accessor(BoxKind::CurrentColor); }
-MessageBox* wLighterMsg() { return accessor(BoxKind::Lighter); }
-MessageBox* wDarkerMsg() { return accessor(BoxKind::Darker); }
-MessageBox* wPrintMsg() { return accessor(BoxKind::Print); }
-MessageBox* wPrintMsg2() { return accessor(BoxKind::Print2); }
+MessageBox* wCurrentColorMsg(const state::SharedState& globals) { return accessor(BoxKind::CurrentColor, globals); }
+MessageBox* wLighterMsg(const state::SharedState& globals) { return accessor(BoxKind::Lighter, globals); }
+MessageBox* wDarkerMsg(const state::SharedState& globals) { return accessor(BoxKind::Darker, globals); }
+MessageBox* wPrintMsg(const state::SharedState& globals) { return accessor(BoxKind::Print, globals); }
+MessageBox* wPrintMsg2(const state::SharedState& globals) { return accessor(BoxKind::Print2, globals); }
 
 MessageBox* liveMessageBox(BoxKind kind) {
     auto it = live().find(kind);

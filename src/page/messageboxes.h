@@ -3,6 +3,8 @@
 // per kind.
 #pragma once
 
+#include "state/sharedstate.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -17,7 +19,7 @@ enum class BoxKind { CurrentColor, Lighter, Darker, Print, Print2 };
 class MessageBox : public QWidget {
     Q_OBJECT
 public:
-    explicit MessageBox(BoxKind kind);
+    MessageBox(BoxKind kind, const state::SharedState& globals);
     ~MessageBox() override;
     BoxKind kind() const { return kind_; }
     QLabel* StaticText1() const { return text_; }
@@ -29,7 +31,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void Event_Open();
+    void Event_Open(const state::SharedState& mGlobals);
     BoxKind kind_;
     Canvas* canvas_;
     QLabel* text_;
@@ -37,12 +39,13 @@ private:
     QImage* icon_ = nullptr;
 };
 
-// Window accessors: the live box of the kind, or a newly built one.
-MessageBox* wCurrentColorMsg();
-MessageBox* wLighterMsg();
-MessageBox* wDarkerMsg();
-MessageBox* wPrintMsg();
-MessageBox* wPrintMsg2();
+// Window accessors: the live box of the kind, or a newly built one that opens
+// with the shared font and sound switches.
+MessageBox* wCurrentColorMsg(const state::SharedState& globals);
+MessageBox* wLighterMsg(const state::SharedState& globals);
+MessageBox* wDarkerMsg(const state::SharedState& globals);
+MessageBox* wPrintMsg(const state::SharedState& globals);
+MessageBox* wPrintMsg2(const state::SharedState& globals);
 MessageBox* liveMessageBox(BoxKind kind);
 // Shows a box without waiting for it.
 void showBox(MessageBox* box);

@@ -1,4 +1,5 @@
 #include "page/pagepuzzle.h"
+#include "platform/services.h"
 
 #include <QFile>
 #include <map>
@@ -30,6 +31,17 @@ const PagePuzzle* puzzleForPage(int page) {
     const PagePuzzle* raw = result.get();
     cache[page] = std::move(result);
     return raw;
+}
+
+bool pageAvailable(int page) {
+    return puzzleForPage(page) != nullptr;
+}
+
+bool refuseMissingPage(int page) {
+    if (pageAvailable(page))
+        return false;
+    platform::services().messageBox(QStringLiteral("Page %1 is not in this book yet.").arg(page));
+    return true;
 }
 
 } // namespace page

@@ -97,4 +97,9 @@ std::optional<PagePuzzle> parsePuzzle(const QByteArray& json, QString* error = n
 // The embedded data of page n, or none when the program has no data for it.
 const PagePuzzle* puzzleForPage(int page);
 
+// Whether the program holds the puzzle data of a page.
+bool pageAvailable(int page);
+// True, after telling the user, when the program has no data for the page.
+bool refuseMissingPage(int page);
+
 } // namespace page

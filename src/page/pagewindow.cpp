@@ -3,9 +3,6 @@
 #include "page/floodfill.h"
 #include "page/messageboxes.h"
 #include "platform/soundclip.h"
-#include "shell/globals.h"
-#include "shell/menubar.h"
-#include "shell/pageregistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -110,17 +107,17 @@ const QVector<PageWindow::Swatch>& PageWindow::palette() {
     return table;
 }
 
-PageWindow::PageWindow(const PagePuzzle& puzzle)
+PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& globals)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      puzzle_(puzzle) {
+      puzzle_(puzzle), mGlobals(globals) {
     for (QTimer* t : {&timer2_, &tmrOvalReset_, &tmrDotToDotFinished_})
         t->setParent(this);
 }
 
 PageWindow::~PageWindow() {
     if (!closed_)
-        shell::forgetWindow(this);
+        emit pageClosed();
 }
 
 QWidget* PageWindow::parentFor(Parent p) const {
@@ -136,8 +133,7 @@ QPoint PageWindow::local(const QWidget* control, QPoint w) const {
 }
 
 void PageWindow::build() {
-    // 1. The shared menu bar.
-    shell::MenuBar1::instance()->attachTo(this);
+    // 1. The shared menu bar: set by the shell before it builds the window.
     // 2. The window's design values.
     content_ = new QWidget(this);
     content_->setFocusPolicy(Qt::NoFocus);
@@ -648,9 +644,9 @@ void PageWindow::Rectangle_MouseUp(int n) {
     }
 }
 
-void PageWindow::ovlCurrentColor_MouseUp() { showBox(wCurrentColorMsg()); }
-void PageWindow::stDarker_MouseUp() { showBox(wDarkerMsg()); }
-void PageWindow::stLighter_MouseUp() { showBox(wLighterMsg()); }
+void PageWindow::ovlCurrentColor_MouseUp() { showBox(wCurrentColorMsg(mGlobals)); }
+void PageWindow::stDarker_MouseUp() { showBox(wDarkerMsg(mGlobals)); }
+void PageWindow::stLighter_MouseUp() { showBox(wLighterMsg(mGlobals)); }
 
 bool PageWindow::Event_KeyDown(const QString& key) {
     if (!bColoringMode)
@@ -731,7 +727,7 @@ void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip
     if (mGlobals.bSoundOn && sound)
         sound->play();
     closePage();
-    mGlobals.mOpenNewPage(newPage);
+    emit openPageRequested(newPage);
 }
 
 void PageWindow::bbPageBack_Action() {
@@ -784,7 +780,7 @@ void PageWindow::finishRandomTurn(int oldPage, int newPage) {
             sound->play();
     }
     closePage();
-    mGlobals.mOpenNewPage(newPage);
+    emit openPageRequested(newPage);
 }
 
 void PageWindow::closePage() {
@@ -802,7 +798,7 @@ void PageWindow::closePage() {
         randomWait_->deleteLater();
         randomWait_ = nullptr;
     }
-    shell::forgetWindow(this);
+    emit pageClosed();
     hide();
     deleteLater();
 }
@@ -828,7 +824,7 @@ void PageWindow::paintPrintedPage(QPainter& painter) const {
 
 bool PageWindow::_FilePrint_Action() {
     if (bDotToDotMode)
-        showBox(wPrintMsg2());
+        showBox(wPrintMsg2(mGlobals));
     if (bColoringMode) {
         if (mGlobals.bPrintOK) {
             auto printing = platform::services().printing;
@@ -848,7 +844,7 @@ bool PageWindow::_FilePrint_Action() {
             paintPrintedPage(painter);
             painter.end();
         } else {
-            showBox(wPrintMsg());
+            showBox(wPrintMsg(mGlobals));
         }
     }
     return false;

@@ -1,9 +1,12 @@
 // The one page window: every page of the book is this window built from its own
-// puzzle data. A page does not know its own number; it reads the current page.
+// puzzle data. A page does not know its own number; it reads the current page
+// in the shared state it is given. It neither opens nor closes other pages: to
+// turn, it closes itself and asks for the new page (openPageRequested).
 #pragma once
 
 #include "page/pagepuzzle.h"
 #include "platform/services.h"
+#include "state/sharedstate.h"
 
 #include <QColor>
 #include <QImage>
@@ -31,10 +34,11 @@ class StaticText;
 class PageWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit PageWindow(const PagePuzzle& puzzle);
+    PageWindow(const PagePuzzle& puzzle, state::SharedState& globals);
     ~PageWindow() override;
 
-    // Builds the controls in their creation order and runs the open steps.
+    // Builds the controls in their creation order and runs the open steps. The
+    // shared menu bar is set before.
     void build();
     // Closes the page: its timers stop for good and the window goes away.
     void closePage();
@@ -136,6 +140,13 @@ public:
     };
     static const QVector<Swatch>& palette();
 
+signals:
+    // The window no longer counts as live: it has closed, or is going away.
+    void pageClosed();
+    // A page turn: this window has closed itself, and the page of this number
+    // is to open now.
+    void openPageRequested(int page);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -154,6 +165,8 @@ private:
     void setWidth(int w);
 
     const PagePuzzle& puzzle_;
+    // The shared state, under the name every page's code knows it by.
+    state::SharedState& mGlobals;
     QWidget* content_ = nullptr;
     Canvas* canvas_ = nullptr;
     QVector<Oval*> dots_;

@@ -1,46 +1,14 @@
-// The state the whole program shares, and the shell operations every window
-// reaches through it.
+// The shared state as the shell holds it: the one instance for the whole run,
+// with what only the shell does to it, opening and closing pages by number and
+// loading the sounds.
 #pragma once
 
-#include <QImage>
-#include <QString>
-#include <memory>
-#include <optional>
+#include "state/sharedstate.h"
 
-namespace platform {
-class SoundClip;
-}
-
-using Sound = std::shared_ptr<platform::SoundClip>;
-
-struct Globals {
-    int iCurrentPageNumber = 0;
-    bool bSoundOn = false;
-    bool bPrintOK = false;
-    bool bStaticToneForColor = false;
-    bool bUseRandomTone = false;
-    bool bUseRandomInstrument = false;
-    bool bSpeechAvailable = false;
-    QString sTheFont;
-    int iTheFontSize = 0;
-    Sound chime, sndPageBack, sndPageForward, sndRandom;
-    int iTone = 0;
-    int iInstrument = 0;
-    bool bPlay = false;
-
+struct Globals : state::SharedState {
     // Page opening and closing by number.
     void mOpenNewPage(int page);
     void mClosePage(int page);
-
-    // Page texts: instruction and title.
-    QString mSetCaption(int page);
-    QString mSetCaption2(int page);
-
-    // Page pictures: "Picture" followed by the page number.
-    std::optional<QImage> mDotToDotPicturePicker(const QString& key);
-    std::optional<QImage> mColoringPagePicturePicker(const QString& key);
-    std::optional<QImage> mMacDotToDot(const QString& key);
-    std::optional<QImage> mMacColoring(const QString& key);
 
     void mLoadChimeSound();
     void mLoadPageBackSound();
@@ -52,8 +20,3 @@ struct Globals {
 };
 
 extern Globals mGlobals;
-
-// Whether the program holds the puzzle data of a page.
-bool pageAvailable(int page);
-// True, after telling the user, when the program has no data for the page.
-bool refuseMissingPage(int page);

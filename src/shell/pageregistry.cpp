@@ -1,6 +1,8 @@
 #include "shell/pageregistry.h"
 #include "page/pagepuzzle.h"
 #include "page/pagewindow.h"
+#include "shell/globals.h"
+#include "shell/menubar.h"
 
 #include <map>
 
@@ -25,8 +27,12 @@ page::PageWindow* wMain(int n) {
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle);
+    auto* w = new page::PageWindow(*puzzle, mGlobals);
     windows()[n] = w;
+    QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
+    // A page turns by closing itself and asking for the new page by number.
+    QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { mGlobals.mOpenNewPage(page); });
+    MenuBar1::instance()->attachTo(w);
     w->build();
     return w;
 }

@@ -16,7 +16,7 @@ page::PageWindow* wMain(int page);
 bool pageTurnPending();
 // Number of live page windows.
 int liveWindowCount();
-// Called by a page window when it closes.
+// Forgets a page window once it has closed (on its pageClosed signal).
 void forgetWindow(page::PageWindow* w);
 // Closes every live page window (end of a test run).
 void closeAllPages();

@@ -1,4 +1,4 @@
-#include "shell/resources.h"
+#include "state/resources.h"
 #include "platform/pictreader.h"
 #include "platform/picturevolume.h"
 #include "platform/services.h"
@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <map>
 
-namespace shell::resources {
+namespace state::resources {
 
 namespace {
 
@@ -107,4 +107,4 @@ void resetForTests() {
     texts().clear();
 }
 
-} // namespace shell::resources
+} // namespace state::resources

@@ -1,0 +1,58 @@
+#include "state/sharedstate.h"
+#include "platform/picturevolume.h"
+#include "platform/services.h"
+
+#include <QFileInfo>
+
+namespace state {
+
+namespace {
+
+struct VolumeKind {
+    const char* file;
+    char suffix;
+    const char* notFound;
+    const char* cannotOpen;
+};
+
+std::optional<QImage> readPagePicture(const VolumeKind& v, const QString& key) {
+    // Compare with every one of the hundred keys; no number is parsed out of the key.
+    QString member;
+    for (int n = 1; n <= 100; ++n)
+        if (key == QStringLiteral("Picture%1").arg(n))
+            member = QStringLiteral("p%1%2.bmp").arg(n).arg(QLatin1Char(v.suffix));
+    const QString path = platform::bundleParentFolder() + QStringLiteral("/Velk Dot to Dot.app/Contents/Resources/") +
+                         QLatin1String(v.file);
+    // A folder of that name exists but is no volume: it cannot be opened.
+    if (!QFileInfo::exists(path)) {
+        platform::services().messageBox(QString::fromLatin1(v.notFound));
+        platform::services().endRun(1);
+        return std::nullopt;
+    }
+    auto volume = platform::PictureVolume::open(path);
+    if (!volume) {
+        platform::services().messageBox(QString::fromLatin1(v.cannotOpen));
+        platform::services().endRun(1);
+        return std::nullopt;
+    }
+    if (member.isEmpty())
+        return std::nullopt;
+    std::optional<QByteArray> bytes = volume->readMember(member);
+    if (!bytes)
+        return std::nullopt;
+    return platform::stringToPicture(*bytes, QStringLiteral("temp"), QStringLiteral("Image/bmp"));
+}
+
+const VolumeKind kOutline{"dResources", 'd', "dResources not found.  Please reinstall from original download.",
+                          "Unable to open virtual volume D."};
+const VolumeKind kColouring{"cResources", 'c', "cResources not found.  Please reinstall from original download.",
+                            "Unable to open virtual volume C."};
+
+} // namespace
+
+std::optional<QImage> SharedState::mDotToDotPicturePicker(const QString& key) { return mMacDotToDot(key); }
+std::optional<QImage> SharedState::mColoringPagePicturePicker(const QString& key) { return mMacColoring(key); }
+std::optional<QImage> SharedState::mMacDotToDot(const QString& key) { return readPagePicture(kOutline, key); }
+std::optional<QImage> SharedState::mMacColoring(const QString& key) { return readPagePicture(kColouring, key); }
+
+} // namespace state
