@@ -10,6 +10,7 @@
 //
 //   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/pagewindow.h"
+#include "testsupport.h"
 #include "page/controls.h"
 #include "platform/services.h"
 #include "shell/app.h"
@@ -26,6 +27,8 @@
 #include <memory>
 
 namespace {
+
+using testsupport::settle;
 
 // Notes when a widget has been painted.
 class PaintWatch : public QObject {
@@ -55,12 +58,6 @@ private:
     QPointer<QWidget> w_;
     bool painted_ = false;
 };
-
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 std::unique_ptr<shell::App> gApp;
 

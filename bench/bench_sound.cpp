@@ -16,6 +16,7 @@
 //   bench_sound --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/controls.h"
 #include "page/pagewindow.h"
+#include "testsupport.h"
 #include "platform/fluidplayer.h"
 #include "platform/services.h"
 #include "shell/app.h"
@@ -35,23 +36,8 @@
 
 namespace {
 
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A press and release on whatever control lies at a point of the page's content.
-void clickAt(page::PageWindow* w, QPoint windowPoint) {
-    QWidget* target = w->content()->childAt(windowPoint);
-    if (!target)
-        target = w->content();
-    const QPoint local = target->mapFrom(w->content(), windowPoint);
-    QPointer<QWidget> guard(target);
-    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
-    if (guard)
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
-}
+using testsupport::clickAt;
+using testsupport::settle;
 
 // The first dot that a child can click: some pages keep spare dots off the window.
 QPoint firstDot(page::PageWindow* w) {

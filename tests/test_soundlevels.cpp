@@ -10,6 +10,7 @@
 
 #include "page/controls.h"
 #include "platform/fluidplayer.h"
+#include "platform/soundclip.h"
 #include "platform/soundlevels.h"
 
 #include <QFile>
@@ -70,27 +71,16 @@ struct Pcm {
     int channels = 0, rate = 0;
 };
 Pcm readWav(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Read the way the program reads its sounds.
+    const auto clip = platform::SoundClip::load(path);
+    if (!clip || clip->format().sampleFormat() != QAudioFormat::Int16)
         return {};
-    const QByteArray b = f.readAll();
     Pcm pcm;
-    int bits = 0;
-    qint64 pos = 12;
-    while (pos + 8 <= b.size()) {
-        const QByteArray id = b.mid(pos, 4);
-        const quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
-        if (id == "fmt ") {
-            pcm.channels = qFromLittleEndian<quint16>(b.constData() + pos + 10);
-            pcm.rate = int(qFromLittleEndian<quint32>(b.constData() + pos + 12));
-            bits = qFromLittleEndian<quint16>(b.constData() + pos + 22);
-        } else if (id == "data" && bits == 16) {
-            const qint64 n = std::min<qint64>(len, b.size() - pos - 8) / 2;
-            for (qint64 i = 0; i < n; ++i)
-                pcm.samples.push_back(qFromLittleEndian<qint16>(b.constData() + pos + 8 + 2 * i) / 32768.0f);
-        }
-        pos += 8 + len + (len & 1);
-    }
+    pcm.channels = clip->format().channelCount();
+    pcm.rate = clip->format().sampleRate();
+    const QByteArray& b = clip->samples();
+    for (qint64 i = 0; i + 1 < b.size(); i += 2)
+        pcm.samples.push_back(qFromLittleEndian<qint16>(b.constData() + i) / 32768.0f);
     return pcm;
 }
 

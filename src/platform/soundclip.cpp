@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QAudioDevice>
@@ -14,87 +15,94 @@
 
 namespace platform {
 
-int SoundClip::wavDurationMs(const QByteArray& b) {
-    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE")
-        return -1;
-    qint64 pos = 12;
-    quint32 byteRate = 0;
-    bool haveFormat = false;
-    while (pos + 8 <= b.size()) {
-        QByteArray id = b.mid(pos, 4);
-        quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
-        qint64 body = pos + 8;
-        if (id == "fmt ") {
-            if (len < 16 || body + 16 > b.size())
-                return -1;
-            byteRate = qFromLittleEndian<quint32>(b.constData() + body + 8);
-            haveFormat = true;
-        } else if (id == "data") {
-            if (!haveFormat || byteRate == 0)
-                return -1;
-            qint64 available = std::min<qint64>(len, b.size() - body);
-            return int(available * 1000 / byteRate);
-        }
-        pos = body + len + (len & 1);
-    }
-    return -1;
-}
-
 namespace {
 
-// The format and sample data of a PCM or float WAV file the audio output can
-// play; an invalid format when it is some other encoding.
-void readSamples(const QByteArray& b, QAudioFormat* format, QByteArray* samples) {
+// Where a RIFF WAVE file's format and sample data lie: its last "fmt " chunk
+// before the "data" chunk, and the part of the data chunk the file really holds.
+struct WavLayout {
+    qint64 fmt = -1;
+    qint64 data = -1, dataLength = 0;
+};
+
+std::optional<WavLayout> wavLayout(const QByteArray& b) {
+    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    WavLayout layout;
     qint64 pos = 12;
-    QAudioFormat f;
     while (pos + 8 <= b.size()) {
         const QByteArray id = b.mid(pos, 4);
         const quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
         const qint64 body = pos + 8;
-        if (id == "fmt " && len >= 16 && body + 16 <= b.size()) {
-            const quint16 tag = qFromLittleEndian<quint16>(b.constData() + body);
-            const quint16 channels = qFromLittleEndian<quint16>(b.constData() + body + 2);
-            const quint32 rate = qFromLittleEndian<quint32>(b.constData() + body + 4);
-            const quint16 bits = qFromLittleEndian<quint16>(b.constData() + body + 14);
-            QAudioFormat::SampleFormat sf = QAudioFormat::Unknown;
-            if (tag == 1 && bits == 8)
-                sf = QAudioFormat::UInt8;
-            else if (tag == 1 && bits == 16)
-                sf = QAudioFormat::Int16;
-            else if (tag == 1 && bits == 32)
-                sf = QAudioFormat::Int32;
-            else if (tag == 3 && bits == 32)
-                sf = QAudioFormat::Float;
-            if (sf != QAudioFormat::Unknown && channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000) {
-                f.setSampleFormat(sf);
-                f.setChannelCount(channels);
-                f.setSampleRate(int(rate));
-            }
+        if (id == "fmt ") {
+            if (len < 16 || body + 16 > b.size())
+                return std::nullopt;
+            layout.fmt = body;
         } else if (id == "data") {
-            *samples = b.mid(body, std::min<qint64>(len, b.size() - body));
-            break;
+            if (layout.fmt < 0)
+                return std::nullopt;
+            layout.data = body;
+            layout.dataLength = std::min<qint64>(len, b.size() - body);
+            return layout;
         }
         pos = body + len + (len & 1);
     }
-    if (f.isValid() && f.bytesPerFrame() > 0)
-        samples->truncate(samples->size() - samples->size() % f.bytesPerFrame());
-    *format = f;
+    return std::nullopt;
+}
+
+int layoutDurationMs(const QByteArray& b, const WavLayout& layout) {
+    const quint32 byteRate = qFromLittleEndian<quint32>(b.constData() + layout.fmt + 8);
+    return byteRate == 0 ? -1 : int(layout.dataLength * 1000 / byteRate);
+}
+
+// The format of a PCM or float WAV file the audio output can play; an invalid
+// format when it is some other encoding.
+QAudioFormat playableFormat(const QByteArray& b, const WavLayout& layout) {
+    const char* fmt = b.constData() + layout.fmt;
+    const quint16 tag = qFromLittleEndian<quint16>(fmt);
+    const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
+    const quint32 rate = qFromLittleEndian<quint32>(fmt + 4);
+    const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
+    QAudioFormat::SampleFormat sf = QAudioFormat::Unknown;
+    if (tag == 1 && bits == 8)
+        sf = QAudioFormat::UInt8;
+    else if (tag == 1 && bits == 16)
+        sf = QAudioFormat::Int16;
+    else if (tag == 1 && bits == 32)
+        sf = QAudioFormat::Int32;
+    else if (tag == 3 && bits == 32)
+        sf = QAudioFormat::Float;
+    QAudioFormat f;
+    if (sf != QAudioFormat::Unknown && channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000) {
+        f.setSampleFormat(sf);
+        f.setChannelCount(channels);
+        f.setSampleRate(int(rate));
+    }
+    return f;
 }
 
 } // namespace
+
+int SoundClip::wavDurationMs(const QByteArray& b) {
+    const auto layout = wavLayout(b);
+    return layout ? layoutDurationMs(b, *layout) : -1;
+}
 
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return nullptr;
     const QByteArray bytes = f.readAll();
-    const int ms = wavDurationMs(bytes);
+    const auto layout = wavLayout(bytes);
+    const int ms = layout ? layoutDurationMs(bytes, *layout) : -1;
     if (ms < 0)
         return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);
     clip->fileName_ = QFileInfo(path).fileName();
     clip->durationMs_ = ms;
-    readSamples(bytes, &clip->format_, &clip->samples_);
+    clip->format_ = playableFormat(bytes, *layout);
+    clip->samples_ = bytes.mid(layout->data, layout->dataLength);
+    if (clip->format_.isValid() && clip->format_.bytesPerFrame() > 0)
+        clip->samples_.truncate(clip->samples_.size() - clip->samples_.size() % clip->format_.bytesPerFrame());
     return clip;
 }
 

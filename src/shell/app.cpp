@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 
 namespace shell {
@@ -41,7 +42,8 @@ App::~App() {
 
 void App::startup() {
     // Every window shows the program's own icon in the desktop's title bars and task switcher.
-    QApplication::setWindowIcon(QIcon(platform::resourcesFolder() + QStringLiteral("/dd-icon.bmp")));
+    if (auto icon = resources::ddicon())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
     // The menu bar exists before any window.
     MenuBar1::instance();
     _ApplicationAddMenuHandlers();
