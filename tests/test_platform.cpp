@@ -1,17 +1,21 @@
 // The platform layer against real inputs: FluidSynth rendered to a buffer, WAV
 // files made byte by byte, ZIP volumes made with libzip and then damaged on disk,
 // and BMP files cut short or given impossible sizes.
+#include "platform/boundedread.h"
 #include "platform/fluidplayer.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -440,7 +444,22 @@ private slots:
                                             << 100;
         QTest::newRow("odd chunk padded") << riff(chunk("LIST", "abc") + fmt + chunk("junk", "12345") + chunk("data", tenth))
                                           << 100;
-        QTest::newRow("data cut short") << riff(fmt + chunk("data", tenth, 10 * 17640)) << 100;
+        // A header that disagrees with its data, or samples the output cannot
+        // play, make a damaged sound: no length, so no wait on it.
+        QTest::newRow("data cut short") << riff(fmt + chunk("data", tenth, 10 * 17640)) << -1;
+        auto lying = [&](int offset, quint32 value, int bytes) {
+            QByteArray body = fmtBody(kRate, 2, 16);
+            for (int i = 0; i < bytes; ++i)
+                body[offset + i] = char((value >> (8 * i)) & 0xff);
+            return riff(chunk("fmt ", body) + chunk("data", tenth));
+        };
+        QTest::newRow("byte rate of 1") << lying(8, 1, 4) << -1;
+        QTest::newRow("byte rate near 2^32") << lying(8, 0xfffffff0u, 4) << -1;
+        QTest::newRow("block size wrong") << lying(12, 3, 2) << -1;
+        QTest::newRow("ADPCM encoding") << lying(0, 2, 2) << -1;
+        QTest::newRow("24-bit samples") << riff(chunk("fmt ", fmtBody(kRate, 2, 24)) + chunk("data", tenth)) << -1;
+        QTest::newRow("rate 0 Hz") << riff(chunk("fmt ", fmtBody(0, 2, 16)) + chunk("data", tenth)) << -1;
+        QTest::newRow("partial last frame") << riff(fmt + chunk("data", tenth + "ab")) << 100;
         QTest::newRow("empty data") << riff(fmt + chunk("data", {})) << 0;
         QTest::newRow("not RIFF") << riff(fmt + chunk("data", tenth), "WAVE", "RIFX") << -1;
         QTest::newRow("not WAVE") << riff(fmt + chunk("data", tenth), "AVI ") << -1;
@@ -448,7 +467,6 @@ private slots:
         QTest::newRow("fmt too short") << riff(chunk("fmt ", fmtBody(kRate, 2, 16).left(14)) + chunk("data", tenth))
                                        << -1;
         QTest::newRow("fmt cut off") << riff(fmt).left(12 + 8 + 10) << -1;
-        QTest::newRow("byte rate zero") << riff(chunk("fmt ", fmtBody(0, 2, 16)) + chunk("data", tenth)) << -1;
         QTest::newRow("chunk longer than file") << riff(chunk("JUNK", "ab", 0xfffffff0u) + fmt + chunk("data", tenth))
                                                 << -1;
         QTest::newRow("no data chunk") << riff(fmt) << -1;
@@ -460,6 +478,55 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, ms);
         QCOMPARE(SoundClip::wavDurationMs(bytes), ms);
+    }
+
+    // Only a regular file of a sane size is read, and reading never blocks: a
+    // FIFO in a file's place would hang the program, /dev/zero exhaust it.
+    void boundedRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        for (auto [kind, read] : std::initializer_list<std::pair<const char*, bool>>{
+                 {"regular", true}, {"empty", true}, {"at the limit", true}, {"missing", false}, {"folder", false},
+                 {"fifo", false}, {"symlink loop", false}, {"too large", false}, {"device", false},
+                 {"unreadable", false}, {"link to a regular file", true}})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << read;
+    }
+    void boundedRead() {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file");
+        const qint64 limit = 4096;
+        QByteArray expected;
+        if (kind == "regular" || kind == "link to a regular file")
+            expected = randomBytes(1000, 3);
+        else if (kind == "at the limit")
+            expected = randomBytes(int(limit), 4);
+        if (kind == "regular" || kind == "empty" || kind == "at the limit" || kind == "unreadable") {
+            QVERIFY(writeFile(path, expected));
+        } else if (kind == "link to a regular file") {
+            QVERIFY(writeFile(dir.filePath("real"), expected));
+            QVERIFY(QFile::link(dir.filePath("real"), path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("file"));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "symlink loop") {
+            QVERIFY(QFile::link(dir.filePath("other"), path));
+            QVERIFY(QFile::link(path, dir.filePath("other")));
+        } else if (kind == "too large") {
+            QVERIFY(writeFile(path, QByteArray(int(limit) + 1, 'x')));
+        }
+        const QString target = kind == "device" ? QStringLiteral("/dev/zero") : path;
+        if (kind == "unreadable") {
+            QFile(path).setPermissions({});
+            if (::access(QFile::encodeName(path).constData(), R_OK) == 0)
+                QSKIP("running as root: every file is readable");
+        }
+        const auto bytes = platform::readRegularFile(target, limit);
+        QCOMPARE(bytes.has_value(), read);
+        if (read)
+            QCOMPARE(*bytes, expected);
     }
 
     void soundLoadRefusesWhatIsNotAWav() {
@@ -512,17 +579,13 @@ private slots:
         QCOMPARE(clip->samples(), wavData(wav));
     }
 
-    void soundInAnEncodingWeCannotPlayIsSilent() {
-        // 24-bit samples: still a sound with its length, played as silence.
+    void soundInAnEncodingWeCannotPlayIsDamaged() {
+        // 24-bit samples: the output cannot play them, so there is no sound to
+        // play or to wait for.
         QTemporaryDir dir;
         const QString path = dir.filePath("deep.wav");
         QVERIFY(writeFile(path, riff(chunk("fmt ", fmtBody(kRate, 2, 24)) + chunk("data", QByteArray(26460, '\x01')))));
-        auto clip = SoundClip::load(path);
-        QVERIFY(clip);
-        QCOMPARE(clip->durationMs(), 100);
-        QVERIFY(!clip->format().isValid());
-        clip->play();
-        QVERIFY(clip->isPlaying());
+        QVERIFY(!SoundClip::load(path));
     }
 
     void shippedSoundsLoad_data() {

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <map>
+#include <QtEndian>
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace testsupport;
@@ -284,26 +286,48 @@ private slots:
         QCOMPARE(shown, enabledAfter ? 1 : 0);
     }
 
-    // Quit, by its menu item or its shortcut, ends the run with status 0.
+    // Quit, by its menu item or its shortcut, and the desktop's close end the run
+    // with status 0, even while the random page's sound holds all other input.
     void quitEndsTheRun_data() {
-        QTest::addColumn<bool>("byShortcut");
-        QTest::newRow("menu") << false;
-        QTest::newRow("Ctrl+Q") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("duringRandomWait");
+        for (bool waiting : {false, true})
+            for (const char* how : {"menu", "Ctrl+Q", "close"})
+                QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(how, waiting ? " during the random wait" : "")))
+                    << QString::fromLatin1(how) << waiting;
     }
     void quitEndsTheRun() {
-        QFETCH(bool, byShortcut);
+        QFETCH(QString, how);
+        QFETCH(bool, duringRandomWait);
         startProgram();
         page::PageWindow* w = currentPage();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTimer::singleShot(0, w, [w, byShortcut] {
-            if (byShortcut)
+        QTimer::singleShot(0, w, [w, how, duringRandomWait] {
+            if (duringRandomWait) {
+                env().randoms = {40};
+                QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+                QVERIFY(w->waitingForRandomSound());
+            }
+            if (how == QLatin1String("Ctrl+Q")) {
                 QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
-            else
-                shell::MenuBar1::instance()->item("FileQuit")->trigger();
+            } else if (how == QLatin1String("close")) {
+                w->close();
+            } else {
+                // Through the menus with the mouse, as a user chooses it.
+                QMenuBar* bar = w->menuBar();
+                QAction* file = bar->actions().value(0);
+                QVERIFY(file && file->menu());
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+                QMenu* menu = file->menu();
+                QTRY_VERIFY(menu->isVisible());
+                QAction* quit = shell::MenuBar1::instance()->item("FileQuit");
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+            }
         });
-        // A run that does not end fails the test rather than hanging it.
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        // A run that does not end fails the test rather than hanging it; the
+        // random sound lasts about a second, so the quit must come before it ends.
+        QTimer::singleShot(500, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QApplication::exec(), 0);
     }
 
@@ -541,6 +565,42 @@ private slots:
         QCOMPARE(found->size(), QSize(128, 128));
         QFile::remove(b.resources() + "/dd-icon.bmp");
         QVERIFY(shell::resources::ddicon()); // held for the run
+    }
+
+    // A bundle file that is not a regular file, is far too large, or lies about
+    // its length neither hangs the program nor makes it wait: each counts as
+    // missing or damaged.
+    void damagedBundleFilesNeitherHangNorWait() {
+        FakeBundle b;
+        b.copy("dResources");
+        b.copy("cResources");
+        b.copy("pageForwardWav.wav");
+        for (const char* fifo : {"dd-icon.bmp", "chimeWav.wav", "ReadMeFirst0.txt"})
+            QCOMPARE(::mkfifo(QFile::encodeName(b.resources() + "/" + fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", b.resources() + "/TarrowbyTitle.pict"));
+        b.write("ReadMeFirstMac1.txt", QByteArray(2 * 1024 * 1024, 'a'));
+        // A random sound whose header claims a byte rate of 1: "51 hours".
+        QByteArray wav = readAll(kRealResources + "/randomWav.wav");
+        const qsizetype fmt = wav.indexOf("fmt ");
+        QVERIFY(fmt > 0);
+        qToLittleEndian<quint32>(1, wav.data() + fmt + 8 + 8);
+        b.write("randomWav.wav", wav);
+        b.use();
+        shell::App app;
+        app.startup();
+        QVERIFY(!shell::resources::ddicon());
+        QVERIFY(!shell::resources::TarrowbyTitle());
+        QVERIFY(!mGlobals.chime);
+        QVERIFY(!mGlobals.sndRandom);
+        QVERIFY(shell::resources::ReadMeFirst0().isEmpty());
+        QVERIFY(shell::resources::ReadMeFirstMac1().isEmpty());
+        page::PageWindow* w = currentPage();
+        QVERIFY(w);
+        env().randoms = {40};
+        QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+        settle();
+        QCOMPARE(mGlobals.iCurrentPageNumber, 40);
+        QVERIFY(currentPage());
     }
 
     void aMissingChimeIsSilent() {

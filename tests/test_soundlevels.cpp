@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include "page/controls.h"
+#include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"
 #include "platform/soundclip.h"
 #include "platform/soundlevels.h"
@@ -18,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextToSpeech>
 #include <QtEndian>
 
 #include <algorithm>
@@ -146,37 +146,20 @@ private slots:
     }
 
     void speech() {
-        // The caption of page 1, spoken by flite in the voice the program's
-        // speech engine uses.
-        const QString flite = QStandardPaths::findExecutable(QStringLiteral("flite"));
-        QVERIFY2(!flite.isEmpty(), "the flite command (package flite, scripts/deps.sh) is needed to measure speech");
+        // The caption of page 1, synthesised as the program speaks it, at its
+        // speech level.
         startProgram();
         const QString caption = currentPage()->stillustrationTag()->text();
         stopProgram();
         QVERIFY(!caption.isEmpty());
-        QString voice = QStringLiteral("awb");
-        if (QTextToSpeech::availableEngines().contains(QStringLiteral("flite"))) {
-            QTextToSpeech engine(QStringLiteral("flite"));
-            if (!engine.voice().name().isEmpty())
-                voice = engine.voice().name();
-        }
-        QTemporaryDir dir;
-        const QString wav = dir.filePath("speech.wav");
-        QProcess p;
-        p.start(flite, {QStringLiteral("-voice"), voice, QStringLiteral("-t"), caption, QStringLiteral("-o"), wav});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
-        // The program turns the speech engine's volume down by this factor.
-        Pcm pcm = readWav(wav);
-        QVERIFY(pcm.channels > 0 && !pcm.samples.empty());
-        for (float& v : pcm.samples)
-            v *= float(platform::levels::kSpeechVolume);
-        add(QStringLiteral("speech (flite, voice %1, volume %2): \"%3\"")
-                .arg(voice)
-                .arg(platform::levels::kSpeechVolume)
-                .arg(caption),
-            platform::levels::measure(pcm.samples.data(), pcm.samples.size() / size_t(pcm.channels), pcm.channels,
-                                      pcm.rate));
+        const platform::SpeechSamples speech = platform::synthesiseSpeech(caption);
+        QVERIFY(speech.sampleRate > 0 && !speech.samples.isEmpty());
+        const auto* pcm = reinterpret_cast<const qint16*>(speech.samples.constData());
+        std::vector<float> samples(size_t(speech.samples.size() / 2));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = float(pcm[i]) / 32768.0f;
+        add(QStringLiteral("speech (flite, volume %1): \"%2\"").arg(platform::levels::kSpeechVolume).arg(caption),
+            platform::levels::measure(samples.data(), samples.size(), 1, speech.sampleRate));
     }
 
     void allWithinSixDecibelsAndNoneClips() {

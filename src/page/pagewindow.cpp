@@ -4,11 +4,14 @@
 #include "page/messageboxes.h"
 #include "platform/soundclip.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -31,6 +34,8 @@ const QColor kFlashColours[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColo
 // key or menu command must not close this window again or open another page.
 // The wait ends when the sound has ended, without a nested event loop.
 class RandomWait : public QObject {
+    static constexpr QKeyCombination kQuitKey{Qt::ControlModifier, Qt::Key_Q};
+
 public:
     RandomWait(QObject* owner, std::shared_ptr<platform::SoundClip> sound, std::function<void()> done)
         : QObject(owner), sound_(std::move(sound)), done_(std::move(done)) {
@@ -49,15 +54,21 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            // Quitting is never held: the child or a parent can always end the run.
+            return static_cast<QKeyEvent*>(e)->keyCombination() != kQuitKey;
+        case QEvent::Shortcut: {
+            auto* action = qobject_cast<QAction*>(watched);
+            return !action || action->menuRole() != QAction::QuitRole;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
+            return !reachesQuit(watched, static_cast<QMouseEvent*>(e));
         case QEvent::Wheel:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
@@ -66,6 +77,18 @@ protected:
         default:
             return false;
         }
+    }
+
+private:
+    // The menus still open, so that Quit can be chosen; no other item runs.
+    static bool reachesQuit(QObject* watched, QMouseEvent* e) {
+        if (qobject_cast<QMenuBar*>(watched))
+            return true;
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            QAction* a = menu->actionAt(e->position().toPoint());
+            return !a || a->menu() || a->menuRole() == QAction::QuitRole;
+        }
+        return false;
     }
 
 private:

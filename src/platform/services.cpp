@@ -1,4 +1,5 @@
 #include "platform/services.h"
+#include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"
 #include "platform/soundclip.h"
 #include "platform/soundlevels.h"
@@ -12,39 +13,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
-#include <QTextToSpeech>
 #include <cstdio>
 #include <cstdlib>
 
 namespace platform {
 
 namespace {
-
-class QtSpeech final : public Speech {
-public:
-    void speak(const QString& text, bool interrupt) override {
-        if (!engine_) {
-            // flite runs in-process; the default engine needs a daemon that is
-            // usually absent and would fail anyway.
-            if (!QTextToSpeech::availableEngines().contains(QStringLiteral("flite")))
-                return;
-            engine_ = std::make_unique<QTextToSpeech>(QStringLiteral("flite"));
-            engine_->setVolume(levels::kSpeechVolume);
-        }
-        if (engine_->state() == QTextToSpeech::Speaking) {
-            if (!interrupt)
-                return; // never cut the speech in progress short
-            engine_->stop();
-        }
-        engine_->say(text);
-    }
-
-    // The engine's audio output must go while the application object exists.
-    void release() { engine_.reset(); }
-
-private:
-    std::unique_ptr<QTextToSpeech> engine_;
-};
 
 class QtPrinting final : public PrintService {
 public:
@@ -85,16 +59,16 @@ void installRealServices() {
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
     s.soundStarted = nullptr;
-    auto speech = std::make_shared<QtSpeech>();
+    auto speech = std::make_shared<FliteSpeech>();
     s.speech = speech;
     s.printing = std::make_shared<QtPrinting>();
     // Audio outputs destroyed after the application object crash in Qt's audio
     // backend; the speech engine and the sounds outlive it, so they let go of
     // their outputs as the run ends.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<QtSpeech>(speech)] {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<FliteSpeech>(speech)] {
             if (auto sp = weak.lock())
-                sp->release();
+                sp->shutDown();
             SoundClip::releaseAudioOutputs();
         });
 }

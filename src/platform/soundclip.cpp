@@ -1,4 +1,5 @@
 #include "platform/soundclip.h"
+#include "platform/boundedread.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -40,8 +41,11 @@ std::optional<WavLayout> wavLayout(const QByteArray& b) {
         } else if (id == "data") {
             if (layout.fmt < 0)
                 return std::nullopt;
+            // A data chunk that claims more than the file holds is a damaged sound.
+            if (body + qint64(len) > b.size())
+                return std::nullopt;
             layout.data = body;
-            layout.dataLength = std::min<qint64>(len, b.size() - body);
+            layout.dataLength = len;
             return layout;
         }
         pos = body + len + (len & 1);
@@ -49,18 +53,16 @@ std::optional<WavLayout> wavLayout(const QByteArray& b) {
     return std::nullopt;
 }
 
-int layoutDurationMs(const QByteArray& b, const WavLayout& layout) {
-    const quint32 byteRate = qFromLittleEndian<quint32>(b.constData() + layout.fmt + 8);
-    return byteRate == 0 ? -1 : int(layout.dataLength * 1000 / byteRate);
-}
-
-// The format of a PCM or float WAV file the audio output can play; an invalid
-// format when it is some other encoding.
-QAudioFormat playableFormat(const QByteArray& b, const WavLayout& layout) {
+// The format of a PCM or float WAV file the audio output can play, checked
+// against itself: the byte rate and block size must follow from the rate, the
+// channels and the sample size. Anything else is a damaged sound.
+std::optional<QAudioFormat> playableFormat(const QByteArray& b, const WavLayout& layout) {
     const char* fmt = b.constData() + layout.fmt;
     const quint16 tag = qFromLittleEndian<quint16>(fmt);
     const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
     const quint32 rate = qFromLittleEndian<quint32>(fmt + 4);
+    const quint32 byteRate = qFromLittleEndian<quint32>(fmt + 8);
+    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt + 12);
     const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
     QAudioFormat::SampleFormat sf = QAudioFormat::Unknown;
     if (tag == 1 && bits == 8)
@@ -71,38 +73,63 @@ QAudioFormat playableFormat(const QByteArray& b, const WavLayout& layout) {
         sf = QAudioFormat::Int32;
     else if (tag == 3 && bits == 32)
         sf = QAudioFormat::Float;
+    if (sf == QAudioFormat::Unknown || channels < 1 || channels > 8 || rate < 1000 || rate > 384000)
+        return std::nullopt;
+    const quint32 frameBytes = quint32(channels) * (bits / 8);
+    if (blockAlign != frameBytes || quint64(byteRate) != quint64(rate) * frameBytes)
+        return std::nullopt;
     QAudioFormat f;
-    if (sf != QAudioFormat::Unknown && channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000) {
-        f.setSampleFormat(sf);
-        f.setChannelCount(channels);
-        f.setSampleRate(int(rate));
-    }
+    f.setSampleFormat(sf);
+    f.setChannelCount(channels);
+    f.setSampleRate(int(rate));
     return f;
+}
+
+// A sound as the program plays it: its samples and their format, or none when
+// the file is not a WAV file the output can play.
+struct ParsedWav {
+    QAudioFormat format;
+    QByteArray samples;
+    int durationMs = 0;
+};
+
+std::optional<ParsedWav> parseWav(const QByteArray& b) {
+    const auto layout = wavLayout(b);
+    if (!layout)
+        return std::nullopt;
+    const auto format = playableFormat(b, *layout);
+    if (!format)
+        return std::nullopt;
+    ParsedWav wav;
+    wav.format = *format;
+    const qint64 frameBytes = format->bytesPerFrame();
+    const qint64 frames = layout->dataLength / frameBytes;
+    wav.samples = b.mid(layout->data, frames * frameBytes);
+    // The length of what is really there, in 64 bits: no header value can make
+    // it wrap or exceed the samples held.
+    wav.durationMs = int(frames * 1000 / format->sampleRate());
+    return wav;
 }
 
 } // namespace
 
 int SoundClip::wavDurationMs(const QByteArray& b) {
-    const auto layout = wavLayout(b);
-    return layout ? layoutDurationMs(b, *layout) : -1;
+    const auto wav = parseWav(b);
+    return wav ? wav->durationMs : -1;
 }
 
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto bytes = readRegularFile(path, kMaxSoundBytes);
+    if (!bytes)
         return nullptr;
-    const QByteArray bytes = f.readAll();
-    const auto layout = wavLayout(bytes);
-    const int ms = layout ? layoutDurationMs(bytes, *layout) : -1;
-    if (ms < 0)
+    auto wav = parseWav(*bytes);
+    if (!wav)
         return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);
     clip->fileName_ = QFileInfo(path).fileName();
-    clip->durationMs_ = ms;
-    clip->format_ = playableFormat(bytes, *layout);
-    clip->samples_ = bytes.mid(layout->data, layout->dataLength);
-    if (clip->format_.isValid() && clip->format_.bytesPerFrame() > 0)
-        clip->samples_.truncate(clip->samples_.size() - clip->samples_.size() % clip->format_.bytesPerFrame());
+    clip->durationMs_ = wav->durationMs;
+    clip->format_ = wav->format;
+    clip->samples_ = std::move(wav->samples);
     return clip;
 }
 

@@ -17,7 +17,8 @@ namespace platform {
 // playing forever.
 class SoundClip {
 public:
-    // None when the file is missing or is not a WAV file we can read.
+    // None when the file is missing, is not a regular file of a sound's size, or
+    // is not a WAV file whose samples the audio output can play.
     static std::shared_ptr<SoundClip> load(const QString& path);
     ~SoundClip();
 
@@ -25,12 +26,12 @@ public:
     bool isPlaying() const;
     int durationMs() const { return durationMs_; }
     QString fileName() const { return fileName_; }
-    // The sample data as played, and its format (invalid when the samples are in
-    // an encoding the audio output cannot take: the sound then plays as silence).
+    // The sample data as played, and its format.
     const QByteArray& samples() const { return samples_; }
     QAudioFormat format() const { return format_; }
 
-    // Length in milliseconds of a RIFF/WAVE file, or -1 when it is not one.
+    // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
+    // is not a WAV file the program can play.
     static int wavDurationMs(const QByteArray& bytes);
     // Closes every clip's audio output. The outputs must go while the application
     // object still exists: the sounds themselves live on in the shared state,

@@ -1,4 +1,5 @@
 #include "state/resources.h"
+#include "platform/boundedread.h"
 #include "platform/pictreader.h"
 #include "platform/picturevolume.h"
 #include "platform/services.h"
@@ -45,12 +46,11 @@ std::optional<QImage> picture(const QString& file, bool pict) {
     QString folder = platform::resourcesFolder();
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
-    QFile f(folder + QLatin1Char('/') + file);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto bytes = platform::readRegularFile(folder + QLatin1Char('/') + file, platform::kMaxPictureBytes);
+    if (!bytes)
         return std::nullopt;
-    QByteArray bytes = f.readAll();
-    std::optional<QImage> img = pict ? platform::readPict(bytes)
-                                     : platform::stringToPicture(bytes, file, QStringLiteral("Image/bmp"));
+    std::optional<QImage> img = pict ? platform::readPict(*bytes)
+                                     : platform::stringToPicture(*bytes, file, QStringLiteral("Image/bmp"));
     slot.held = img;
     return img;
 }
@@ -72,13 +72,12 @@ QString text(const QString& file) {
         return slot.held;
     slot.tried = true;
     QString folder = platform::resourcesFolder();
-    QFile f(folder + QLatin1Char('/') + file);
-    if (QFileInfo(folder).isDir() && f.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = f.readAll();
-        // No encoding is named for the help texts: take them as UTF-8, which
-        // shows plain ASCII as it stands and replaces bytes it cannot read.
-        slot.held = QString::fromUtf8(bytes);
-    }
+    if (!QFileInfo(folder).isDir())
+        return slot.held;
+    // No encoding is named for the help texts: take them as UTF-8, which shows
+    // plain ASCII as it stands and replaces bytes it cannot read.
+    if (const auto bytes = platform::readRegularFile(folder + QLatin1Char('/') + file, platform::kMaxTextBytes))
+        slot.held = QString::fromUtf8(*bytes);
     return slot.held;
 }
 

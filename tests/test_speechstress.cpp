@@ -1,0 +1,74 @@
+// The real speech on a real sound output: the child clicks the words under the
+// picture and, while they are still being spoken, opens a box that speaks and cuts
+// them short, over and over at random moments. Nothing may crash or leak.
+//
+// It needs a sound server (scripts/speechstress.sh starts a private PulseAudio
+// with a null sink and runs it under the sanitizers); without an audio output it
+// is skipped. VELK_SPEECH_CUTS sets how many cuts it makes (500 by default),
+// VELK_SPEECH_SEED the random seed.
+#include "testsupport.h"
+
+#include "page/controls.h"
+#include "page/messageboxes.h"
+#include "platform/flitespeech.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace testsupport;
+
+class TestSpeechStress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boxesCutSpeechShortAtRandomMoments() {
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            QSKIP("no audio output (start a sound server: scripts/speechstress.sh)");
+        const int wanted = qEnvironmentVariableIsSet("VELK_SPEECH_CUTS") ? qEnvironmentVariableIntValue("VELK_SPEECH_CUTS")
+                                                                          : 500;
+        const quint32 seed = qEnvironmentVariableIsSet("VELK_SPEECH_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("VELK_SPEECH_SEED"))
+                                 : QRandomGenerator::global()->generate();
+        qInfo("speech stress: %d cuts, VELK_SPEECH_SEED=%u", wanted, seed);
+        QRandomGenerator random(seed);
+
+        startProgram();
+        auto speech = std::make_shared<platform::FliteSpeech>();
+        const auto fake = platform::services().speech;
+        platform::services().speech = speech;
+
+        page::PageWindow* p = currentPage();
+        QVERIFY(p);
+        const QPoint caption = p->stillustrationTag()->geometry().center();
+        // The colour circle, D and L each open a box that speaks.
+        const QPoint boxControls[] = {{833 + 24, 626 + 24}, {823 + 6, 625 + 6}, {879 + 6, 625 + 6}};
+
+        int cuts = 0, rounds = 0;
+        while (cuts < wanted && rounds < wanted * 4) {
+            ++rounds;
+            clickAt(p, caption);
+            QTest::qWait(int(random.bounded(400)));
+            const bool speaking = speech->isSpeaking();
+            clickAt(p, boxControls[random.bounded(3)]);
+            if (speaking)
+                ++cuts;
+            QTest::qWait(int(random.bounded(60)));
+            for (auto kind : {page::BoxKind::CurrentColor, page::BoxKind::Darker, page::BoxKind::Lighter})
+                if (page::MessageBox* box = page::liveMessageBox(kind))
+                    box->PushButton1_Action();
+            settle();
+            p->activateWindow();
+        }
+        qInfo("speech stress: %d cuts in %d rounds", cuts, rounds);
+        QCOMPARE_GE(cuts, wanted);
+
+        speech->shutDown();
+        platform::services().speech = fake;
+        stopProgram();
+    }
+};
+
+QTEST_MAIN(TestSpeechStress)
+#include "test_speechstress.moc"
