@@ -598,6 +598,21 @@ private slots:
         QCOMPARE(env().printDialogs, 0);
     }
 
+    // After both dialogs, an output that cannot be written is said; a cancel
+    // stays silent.
+    void aPrintThatFailsSaysSo() {
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        mGlobals.bPrintOK = true;
+        env().pdfPath = QStringLiteral("/nonexistent-folder/page.pdf");
+        env().acceptPrintDialog = false;
+        QVERIFY(!p->_FilePrint_Action());
+        QVERIFY(env().messages.isEmpty());
+        env().acceptPrintDialog = true;
+        QVERIFY(!p->_FilePrint_Action());
+        QCOMPARE(env().messages, QStringList{QStringLiteral("The page could not be printed.")});
+    }
+
     void printedPageHoldsTheFilledPicture() {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
             QSKIP("pdftoppm is not installed");

@@ -862,10 +862,15 @@ bool PageWindow::_FilePrint_Action() {
             printer.setFullPage(true);
             printer.setResolution(72);
             QPainter painter;
-            if (!painter.begin(&printer))
-                return false;
-            paintPrintedPage(painter);
-            painter.end();
+            bool printed = painter.begin(&printer);
+            if (printed) {
+                paintPrintedPage(painter);
+                printed = painter.end() && printer.printerState() != QPrinter::Error;
+            }
+            // Both dialogs were accepted: a page that did not come out must not
+            // pass for a printed one.
+            if (!printed && platform::services().messageBox)
+                platform::services().messageBox(QStringLiteral("The page could not be printed."));
         } else {
             showBox(wPrintMsg(mGlobals));
         }
