@@ -33,30 +33,30 @@ using testsupport::settle;
 // Notes when a widget has been painted.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    explicit PaintWatch(QWidget* w) : m_w(w) { w->installEventFilter(this); }
     ~PaintWatch() override {
-        if (w_)
-            w_->removeEventFilter(this);
+        if (m_w)
+            m_w->removeEventFilter(this);
     }
     // Runs the event loop until the widget has been painted; false after 5 s.
     bool wait() {
         QElapsedTimer t;
         t.start();
-        while (!painted_ && t.elapsed() < 5000)
+        while (!m_painted && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return painted_;
+        return m_painted;
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint)
-            painted_ = true;
+            m_painted = true;
         return false;
     }
 
 private:
-    QPointer<QWidget> w_;
-    bool painted_ = false;
+    QPointer<QWidget> m_w;
+    bool m_painted = false;
 };
 
 std::unique_ptr<shell::App> gApp;

@@ -50,46 +50,46 @@ quint64 envNumber(const char* name, quint64 fallback) {
 // Ends the run with the seed and the last events when one event never returns.
 class Watchdog {
 public:
-    Watchdog(quint64 seed, int limitSeconds) : seed_(seed), limit_(limitSeconds) {
-        thread_ = std::thread([this] { run(); });
+    Watchdog(quint64 seed, int limitSeconds) : m_seed(seed), m_limit(limitSeconds) {
+        m_thread = std::thread([this] { run(); });
     }
     ~Watchdog() {
         {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
         }
-        cv_.notify_all();
-        thread_.join();
+        m_cv.notify_all();
+        m_thread.join();
     }
     void started(long index, const QString& what) {
-        std::lock_guard<std::mutex> lock(m_);
-        index_ = index;
-        what_ = what.toStdString();
-        since_ = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_index = index;
+        m_what = what.toStdString();
+        m_since = std::chrono::steady_clock::now();
     }
 
 private:
     void run() {
-        std::unique_lock<std::mutex> lock(m_);
-        while (!stop_) {
-            cv_.wait_for(lock, std::chrono::seconds(1));
-            if (!stop_ && std::chrono::steady_clock::now() - since_ > std::chrono::seconds(limit_)) {
-                std::fprintf(stderr, "monkey: event %ld (%s) has not returned after %d s; seed %llu\n", index_,
-                             what_.c_str(), limit_, static_cast<unsigned long long>(seed_));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            m_cv.wait_for(lock, std::chrono::seconds(1));
+            if (!m_stop && std::chrono::steady_clock::now() - m_since > std::chrono::seconds(m_limit)) {
+                std::fprintf(stderr, "monkey: event %ld (%s) has not returned after %d s; seed %llu\n", m_index,
+                             m_what.c_str(), m_limit, static_cast<unsigned long long>(m_seed));
                 std::fflush(stderr);
                 std::abort();
             }
         }
     }
-    quint64 seed_;
-    int limit_;
-    std::thread thread_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool stop_ = false;
-    long index_ = -1;
-    std::string what_;
-    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    quint64 m_seed;
+    int m_limit;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    long m_index = -1;
+    std::string m_what;
+    std::chrono::steady_clock::time_point m_since = std::chrono::steady_clock::now();
 };
 
 const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
@@ -100,24 +100,24 @@ const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "
 class TestMonkey : public QObject {
     Q_OBJECT
 
-    std::mt19937_64 rng_;
-    quint64 seed_ = 0;
-    long index_ = 0;
-    std::deque<QString> recent_; // the last events, for a failure's message
-    std::set<int> visited_;
-    int colouringReached_ = 0, fills_ = 0, randomWaits_ = 0, pageTurns_ = 0;
-    QTemporaryDir dir_;
-    Watchdog* watchdog_ = nullptr;
+    std::mt19937_64 m_rng;
+    quint64 m_seed = 0;
+    long m_index = 0;
+    std::deque<QString> m_recent; // the last events, for a failure's message
+    std::set<int> m_visited;
+    int m_colouringReached = 0, m_fills = 0, m_randomWaits = 0, m_pageTurns = 0;
+    QTemporaryDir m_dir;
+    Watchdog* m_watchdog = nullptr;
 
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
 
     void note(const QString& what) {
-        recent_.push_back(QStringLiteral("#%1 p%2 %3").arg(index_).arg(mGlobals.iCurrentPageNumber).arg(what));
-        if (watchdog_)
-            watchdog_->started(index_, recent_.back());
-        if (recent_.size() > 25)
-            recent_.pop_front();
+        m_recent.push_back(QStringLiteral("#%1 p%2 %3").arg(m_index).arg(mGlobals.iCurrentPageNumber).arg(what));
+        if (m_watchdog)
+            m_watchdog->started(m_index, m_recent.back());
+        if (m_recent.size() > 25)
+            m_recent.pop_front();
     }
 
     QList<PageWindow*> livePages() const {
@@ -241,7 +241,7 @@ class TestMonkey : public QObject {
             } else {
                 const QPoint at(12 + pick(0, 799), 8 + pick(0, 599));
                 note(QStringLiteral("canvas %1,%2").arg(at.x()).arg(at.y()));
-                ++fills_;
+                ++m_fills;
                 clickAt(w, at);
             }
             return;
@@ -280,7 +280,7 @@ class TestMonkey : public QObject {
         const int b = pick(0, 2);
         QPushButton* button = b == 0 ? w->bbPageBack() : b == 1 ? w->bbPageForward() : w->bbRandomPage();
         note(QStringLiteral("button %1").arg(button->text()));
-        ++pageTurns_;
+        ++m_pageTurns;
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
@@ -288,7 +288,7 @@ class TestMonkey : public QObject {
         const char* name = kMenuItems[pick(0, int(std::size(kMenuItems)) - 1)];
         note(QStringLiteral("menu %1").arg(QLatin1String(name)));
         if (QByteArray(name).startsWith("Go"))
-            ++pageTurns_;
+            ++m_pageTurns;
         if (QAction* a = shell::MenuBar1::instance()->item(QLatin1String(name)))
             a->trigger();
     }
@@ -358,7 +358,7 @@ class TestMonkey : public QObject {
         PageWindow* old = waiting();
         if (!old)
             return true;
-        ++randomWaits_;
+        ++m_randomWaits;
         QElapsedTimer t;
         t.start();
         while (PageWindow* p = waiting()) {
@@ -431,18 +431,18 @@ class TestMonkey : public QObject {
     }
 
     QString failure(const QString& what) const {
-        QStringList lines{QStringLiteral("seed %1, event %2: %3").arg(seed_).arg(index_).arg(what),
+        QStringList lines{QStringLiteral("seed %1, event %2: %3").arg(m_seed).arg(m_index).arg(what),
                           QStringLiteral("last events:")};
-        for (const QString& e : recent_)
+        for (const QString& e : m_recent)
             lines << QStringLiteral("  ") + e;
         return lines.join(QLatin1Char('\n'));
     }
 
 private slots:
     void initTestCase() {
-        seed_ = envNumber("VELK_MONKEY_SEED", quint64(QDateTime::currentMSecsSinceEpoch()));
-        rng_.seed(seed_);
-        qInfo("monkey seed: VELK_MONKEY_SEED=%llu", static_cast<unsigned long long>(seed_));
+        m_seed = envNumber("VELK_MONKEY_SEED", quint64(QDateTime::currentMSecsSinceEpoch()));
+        m_rng.seed(m_seed);
+        qInfo("monkey seed: VELK_MONKEY_SEED=%llu", static_cast<unsigned long long>(m_seed));
         installFakes();
     }
 
@@ -451,15 +451,15 @@ private slots:
     void randomEventsKeepThePageRules() {
         const long events = long(envNumber("VELK_MONKEY_EVENTS", 3000));
         startProgram();
-        QVERIFY(dir_.isValid());
-        env().pdfPath = dir_.filePath(QStringLiteral("monkey.pdf"));
+        QVERIFY(m_dir.isValid());
+        env().pdfPath = m_dir.filePath(QStringLiteral("monkey.pdf"));
         // Every random choice the program makes comes from the seeded stream too.
         platform::services().randomInt = [this](int lo, int hi) { return pick(lo, hi); };
         QCOMPARE(broken(), QString());
-        Watchdog watchdog(seed_, 120);
-        watchdog_ = &watchdog;
-        const auto forget = qScopeGuard([this] { watchdog_ = nullptr; });
-        for (index_ = 0; index_ < events; ++index_) {
+        Watchdog watchdog(m_seed, 120);
+        m_watchdog = &watchdog;
+        const auto forget = qScopeGuard([this] { m_watchdog = nullptr; });
+        for (m_index = 0; m_index < events; ++m_index) {
             const bool wasColouring = currentPage()->bColoringMode;
             oneEvent();
             settle();
@@ -468,8 +468,8 @@ private slots:
             const QString why = broken();
             if (!why.isEmpty())
                 QFAIL(qPrintable(failure(why)));
-            visited_.insert(mGlobals.iCurrentPageNumber);
-            colouringReached_ += !wasColouring && currentPage()->bColoringMode;
+            m_visited.insert(mGlobals.iCurrentPageNumber);
+            m_colouringReached += !wasColouring && currentPage()->bColoringMode;
             // The fakes record every note and word; only the messages are kept.
             env().notes.clear();
             env().spoken.clear();
@@ -477,9 +477,9 @@ private slots:
         }
         qInfo("monkey: %ld events, %d pages visited, %d page turns, %d colouring pages reached, %d canvas clicks, "
               "%d random-page waits",
-              events, int(visited_.size()), pageTurns_, colouringReached_, fills_, randomWaits_);
+              events, int(m_visited.size()), m_pageTurns, m_colouringReached, m_fills, m_randomWaits);
         if (events >= 100000)
-            QCOMPARE(int(visited_.size()), 100);
+            QCOMPARE(int(m_visited.size()), 100);
     }
 };
 

@@ -89,18 +89,18 @@ std::vector<std::pair<QString, QRect>> shownTextBoxes(const page::PagePuzzle& pu
 class TestPictures : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PictureVolume> outlines_, colouring_;
+    std::unique_ptr<PictureVolume> m_outlines, m_colouring;
 
     PictureVolume* volumeFor(const QString& member) {
-        return member.endsWith(QLatin1String("c.bmp")) ? colouring_.get() : outlines_.get();
+        return member.endsWith(QLatin1String("c.bmp")) ? m_colouring.get() : m_outlines.get();
     }
 
 private slots:
     void initTestCase() {
-        outlines_ = PictureVolume::open(kResources + "dResources");
-        colouring_ = PictureVolume::open(kResources + "cResources");
-        QVERIFY(outlines_);
-        QVERIFY(colouring_);
+        m_outlines = PictureVolume::open(kResources + "dResources");
+        m_colouring = PictureVolume::open(kResources + "cResources");
+        QVERIFY(m_outlines);
+        QVERIFY(m_colouring);
     }
 
     void membersMatchTheArt() {
@@ -111,8 +111,8 @@ private slots:
             book.insert(n);
         QCOMPARE(art, book);
         const QRegularExpression re(QStringLiteral("^p([1-9]\\d{0,2})([dc])\\.bmp$"));
-        for (const auto& [volume, kind] : {std::pair{outlines_.get(), QStringLiteral("d")},
-                                           std::pair{colouring_.get(), QStringLiteral("c")}}) {
+        for (const auto& [volume, kind] : {std::pair{m_outlines.get(), QStringLiteral("d")},
+                                           std::pair{m_colouring.get(), QStringLiteral("c")}}) {
             std::set<int> pages;
             for (const QString& name : volume->memberNames()) {
                 auto m = re.match(name);
@@ -130,7 +130,7 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("page");
         const QRegularExpression re(QStringLiteral("^p(\\d+)[dc]\\.bmp$"));
-        for (PictureVolume* v : {outlines_.get(), colouring_.get()})
+        for (PictureVolume* v : {m_outlines.get(), m_colouring.get()})
             for (const QString& name : v->memberNames())
                 QTest::newRow(qPrintable(name)) << name << re.match(name).captured(1).toInt();
     }

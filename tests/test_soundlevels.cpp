@@ -102,10 +102,10 @@ struct Row {
 class TestSoundLevels : public QObject {
     Q_OBJECT
 
-    QVector<Row> rows_;
+    QVector<Row> m_rows;
 
     void add(const QString& what, Level level) {
-        rows_.append({what, level});
+        m_rows.append({what, level});
         std::printf("  %-44s %7.1f dBFS RMS   peak %6.1f dBFS\n", qPrintable(what), level.rmsDb, level.peakDb);
         std::fflush(stdout);
     }
@@ -163,8 +163,8 @@ private slots:
     }
 
     void allWithinSixDecibelsAndNoneClips() {
-        QVERIFY(rows_.size() >= 9);
-        auto [lo, hi] = std::minmax_element(rows_.begin(), rows_.end(),
+        QVERIFY(m_rows.size() >= 9);
+        auto [lo, hi] = std::minmax_element(m_rows.begin(), m_rows.end(),
                                             [](const Row& a, const Row& b) { return a.level.rmsDb < b.level.rmsDb; });
         std::printf("Spread: %.1f dB (%s to %s)\n", hi->level.rmsDb - lo->level.rmsDb, qPrintable(lo->what),
                     qPrintable(hi->what));
@@ -173,7 +173,7 @@ private slots:
                                 .arg(hi->what)
                                 .arg(hi->level.rmsDb - lo->level.rmsDb)
                                 .arg(lo->what)));
-        for (const Row& r : rows_)
+        for (const Row& r : m_rows)
             QVERIFY2(r.level.peakDb < platform::levels::kMaxPeakDb,
                      qPrintable(QStringLiteral("%1 peaks at %2 dBFS").arg(r.what).arg(r.level.peakDb)));
     }

@@ -16,15 +16,15 @@ namespace {
 
 class FakePlayer final : public platform::NotePlayer {
 public:
-    explicit FakePlayer(int id) : id_(id) {}
-    void setInstrument(int i) override { instrument_ = i; }
-    int instrument() const override { return instrument_; }
-    void playNote(int note, int velocity) override { env().notes.append({id_, instrument_, note, velocity}); }
-    void silence() override { env().silenced.append(id_); }
+    explicit FakePlayer(int id) : m_id(id) {}
+    void setInstrument(int i) override { m_instrument = i; }
+    int instrument() const override { return m_instrument; }
+    void playNote(int note, int velocity) override { env().notes.append({m_id, m_instrument, note, velocity}); }
+    void silence() override { env().silenced.append(m_id); }
 
 private:
-    int id_;
-    int instrument_ = 1;
+    int m_id;
+    int m_instrument = 1;
 };
 
 class FakeSpeech final : public platform::Speech {

@@ -33,25 +33,25 @@ Canvas::Canvas(QWidget* parent) : Clickable(parent) {
 }
 
 void Canvas::setBackdrop(const QImage* picture) {
-    backdrop_ = picture;
+    m_backdrop = picture;
     update();
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
-    if (!backdrop_)
+    if (!m_backdrop)
         return;
     QPainter p(this);
-    p.drawImage(0, 0, *backdrop_);
+    p.drawImage(0, 0, *m_backdrop);
 }
 
-Oval::Oval(QWidget* parent, int index, int borderWidth) : Clickable(parent), index_(index), border_(borderWidth) {
+Oval::Oval(QWidget* parent, int index, int borderWidth) : Clickable(parent), m_index(index), m_border(borderWidth) {
     setFocusPolicy(Qt::NoFocus);
 }
 
 void Oval::setFillColor(const QColor& c) {
-    if (fill_ == c)
+    if (m_fill == c)
         return;
-    fill_ = c;
+    m_fill = c;
     update();
 }
 
@@ -83,9 +83,9 @@ void Oval::resizeEvent(QResizeEvent*) {
 
 void Oval::drawOval(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setBrush(fill_);
-    p.setPen(QPen(Qt::black, border_));
-    const qreal half = border_ / 2.0;
+    p.setBrush(m_fill);
+    p.setPen(QPen(Qt::black, m_border));
+    const qreal half = m_border / 2.0;
     p.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
 }
 
@@ -94,28 +94,28 @@ void Oval::paintEvent(QPaintEvent*) {
     drawOval(p);
 }
 
-FilledRect::FilledRect(QWidget* parent, int index) : Clickable(parent), index_(index) {
+FilledRect::FilledRect(QWidget* parent, int index) : Clickable(parent), m_index(index) {
     setFocusPolicy(Qt::NoFocus);
 }
 
 void FilledRect::setFillColor(const QColor& c) {
-    if (fill_ == c)
+    if (m_fill == c)
         return;
-    fill_ = c;
+    m_fill = c;
     update();
 }
 
 void FilledRect::setBorderColor(const QColor& c) {
-    if (border_ == c)
+    if (m_border == c)
         return;
-    border_ = c;
+    m_border = c;
     update();
 }
 
 void FilledRect::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), border_);
-    p.fillRect(rect().adjusted(1, 1, -1, -1), fill_);
+    p.fillRect(rect(), m_border);
+    p.fillRect(rect().adjusted(1, 1, -1, -1), m_fill);
 }
 
 namespace {
@@ -124,7 +124,7 @@ constexpr int kMargin = 3; // room for half the pen and its round cap
 } // namespace
 
 LineItem::LineItem(QWidget* parent, int index, QPoint a, QPoint b)
-    : QWidget(parent), index_(index), a_(a), b_(b) {
+    : QWidget(parent), m_index(index), m_a(a), m_b(b) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     place();
@@ -132,13 +132,13 @@ LineItem::LineItem(QWidget* parent, int index, QPoint a, QPoint b)
 
 void LineItem::moveTo(int left, int top) {
     QPoint d(left - this->left(), top - this->top());
-    a_ += d;
-    b_ += d;
+    m_a += d;
+    m_b += d;
     place();
 }
 
 void LineItem::place() {
-    QRect box(QPoint(left(), top()), QPoint(std::max(a_.x(), b_.x()), std::max(a_.y(), b_.y())));
+    QRect box(QPoint(left(), top()), QPoint(std::max(m_a.x(), m_b.x()), std::max(m_a.y(), m_b.y())));
     setGeometry(box.adjusted(-kMargin, -kMargin, kMargin, kMargin));
 }
 
@@ -146,10 +146,10 @@ void LineItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(QPen(Qt::black, kPen, Qt::SolidLine, Qt::RoundCap));
     QPoint o = geometry().topLeft();
-    p.drawLine(a_ - o, b_ - o);
+    p.drawLine(m_a - o, m_b - o);
 }
 
-StaticText::StaticText(QWidget* parent, int index) : QLabel(parent), index_(index) {
+StaticText::StaticText(QWidget* parent, int index) : QLabel(parent), m_index(index) {
     setFocusPolicy(Qt::NoFocus);
     setTextFormat(Qt::PlainText);
     setWordWrap(false);

@@ -37,13 +37,13 @@ class Canvas : public Clickable {
 public:
     explicit Canvas(QWidget* parent);
     void setBackdrop(const QImage* picture);
-    const QImage* backdrop() const { return backdrop_; }
+    const QImage* backdrop() const { return m_backdrop; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    const QImage* backdrop_ = nullptr;
+    const QImage* m_backdrop = nullptr;
 };
 
 // A filled oval (a dot, or the current-colour circle).
@@ -51,8 +51,8 @@ class Oval : public Clickable {
     Q_OBJECT
 public:
     Oval(QWidget* parent, int index, int borderWidth);
-    int index() const { return index_; }
-    QColor fillColor() const { return fill_; }
+    int index() const { return m_index; }
+    QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& c);
 
 protected:
@@ -61,9 +61,9 @@ protected:
 
 private:
     void drawOval(QPainter& p) const;
-    int index_;
-    int border_;
-    QColor fill_ = Qt::black;
+    int m_index;
+    int m_border;
+    QColor m_fill = Qt::black;
 };
 
 // A filled rectangle with a 1-pixel border (a palette swatch, a frame bar).
@@ -71,10 +71,10 @@ class FilledRect : public Clickable {
     Q_OBJECT
 public:
     FilledRect(QWidget* parent, int index);
-    int index() const { return index_; }
-    QColor fillColor() const { return fill_; }
+    int index() const { return m_index; }
+    QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& c);
-    QColor borderColor() const { return border_; }
+    QColor borderColor() const { return m_border; }
     void setBorderColor(const QColor& c);
     int borderWidth() const { return 1; }
 
@@ -82,9 +82,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    int index_;
-    QColor fill_ = Qt::white;
-    QColor border_ = Qt::black;
+    int m_index;
+    QColor m_fill = Qt::white;
+    QColor m_border = Qt::black;
 };
 
 // A straight black line, 5 px thick, between two points of its parent. Left and
@@ -93,11 +93,11 @@ class LineItem : public QWidget {
     Q_OBJECT
 public:
     LineItem(QWidget* parent, int index, QPoint a, QPoint b);
-    int index() const { return index_; }
-    int left() const { return std::min(a_.x(), b_.x()); }
-    int top() const { return std::min(a_.y(), b_.y()); }
-    QPoint end1() const { return a_; }
-    QPoint end2() const { return b_; }
+    int index() const { return m_index; }
+    int left() const { return std::min(m_a.x(), m_b.x()); }
+    int top() const { return std::min(m_a.y(), m_b.y()); }
+    QPoint end1() const { return m_a; }
+    QPoint end2() const { return m_b; }
     void moveTo(int left, int top);
 
 protected:
@@ -105,8 +105,8 @@ protected:
 
 private:
     void place();
-    int index_;
-    QPoint a_, b_;
+    int m_index;
+    QPoint m_a, m_b;
 };
 
 // A one-line static text whose size is given in pixels (the design sizes are
@@ -115,7 +115,7 @@ class StaticText : public QLabel {
     Q_OBJECT
 public:
     StaticText(QWidget* parent, int index = -1);
-    int index() const { return index_; }
+    int index() const { return m_index; }
     void setTextSize(int size);
     int textSize() const;
     void setFontName(const QString& family);
@@ -135,7 +135,7 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
-    int index_;
+    int m_index;
 };
 
 } // namespace page

@@ -55,7 +55,7 @@ MessageBox* accessor(BoxKind k, const state::SharedState& globals) {
 } // namespace
 
 MessageBox::MessageBox(BoxKind kind, const state::SharedState& globals)
-    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), kind_(kind) {
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_kind(kind) {
     live()[kind] = this; // live from the moment it exists
     setAttribute(Qt::WA_DeleteOnClose);
     const BoxDesign& d = design(kind);
@@ -65,36 +65,36 @@ MessageBox::MessageBox(BoxKind kind, const state::SharedState& globals)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    canvas_ = new Canvas(this);
+    m_canvas = new Canvas(this);
     if (auto icon = state::resources::ddicon()) {
-        icon_ = new QImage(*icon);
-        canvas_->setBackdrop(icon_);
+        m_icon = new QImage(*icon);
+        m_canvas->setBackdrop(m_icon);
     }
-    canvas_->setGeometry(d.canvasLeft, 7, 128, 128);
+    m_canvas->setGeometry(d.canvasLeft, 7, 128, 128);
 
-    text_ = new QLabel(this);
-    QFont f = text_->font();
+    m_text = new QLabel(this);
+    QFont f = m_text->font();
     f.setPixelSize(14);
     f.setFamily(QStringLiteral("Geneva"));
     f.setBold(false);
-    text_->setFont(f);
-    text_->setGeometry(d.text);
-    text_->setAlignment(d.align | Qt::AlignTop);
-    text_->setWordWrap(true);
-    text_->setText(QString::fromLatin1(d.label));
-    QPalette tp = text_->palette();
+    m_text->setFont(f);
+    m_text->setGeometry(d.text);
+    m_text->setAlignment(d.align | Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setText(QString::fromLatin1(d.label));
+    QPalette tp = m_text->palette();
     tp.setColor(QPalette::WindowText, Qt::black);
-    text_->setPalette(tp);
+    m_text->setPalette(tp);
 
-    button_ = new QPushButton(QStringLiteral("OK"), this);
-    QFont bf = button_->font();
+    m_button = new QPushButton(QStringLiteral("OK"), this);
+    QFont bf = m_button->font();
     bf.setFamily(QStringLiteral("Geneva"));
     bf.setPixelSize(14);
-    button_->setFont(bf);
-    button_->setGeometry(d.button);
-    button_->setDefault(true);
-    button_->setAutoDefault(true);
-    connect(button_, &QPushButton::clicked, this, &MessageBox::PushButton1_Action);
+    m_button->setFont(bf);
+    m_button->setGeometry(d.button);
+    m_button->setDefault(true);
+    m_button->setAutoDefault(true);
+    connect(m_button, &QPushButton::clicked, this, &MessageBox::PushButton1_Action);
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
@@ -102,26 +102,26 @@ MessageBox::MessageBox(BoxKind kind, const state::SharedState& globals)
 }
 
 MessageBox::~MessageBox() {
-    auto it = live().find(kind_);
+    auto it = live().find(m_kind);
     if (it != live().end() && it->second == this)
         live().erase(it);
-    delete icon_;
+    delete m_icon;
 }
 
 void MessageBox::Event_Open(const state::SharedState& mGlobals) {
-    QFont f = text_->font();
+    QFont f = m_text->font();
     f.setFamily(mGlobals.sTheFont);
-    text_->setFont(f);
+    m_text->setFont(f);
     if (mGlobals.bSpeechAvailable && mGlobals.bSoundOn) {
-        const BoxDesign& d = design(kind_);
-        QString spoken = d.spoken ? QString::fromLatin1(d.spoken) : text_->text();
+        const BoxDesign& d = design(m_kind);
+        QString spoken = d.spoken ? QString::fromLatin1(d.spoken) : m_text->text();
         if (auto& speech = platform::services().speech)
             speech->speak(spoken, true);
     }
 }
 
 void MessageBox::PushButton1_Action() {
-    live().erase(kind_);
+    live().erase(m_kind);
     close();
 }
 

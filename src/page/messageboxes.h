@@ -21,10 +21,10 @@ class MessageBox : public QWidget {
 public:
     MessageBox(BoxKind kind, const state::SharedState& globals);
     ~MessageBox() override;
-    BoxKind kind() const { return kind_; }
-    QLabel* StaticText1() const { return text_; }
-    QPushButton* PushButton1() const { return button_; }
-    Canvas* Canvas1() const { return canvas_; }
+    BoxKind kind() const { return m_kind; }
+    QLabel* StaticText1() const { return m_text; }
+    QPushButton* PushButton1() const { return m_button; }
+    Canvas* Canvas1() const { return m_canvas; }
     void PushButton1_Action();
 
 protected:
@@ -32,11 +32,11 @@ protected:
 
 private:
     void Event_Open(const state::SharedState& mGlobals);
-    BoxKind kind_;
-    Canvas* canvas_;
-    QLabel* text_;
-    QPushButton* button_;
-    QImage* icon_ = nullptr;
+    BoxKind m_kind;
+    Canvas* m_canvas;
+    QLabel* m_text;
+    QPushButton* m_button;
+    QImage* m_icon = nullptr;
 };
 
 // Window accessors: the live box of the kind, or a newly built one that opens

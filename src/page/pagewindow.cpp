@@ -38,19 +38,19 @@ class RandomWait : public QObject {
 
 public:
     RandomWait(QObject* owner, std::shared_ptr<platform::SoundClip> sound, std::function<void()> done)
-        : QObject(owner), sound_(std::move(sound)), done_(std::move(done)) {
+        : QObject(owner), m_sound(std::move(sound)), m_done(std::move(done)) {
         qApp->installEventFilter(this);
-        poll_.setInterval(15);
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            if (!sound_ || !sound_->isPlaying())
+        m_poll.setInterval(15);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (!m_sound || !m_sound->isPlaying())
                 finish();
         });
-        poll_.start();
+        m_poll.start();
     }
     ~RandomWait() override { qApp->removeEventFilter(this); }
     void cancel() {
-        poll_.stop();
-        done_ = nullptr;
+        m_poll.stop();
+        m_done = nullptr;
     }
 
 protected:
@@ -93,14 +93,14 @@ private:
 
 private:
     void finish() {
-        poll_.stop();
+        m_poll.stop();
         qApp->removeEventFilter(this);
-        if (auto d = std::move(done_))
+        if (auto d = std::move(m_done))
             d();
     }
-    std::shared_ptr<platform::SoundClip> sound_;
-    std::function<void()> done_;
-    QTimer poll_;
+    std::shared_ptr<platform::SoundClip> m_sound;
+    std::function<void()> m_done;
+    QTimer m_poll;
 };
 
 QPushButton* makeBevelButton(QWidget* parent, const QString& caption, QRect geometry) {
@@ -133,59 +133,59 @@ const QVector<PageWindow::Swatch>& PageWindow::palette() {
 PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& globals)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      puzzle_(puzzle), mGlobals(globals) {
-    for (QTimer* t : {&timer2_, &tmrOvalReset_, &tmrDotToDotFinished_})
+      m_puzzle(puzzle), mGlobals(globals) {
+    for (QTimer* t : {&m_timer2, &m_tmrOvalReset, &m_tmrDotToDotFinished})
         t->setParent(this);
 }
 
 PageWindow::~PageWindow() {
-    if (!closed_)
+    if (!m_closed)
         emit pageClosed();
 }
 
 QWidget* PageWindow::parentFor(Parent p) const {
-    return p == Parent::Canvas ? static_cast<QWidget*>(canvas_) : content_;
+    return p == Parent::Canvas ? static_cast<QWidget*>(m_canvas) : m_content;
 }
 
 QPoint PageWindow::local(Parent p, QPoint w) const {
-    return p == Parent::Canvas ? w - puzzle_.canvas : w;
+    return p == Parent::Canvas ? w - m_puzzle.canvas : w;
 }
 
 QPoint PageWindow::local(const QWidget* control, QPoint w) const {
-    return local(control->parentWidget() == canvas_ ? Parent::Canvas : Parent::Window, w);
+    return local(control->parentWidget() == m_canvas ? Parent::Canvas : Parent::Window, w);
 }
 
 void PageWindow::build() {
     // 1. The shared menu bar: set by the shell before it builds the window.
     // 2. The window's design values.
-    content_ = new QWidget(this);
-    content_->setFocusPolicy(Qt::NoFocus);
-    setCentralWidget(content_);
+    m_content = new QWidget(this);
+    m_content->setFocusPolicy(Qt::NoFocus);
+    setCentralWidget(m_content);
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
     setFocusPolicy(Qt::StrongFocus);
     setWidth(kDesignWidth);
     // 3. The controls, in creation order.
-    canvas_ = new Canvas(content_);
-    canvas_->setGeometry(QRect(puzzle_.canvas, QSize(kCanvasWidth, kCanvasHeight)));
-    connect(canvas_, &Canvas::mouseUp, this, &PageWindow::Canvas1_MouseUp);
-    dots_.resize(puzzle_.dots.size());
-    lines_.resize(puzzle_.lines.size());
+    m_canvas = new Canvas(m_content);
+    m_canvas->setGeometry(QRect(m_puzzle.canvas, QSize(kCanvasWidth, kCanvasHeight)));
+    connect(m_canvas, &Canvas::mouseUp, this, &PageWindow::Canvas1_MouseUp);
+    m_dots.resize(m_puzzle.dots.size());
+    m_lines.resize(m_puzzle.lines.size());
     for (int a = 0; a < kArrayCount; ++a)
-        labels_[a].resize(puzzle_.arrays[a].items.size());
-    extras_.resize(puzzle_.extras.size());
-    for (const ElementRef& r : puzzle_.stack) {
+        m_labels[a].resize(m_puzzle.arrays[a].items.size());
+    m_extras.resize(m_puzzle.extras.size());
+    for (const ElementRef& r : m_puzzle.stack) {
         if (r.kind == ElementRef::Fixed)
             createFixedControls();
         else
             createElement(r);
     }
-    tmrOvalReset_.setInterval(250);
-    connect(&tmrOvalReset_, &QTimer::timeout, this, &PageWindow::tmrOvalReset_Action);
-    tmrDotToDotFinished_.setInterval(750);
-    connect(&tmrDotToDotFinished_, &QTimer::timeout, this, &PageWindow::tmrDotToDotFinished_Action);
-    notePlayer2_ = platform::services().newNotePlayer();
-    notePlayer2_->setInstrument(113);
-    built_ = true;
+    m_tmrOvalReset.setInterval(250);
+    connect(&m_tmrOvalReset, &QTimer::timeout, this, &PageWindow::tmrOvalReset_Action);
+    m_tmrDotToDotFinished.setInterval(750);
+    connect(&m_tmrDotToDotFinished, &QTimer::timeout, this, &PageWindow::tmrDotToDotFinished_Action);
+    m_notePlayer2 = platform::services().newNotePlayer();
+    m_notePlayer2->setInstrument(113);
+    m_built = true;
     // 4. The open steps.
     Event_Open();
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -196,25 +196,25 @@ void PageWindow::build() {
 void PageWindow::createElement(const ElementRef& r) {
     switch (r.kind) {
     case ElementRef::Dot: {
-        const DotData& d = puzzle_.dots[r.index];
+        const DotData& d = m_puzzle.dots[r.index];
         auto* o = new Oval(parentFor(d.parent), r.index, 1);
         o->setGeometry(QRect(local(d.parent, QPoint(d.x, d.y)), QSize(d.w, d.h)));
         o->setFillColor(Qt::black);
         o->setVisible(d.shown);
         connect(o, &Oval::mouseUp, this, [this, i = r.index](int, int) { Oval1_MouseUp(i); });
-        dots_[r.index] = o;
+        m_dots[r.index] = o;
         break;
     }
     case ElementRef::Line: {
-        const LineData& l = puzzle_.lines[r.index];
+        const LineData& l = m_puzzle.lines[r.index];
         auto* li = new LineItem(parentFor(l.parent), r.index, local(l.parent, QPoint(l.x1, l.y1)),
                                 local(l.parent, QPoint(l.x2, l.y2)));
         li->setVisible(false);
-        lines_[r.index] = li;
+        m_lines[r.index] = li;
         break;
     }
     case ElementRef::Label: {
-        const LabelData& l = puzzle_.arrays[r.array].items[r.index];
+        const LabelData& l = m_puzzle.arrays[r.array].items[r.index];
         auto* t = new StaticText(parentFor(l.parent), r.index);
         t->setTextSize(l.createSize);
         t->setFontName(QStringLiteral("Geneva"));
@@ -223,11 +223,11 @@ void PageWindow::createElement(const ElementRef& r) {
         t->setText(l.text);
         t->setMouseTransparent(true);
         t->setVisible(l.shown);
-        labels_[r.array][r.index] = t;
+        m_labels[r.array][r.index] = t;
         break;
     }
     case ElementRef::Extra: {
-        const ExtraLabel& e = puzzle_.extras[r.index];
+        const ExtraLabel& e = m_puzzle.extras[r.index];
         auto* t = new StaticText(parentFor(e.parent), -1);
         t->setObjectName(e.name);
         t->setTextSize(e.size);
@@ -251,7 +251,7 @@ void PageWindow::createElement(const ElementRef& r) {
         t->setText(e.text);
         t->setMouseTransparent(true);
         t->setVisible(true);
-        extras_[r.index] = t;
+        m_extras[r.index] = t;
         break;
     }
     case ElementRef::Fixed:
@@ -260,50 +260,50 @@ void PageWindow::createElement(const ElementRef& r) {
 }
 
 void PageWindow::createFixedControls() {
-    bbPageBack_ = makeBevelButton(content_, QStringLiteral("<"), {12, 651, 70, 22});
-    connect(bbPageBack_, &QPushButton::clicked, this, &PageWindow::bbPageBack_Action);
-    bbPageForward_ = makeBevelButton(content_, QStringLiteral(">"), {86, 651, 70, 22});
-    connect(bbPageForward_, &QPushButton::clicked, this, &PageWindow::bbPageForward_Action);
-    bbRandomPage_ = makeBevelButton(content_, QStringLiteral("Random"), {160, 651, 70, 22});
-    connect(bbRandomPage_, &QPushButton::clicked, this, &PageWindow::bbRandomPage_Action);
+    m_bbPageBack = makeBevelButton(m_content, QStringLiteral("<"), {12, 651, 70, 22});
+    connect(m_bbPageBack, &QPushButton::clicked, this, &PageWindow::bbPageBack_Action);
+    m_bbPageForward = makeBevelButton(m_content, QStringLiteral(">"), {86, 651, 70, 22});
+    connect(m_bbPageForward, &QPushButton::clicked, this, &PageWindow::bbPageForward_Action);
+    m_bbRandomPage = makeBevelButton(m_content, QStringLiteral("Random"), {160, 651, 70, 22});
+    connect(m_bbRandomPage, &QPushButton::clicked, this, &PageWindow::bbRandomPage_Action);
 
-    stPageNumber_ = new StaticText(content_);
-    stPageNumber_->setTextSize(18);
-    stPageNumber_->setGeometry(13, 617, 240, 31);
-    stPageNumber_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    stPageNumber_->setText(QStringLiteral("Page X of 100"));
-    stPageNumber_->setMouseTransparent(true);
+    m_stPageNumber = new StaticText(m_content);
+    m_stPageNumber->setTextSize(18);
+    m_stPageNumber->setGeometry(13, 617, 240, 31);
+    m_stPageNumber->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_stPageNumber->setText(QStringLiteral("Page X of 100"));
+    m_stPageNumber->setMouseTransparent(true);
 
-    stillustrationTag_ = new StaticText(content_);
-    stillustrationTag_->setTextSize(18);
-    stillustrationTag_->setGeometry(208, 617, 605, 26);
-    stillustrationTag_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    connect(stillustrationTag_, &StaticText::mouseUp, this, [this](int, int) { stillustrationTag_MouseUp(); });
+    m_stillustrationTag = new StaticText(m_content);
+    m_stillustrationTag->setTextSize(18);
+    m_stillustrationTag->setGeometry(208, 617, 605, 26);
+    m_stillustrationTag->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    connect(m_stillustrationTag, &StaticText::mouseUp, this, [this](int, int) { stillustrationTag_MouseUp(); });
 
-    rects_.resize(24);
+    m_rects.resize(24);
     auto makeSwatch = [this](int n) {
         static const int tops[21] = {0,   154, 185, 216, 247, 278, 309, 340, 371, 402, 433,
                                      464, 495, 526, 557, 588, 1,   32,  63,  94,  124};
-        auto* r = new FilledRect(content_, n);
+        auto* r = new FilledRect(m_content, n);
         r->setGeometry(825, tops[n], 64, 32);
         r->setFillColor(Qt::white);
         r->setEnabled(false);
         r->setVisible(false);
         connect(r, &FilledRect::mouseUp, this, [this, n](int, int) { Rectangle_MouseUp(n); });
-        rects_[n - 1] = r;
+        m_rects[n - 1] = r;
     };
     for (int n = 1; n <= 15; ++n)
         makeSwatch(n);
 
-    ovlCurrentColor_ = new Oval(content_, -1, 2);
-    ovlCurrentColor_->setGeometry(833, 626, 49, 49);
-    ovlCurrentColor_->setFillColor(Qt::white);
-    ovlCurrentColor_->setEnabled(false);
-    ovlCurrentColor_->setVisible(false);
-    connect(ovlCurrentColor_, &Oval::mouseUp, this, [this](int, int) { ovlCurrentColor_MouseUp(); });
+    m_ovlCurrentColor = new Oval(m_content, -1, 2);
+    m_ovlCurrentColor->setGeometry(833, 626, 49, 49);
+    m_ovlCurrentColor->setFillColor(Qt::white);
+    m_ovlCurrentColor->setEnabled(false);
+    m_ovlCurrentColor->setVisible(false);
+    connect(m_ovlCurrentColor, &Oval::mouseUp, this, [this](int, int) { ovlCurrentColor_MouseUp(); });
 
     auto makeTool = [this](const QString& text, int left) {
-        auto* t = new StaticText(content_);
+        auto* t = new StaticText(m_content);
         t->setTextSize(10);
         t->setGeometry(left, 625, 12, 12);
         t->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -314,38 +314,38 @@ void PageWindow::createFixedControls() {
         connect(t, &StaticText::mouseExit, t, [t] { t->setBold(false); });
         return t;
     };
-    stDarker_ = makeTool(QStringLiteral("D"), 823);
-    connect(stDarker_, &StaticText::mouseUp, this, [this](int, int) { stDarker_MouseUp(); });
-    stLighter_ = makeTool(QStringLiteral("L"), 879);
-    connect(stLighter_, &StaticText::mouseUp, this, [this](int, int) { stLighter_MouseUp(); });
+    m_stDarker = makeTool(QStringLiteral("D"), 823);
+    connect(m_stDarker, &StaticText::mouseUp, this, [this](int, int) { stDarker_MouseUp(); });
+    m_stLighter = makeTool(QStringLiteral("L"), 879);
+    connect(m_stLighter, &StaticText::mouseUp, this, [this](int, int) { stLighter_MouseUp(); });
 
     for (int n = 16; n <= 20; ++n)
         makeSwatch(n);
 
-    notePlayer1_ = platform::services().newNotePlayer();
-    notePlayer1_->setInstrument(1);
-    timer2_.setInterval(150);
-    connect(&timer2_, &QTimer::timeout, this, &PageWindow::Timer2_Action);
+    m_notePlayer1 = platform::services().newNotePlayer();
+    m_notePlayer1->setInstrument(1);
+    m_timer2.setInterval(150);
+    connect(&m_timer2, &QTimer::timeout, this, &PageWindow::Timer2_Action);
 
     const QRect bars[4] = {{9, 3, 805, 5}, {9, 608, 805, 5}, {7, 3, 5, 610}, {812, 3, 5, 610}};
     for (int i = 0; i < 4; ++i) {
-        auto* r = new FilledRect(content_, 21 + i);
+        auto* r = new FilledRect(m_content, 21 + i);
         r->setGeometry(bars[i]);
         r->setFillColor(Qt::black);
         r->setAttribute(Qt::WA_TransparentForMouseEvents);
-        rects_[20 + i] = r;
+        m_rects[20 + i] = r;
     }
 }
 
 StaticText* PageWindow::extraLabel(const QString& name) const {
-    for (StaticText* t : extras_)
+    for (StaticText* t : m_extras)
         if (t && t->objectName() == name)
             return t;
     return nullptr;
 }
 
 void PageWindow::setWidth(int w) {
-    content_->setFixedSize(w, kHeight);
+    m_content->setFixedSize(w, kHeight);
     // Let the frame follow the content at once, also before the window is shown.
     adjustSize();
     setFixedSize(sizeHint());
@@ -363,30 +363,30 @@ void PageWindow::Event_Open() {
 void PageWindow::mAppearanceUpdate() {
     const QString font = mGlobals.sTheFont;
     const int base = mGlobals.iTheFontSize;
-    stPageNumber_->setFontName(font);
-    stPageNumber_->setTextSize(base + 6);
-    stPageNumber_->setText(QStringLiteral("Page %1 of 100").arg(mGlobals.iCurrentPageNumber));
-    for (QPushButton* b : {bbPageBack_, bbPageForward_, bbRandomPage_}) {
+    m_stPageNumber->setFontName(font);
+    m_stPageNumber->setTextSize(base + 6);
+    m_stPageNumber->setText(QStringLiteral("Page %1 of 100").arg(mGlobals.iCurrentPageNumber));
+    for (QPushButton* b : {m_bbPageBack, m_bbPageForward, m_bbRandomPage}) {
         QFont f = b->font();
         f.setFamily(font);
         f.setPixelSize(std::max(1, base));
         b->setFont(f);
     }
-    stillustrationTag_->setFontName(font);
-    stillustrationTag_->setTextSize(base + 6);
-    stillustrationTag_->setText(mGlobals.mSetCaption(mGlobals.iCurrentPageNumber));
-    for (StaticText* t : {stDarker_, stLighter_}) {
+    m_stillustrationTag->setFontName(font);
+    m_stillustrationTag->setTextSize(base + 6);
+    m_stillustrationTag->setText(mGlobals.mSetCaption(mGlobals.iCurrentPageNumber));
+    for (StaticText* t : {m_stDarker, m_stLighter}) {
         t->setFontName(font);
         t->setTextSize(base - 2);
     }
     for (const Swatch& s : palette())
-        rects_[s.number - 1]->setFillColor(s.color);
+        m_rects[s.number - 1]->setFillColor(s.color);
     for (int a = 0; a < kArrayCount; ++a) {
-        if (!puzzle_.arrays[a].present || !puzzle_.arrays[a].shownArray())
+        if (!m_puzzle.arrays[a].present || !m_puzzle.arrays[a].shownArray())
             continue;
-        for (StaticText* t : labels_[a]) {
+        for (StaticText* t : m_labels[a]) {
             t->setFontName(font);
-            t->setTextSize(base + puzzle_.arrays[a].openOffset);
+            t->setTextSize(base + m_puzzle.arrays[a].openOffset);
             t->setBold(true);
         }
     }
@@ -398,14 +398,14 @@ void PageWindow::mSetVariables() {
     bColoringMode = false;
     cClickedColor = QColor(0, 0, 0);
     cSelectedColor = QColor(255, 255, 255);
-    canvas_->setBackdrop(nullptr);
+    m_canvas->setBackdrop(nullptr);
     p.reset();
     sFileName.clear();
     imyYPos = 0;
     iClickCount = 1;
     bDotToDotFinished = false;
     iLineCount = 0;
-    iTotalLinesForThisPuzzle = puzzle_.target;
+    iTotalLinesForThisPuzzle = m_puzzle.target;
     if (!mGlobals.bStaticToneForColor)
         mRandomTone();
     else
@@ -427,7 +427,7 @@ bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const c
         QPainter painter(picture.get());
         painter.drawImage(0, 0, *source);
     }
-    canvas_->setBackdrop(picture.get());
+    m_canvas->setBackdrop(picture.get());
     p = std::move(picture);
     return true;
 }
@@ -437,12 +437,12 @@ void PageWindow::mLoadPicture() {
     std::optional<QImage> outline = mGlobals.mDotToDotPicturePicker(sFileName);
     if (!makeWorkingPicture(outline, "New Picture Failed. [104-1]"))
         return;
-    canvas_->update();
+    m_canvas->update();
 }
 
 void PageWindow::tmrDotToDotFinished_Action() {
     mDotToDotComplete();
-    tmrDotToDotFinished_.stop();
+    m_tmrDotToDotFinished.stop();
 }
 
 void PageWindow::mDotToDotComplete() {
@@ -459,7 +459,7 @@ void PageWindow::mDotToDotComplete() {
 }
 
 void PageWindow::mMoveDotsToSide() {
-    for (Oval* o : dots_) {
+    for (Oval* o : m_dots) {
         o->setVisible(false);
         o->move(local(o, kDotLinePark));
         o->setEnabled(false);
@@ -467,7 +467,7 @@ void PageWindow::mMoveDotsToSide() {
 }
 
 void PageWindow::mMoveLinesToSide() {
-    for (LineItem* l : lines_) {
+    for (LineItem* l : m_lines) {
         l->setVisible(false);
         const QPoint at = local(l, kDotLinePark);
         l->moveTo(at.x(), at.y());
@@ -477,9 +477,9 @@ void PageWindow::mMoveLinesToSide() {
 
 void PageWindow::mMoveLabelsToSide() {
     for (int a = 0; a < kArrayCount; ++a) {
-        const LabelArray& arr = puzzle_.arrays[a];
-        for (int i = arr.parkLo; i <= arr.parkHi && i < labels_[a].size(); ++i) {
-            StaticText* t = labels_[a][i];
+        const LabelArray& arr = m_puzzle.arrays[a];
+        for (int i = arr.parkLo; i <= arr.parkHi && i < m_labels[a].size(); ++i) {
+            StaticText* t = m_labels[a][i];
             t->setVisible(false);
             t->move(local(t, QPoint(arr.parkLeft, kLabelParkTop)));
             t->setEnabled(false);
@@ -490,17 +490,17 @@ void PageWindow::mMoveLabelsToSide() {
 void PageWindow::mActivateColoringTools() {
     setWidth(kColouringWidth);
     for (int n = 1; n <= 20; ++n)
-        rects_[n - 1]->setEnabled(true);
+        m_rects[n - 1]->setEnabled(true);
     for (int n = 1; n <= 20; ++n)
-        rects_[n - 1]->setVisible(true);
-    ovlCurrentColor_->setEnabled(true);
-    ovlCurrentColor_->setVisible(true);
-    ovlCurrentColor_->setFillColor(cSelectedColor);
-    stDarker_->setEnabled(true);
-    stDarker_->setVisible(true);
-    stLighter_->setEnabled(true);
-    stLighter_->setVisible(true);
-    stillustrationTag_->setText(mGlobals.mSetCaption2(mGlobals.iCurrentPageNumber));
+        m_rects[n - 1]->setVisible(true);
+    m_ovlCurrentColor->setEnabled(true);
+    m_ovlCurrentColor->setVisible(true);
+    m_ovlCurrentColor->setFillColor(cSelectedColor);
+    m_stDarker->setEnabled(true);
+    m_stDarker->setVisible(true);
+    m_stLighter->setEnabled(true);
+    m_stLighter->setVisible(true);
+    m_stillustrationTag->setText(mGlobals.mSetCaption2(mGlobals.iCurrentPageNumber));
 }
 
 void PageWindow::mSwapForColoringPage() {
@@ -508,13 +508,13 @@ void PageWindow::mSwapForColoringPage() {
     std::optional<QImage> colouring = mGlobals.mColoringPagePicturePicker(sFileName);
     if (!makeWorkingPicture(colouring, "New Picture Failed. [104-2]"))
         return;
-    canvas_->repaint();
+    m_canvas->repaint();
 }
 
 // ---------------------------------------------------------------- dot clicks
 
 void PageWindow::Oval1_MouseUp(int k) {
-    if (closed_ || k < 0 || k >= dots_.size())
+    if (m_closed || k < 0 || k >= m_dots.size())
         return;
     const QColor flash = kFlashColours[clampInt(platform::services().randomInt(1, 6), 1, 6) - 1];
     const int clickCount = iClickCount;
@@ -534,7 +534,7 @@ void PageWindow::Oval1_MouseUp(int k) {
     };
     auto reveal = [&](int i) {
         // The line rule is tested on the lower index before the line is looked up.
-        if (!puzzle_.lineAccepted(i))
+        if (!m_puzzle.lineAccepted(i))
             return;
         LineItem* line = Line1(i);
         if (!line || !line->isHidden())
@@ -543,8 +543,8 @@ void PageWindow::Oval1_MouseUp(int k) {
         line->setVisible(true);
         found = true;
     };
-    Oval* dot = dots_[k];
-    const int dotTop = dot->mapTo(content_, QPoint(0, 0)).y();
+    Oval* dot = m_dots[k];
+    const int dotTop = dot->mapTo(m_content, QPoint(0, 0)).y();
     if (clickCount == 1) {
         dot->setFillColor(flash);
         iFirstDotIndexValue = k;
@@ -568,19 +568,19 @@ void PageWindow::Oval1_MouseUp(int k) {
         iClickCount = 1;
     else
         iFirstDotIndexValue = k;
-    tmrOvalReset_.start();
+    m_tmrOvalReset.start();
     if (iLineCount == iTotalLinesForThisPuzzle)
         bDotToDotFinished = true;
     if (bDotToDotFinished) {
         bDotToDotMode = false;
-        tmrDotToDotFinished_.start();
+        m_tmrDotToDotFinished.start();
     }
 }
 
 void PageWindow::tmrOvalReset_Action() {
-    for (Oval* o : dots_)
+    for (Oval* o : m_dots)
         o->setFillColor(Qt::black);
-    tmrOvalReset_.stop();
+    m_tmrOvalReset.stop();
 }
 
 // ---------------------------------------------------------------- tones
@@ -589,20 +589,20 @@ void PageWindow::mPlayTone() {
     if (!mGlobals.bSoundOn)
         return;
     mGlobals.bPlay = true;
-    notePlayer1_->setInstrument(mGlobals.iInstrument);
-    timer2_.start();
+    m_notePlayer1->setInstrument(mGlobals.iInstrument);
+    m_timer2.start();
 }
 
 void PageWindow::Timer2_Action() {
     if (mGlobals.bPlay) {
         if (mGlobals.bSoundOn)
-            notePlayer1_->playNote(mGlobals.iTone, 127);
+            m_notePlayer1->playNote(mGlobals.iTone, 127);
         mGlobals.bPlay = false;
         return;
     }
     for (int note = 50; note <= 90; ++note)
-        notePlayer1_->playNote(note, 0);
-    timer2_.stop();
+        m_notePlayer1->playNote(note, 0);
+    m_timer2.stop();
 }
 
 void PageWindow::mRandomTone() {
@@ -639,13 +639,13 @@ void PageWindow::mInstrument() {
 }
 
 void PageWindow::playSignalNote() {
-    notePlayer2_->setInstrument(113);
-    notePlayer2_->playNote(120, 90);
+    m_notePlayer2->setInstrument(113);
+    m_notePlayer2->playNote(120, 90);
 }
 
 void PageWindow::stillustrationTag_MouseUp() {
     if (mGlobals.bSoundOn && platform::services().speech)
-        platform::services().speech->speak(stillustrationTag_->text(), false);
+        platform::services().speech->speak(m_stillustrationTag->text(), false);
 }
 
 // ---------------------------------------------------------------- colouring
@@ -657,8 +657,8 @@ void PageWindow::Rectangle_MouseUp(int n) {
             swatch = &s;
     if (!swatch)
         return;
-    cSelectedColor = rects_[n - 1]->fillColor();
-    ovlCurrentColor_->setFillColor(cSelectedColor);
+    cSelectedColor = m_rects[n - 1]->fillColor();
+    m_ovlCurrentColor->setFillColor(cSelectedColor);
     if (!mGlobals.bStaticToneForColor) {
         mRandomTone();
     } else {
@@ -678,14 +678,14 @@ bool PageWindow::Event_KeyDown(const QString& key) {
     const bool lighter = key == QLatin1String("l") || key == QLatin1String("L");
     if (!darker && !lighter)
         return true;
-    const QRgb c = ovlCurrentColor_->fillColor().rgb();
+    const QRgb c = m_ovlCurrentColor->fillColor().rgb();
     int rgb[3] = {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
     for (int& v : rgb)
         v = darker ? std::max(10, v - 5) : std::min(255, v + 5);
     if (mGlobals.bSoundOn)
         mRandomTone();
     const QColor next(rgb[0], rgb[1], rgb[2]);
-    ovlCurrentColor_->setFillColor(next);
+    m_ovlCurrentColor->setFillColor(next);
     cSelectedColor = next;
     return true;
 }
@@ -720,9 +720,9 @@ void PageWindow::Canvas1_MouseUp(int x, int y) {
     if (cClickedColor == QColor(0, 0, 0) || cClickedColor == cSelectedColor)
         return;
     floodFill(*p, x, y, cSelectedColor.rgb());
-    canvas_->repaint();
+    m_canvas->repaint();
     // Labels laid over the picture stay on top of the new colours.
-    for (const RepaintRef& r : puzzle_.repaintAfterFill) {
+    for (const RepaintRef& r : m_puzzle.repaintAfterFill) {
         if (r.extra) {
             if (StaticText* t = extraLabel(r.name))
                 t->repaint();
@@ -739,7 +739,7 @@ void PageWindow::Canvas1_MouseUp(int x, int y) {
 void PageWindow::beginTurn() {
     // A page that is being left never becomes a colouring page, also while the
     // random sound still plays.
-    tmrDotToDotFinished_.stop();
+    m_tmrDotToDotFinished.stop();
 }
 
 void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
@@ -754,7 +754,7 @@ void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip
 }
 
 void PageWindow::bbPageBack_Action() {
-    if (closed_ || randomWait_)
+    if (m_closed || m_randomWait)
         return;
     int n = mGlobals.iCurrentPageNumber - 1;
     if (n < 1)
@@ -763,7 +763,7 @@ void PageWindow::bbPageBack_Action() {
 }
 
 void PageWindow::bbPageForward_Action() {
-    if (closed_ || randomWait_)
+    if (m_closed || m_randomWait)
         return;
     int n = mGlobals.iCurrentPageNumber + 1;
     if (n > 100)
@@ -772,7 +772,7 @@ void PageWindow::bbPageForward_Action() {
 }
 
 void PageWindow::bbRandomPage_Action() {
-    if (closed_ || randomWait_)
+    if (m_closed || m_randomWait)
         return;
     const int oldPage = mGlobals.iCurrentPageNumber;
     int n = clampInt(platform::services().randomInt(1, 100), 1, 100);
@@ -784,18 +784,18 @@ void PageWindow::bbRandomPage_Action() {
     mGlobals.iCurrentPageNumber = n;
     if (mGlobals.bSoundOn && mGlobals.sndRandom) {
         mGlobals.sndRandom->play();
-        randomWait_ = new RandomWait(this, mGlobals.sndRandom, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
+        m_randomWait = new RandomWait(this, mGlobals.sndRandom, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }
     finishRandomTurn(oldPage, n);
 }
 
 void PageWindow::finishRandomTurn(int oldPage, int newPage) {
-    if (randomWait_) {
-        randomWait_->deleteLater();
-        randomWait_ = nullptr;
+    if (m_randomWait) {
+        m_randomWait->deleteLater();
+        m_randomWait = nullptr;
     }
-    if (closed_)
+    if (m_closed)
         return;
     if (mGlobals.bSoundOn) {
         const auto& sound = oldPage < newPage ? mGlobals.sndPageForward : mGlobals.sndPageBack;
@@ -807,19 +807,19 @@ void PageWindow::finishRandomTurn(int oldPage, int newPage) {
 }
 
 void PageWindow::closePage() {
-    if (closed_)
+    if (m_closed)
         return;
-    closed_ = true;
-    for (QTimer* t : {&timer2_, &tmrOvalReset_, &tmrDotToDotFinished_})
+    m_closed = true;
+    for (QTimer* t : {&m_timer2, &m_tmrOvalReset, &m_tmrDotToDotFinished})
         t->stop();
     // A tone or signal note still sounding would otherwise never end.
-    for (auto* player : {notePlayer1_.get(), notePlayer2_.get()})
+    for (auto* player : {m_notePlayer1.get(), m_notePlayer2.get()})
         if (player)
             player->silence();
-    if (randomWait_) {
-        static_cast<RandomWait*>(randomWait_)->cancel();
-        randomWait_->deleteLater();
-        randomWait_ = nullptr;
+    if (m_randomWait) {
+        static_cast<RandomWait*>(m_randomWait)->cancel();
+        m_randomWait->deleteLater();
+        m_randomWait = nullptr;
     }
     emit pageClosed();
     hide();
@@ -827,7 +827,7 @@ void PageWindow::closePage() {
 }
 
 void PageWindow::closeEvent(QCloseEvent* e) {
-    if (closed_) {
+    if (m_closed) {
         e->accept();
         return;
     }

@@ -42,7 +42,7 @@ public:
     void build();
     // Closes the page: its timers stop for good and the window goes away.
     void closePage();
-    bool isClosed() const { return closed_; }
+    bool isClosed() const { return m_closed; }
 
     // Properties of the page.
     bool bDotToDotMode = false;
@@ -61,37 +61,37 @@ public:
     int iFirstDotToneY = 0;
     int iSecondDotToneY = 0;
 
-    const PagePuzzle& puzzle() const { return puzzle_; }
+    const PagePuzzle& puzzle() const { return m_puzzle; }
 
     // Control accessors.
-    QWidget* content() const { return content_; }
-    Canvas* Canvas1() const { return canvas_; }
-    QPushButton* bbPageBack() const { return bbPageBack_; }
-    QPushButton* bbPageForward() const { return bbPageForward_; }
-    QPushButton* bbRandomPage() const { return bbRandomPage_; }
-    StaticText* stPageNumber() const { return stPageNumber_; }
-    StaticText* stillustrationTag() const { return stillustrationTag_; }
-    FilledRect* Rectangle(int n) const { return rects_.value(n - 1); } // 1 .. 24
-    Oval* ovlCurrentColor() const { return ovlCurrentColor_; }
-    StaticText* stDarker() const { return stDarker_; }
-    StaticText* stLighter() const { return stLighter_; }
-    platform::NotePlayer* NotePlayer1() const { return notePlayer1_.get(); }
-    platform::NotePlayer* NotePlayer2() const { return notePlayer2_.get(); }
-    QTimer* Timer2() { return &timer2_; }
-    QTimer* tmrOvalReset() { return &tmrOvalReset_; }
-    QTimer* tmrDotToDotFinished() { return &tmrDotToDotFinished_; }
+    QWidget* content() const { return m_content; }
+    Canvas* Canvas1() const { return m_canvas; }
+    QPushButton* bbPageBack() const { return m_bbPageBack; }
+    QPushButton* bbPageForward() const { return m_bbPageForward; }
+    QPushButton* bbRandomPage() const { return m_bbRandomPage; }
+    StaticText* stPageNumber() const { return m_stPageNumber; }
+    StaticText* stillustrationTag() const { return m_stillustrationTag; }
+    FilledRect* Rectangle(int n) const { return m_rects.value(n - 1); } // 1 .. 24
+    Oval* ovlCurrentColor() const { return m_ovlCurrentColor; }
+    StaticText* stDarker() const { return m_stDarker; }
+    StaticText* stLighter() const { return m_stLighter; }
+    platform::NotePlayer* NotePlayer1() const { return m_notePlayer1.get(); }
+    platform::NotePlayer* NotePlayer2() const { return m_notePlayer2.get(); }
+    QTimer* Timer2() { return &m_timer2; }
+    QTimer* tmrOvalReset() { return &m_tmrOvalReset; }
+    QTimer* tmrDotToDotFinished() { return &m_tmrDotToDotFinished; }
 
     // Element accessors: null for an index the array lacks.
-    Oval* Oval1(int i) const { return dots_.value(i); }
-    LineItem* Line1(int i) const { return lines_.value(i); }
-    StaticText* label(int array, int i) const { return labels_[array].value(i); }
+    Oval* Oval1(int i) const { return m_dots.value(i); }
+    LineItem* Line1(int i) const { return m_lines.value(i); }
+    StaticText* label(int array, int i) const { return m_labels[array].value(i); }
     StaticText* stLetters(int i) const { return label(kStLetters, i); }
     StaticText* stLower(int i) const { return label(kStLower, i); }
     StaticText* stNumbers(int i) const { return label(kStNumbers, i); }
     StaticText* extraLabel(const QString& name) const;
-    int dotCount() const { return dots_.size(); }
-    int lineCount() const { return lines_.size(); }
-    int labelCount(int array) const { return labels_[array].size(); }
+    int dotCount() const { return m_dots.size(); }
+    int lineCount() const { return m_lines.size(); }
+    int labelCount(int array) const { return m_labels[array].size(); }
 
     // Handlers and methods.
     void Event_Open();
@@ -126,7 +126,7 @@ public:
     void bbPageBack_Action();
     void bbPageForward_Action();
     void bbRandomPage_Action();
-    bool waitingForRandomSound() const { return randomWait_ != nullptr; }
+    bool waitingForRandomSound() const { return m_randomWait != nullptr; }
 
     bool _FilePrint_Action();
     // Draws the printed page onto an open printer (or any paint device in points).
@@ -164,30 +164,30 @@ private:
     bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
-    const PagePuzzle& puzzle_;
+    const PagePuzzle& m_puzzle;
     // The shared state, under the name every page's code knows it by.
     state::SharedState& mGlobals;
-    QWidget* content_ = nullptr;
-    Canvas* canvas_ = nullptr;
-    QVector<Oval*> dots_;
-    QVector<LineItem*> lines_;
-    QVector<StaticText*> labels_[kArrayCount];
-    QVector<StaticText*> extras_;
-    QPushButton* bbPageBack_ = nullptr;
-    QPushButton* bbPageForward_ = nullptr;
-    QPushButton* bbRandomPage_ = nullptr;
-    StaticText* stPageNumber_ = nullptr;
-    StaticText* stillustrationTag_ = nullptr;
-    QVector<FilledRect*> rects_;
-    Oval* ovlCurrentColor_ = nullptr;
-    StaticText* stDarker_ = nullptr;
-    StaticText* stLighter_ = nullptr;
-    std::unique_ptr<platform::NotePlayer> notePlayer1_;
-    std::unique_ptr<platform::NotePlayer> notePlayer2_;
-    QTimer timer2_, tmrOvalReset_, tmrDotToDotFinished_;
-    QObject* randomWait_ = nullptr;
-    bool closed_ = false;
-    bool built_ = false;
+    QWidget* m_content = nullptr;
+    Canvas* m_canvas = nullptr;
+    QVector<Oval*> m_dots;
+    QVector<LineItem*> m_lines;
+    QVector<StaticText*> m_labels[kArrayCount];
+    QVector<StaticText*> m_extras;
+    QPushButton* m_bbPageBack = nullptr;
+    QPushButton* m_bbPageForward = nullptr;
+    QPushButton* m_bbRandomPage = nullptr;
+    StaticText* m_stPageNumber = nullptr;
+    StaticText* m_stillustrationTag = nullptr;
+    QVector<FilledRect*> m_rects;
+    Oval* m_ovlCurrentColor = nullptr;
+    StaticText* m_stDarker = nullptr;
+    StaticText* m_stLighter = nullptr;
+    std::unique_ptr<platform::NotePlayer> m_notePlayer1;
+    std::unique_ptr<platform::NotePlayer> m_notePlayer2;
+    QTimer m_timer2, m_tmrOvalReset, m_tmrDotToDotFinished;
+    QObject* m_randomWait = nullptr;
+    bool m_closed = false;
+    bool m_built = false;
 };
 
 } // namespace page

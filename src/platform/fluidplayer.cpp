@@ -23,41 +23,41 @@ constexpr int kProbeChannel = 31;
 constexpr int kAllChannels = 32;
 } // namespace
 
-FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : channels_(kPlayerChannels) {
+FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : m_channels(kPlayerChannels) {
     // Missing devices are normal here; FluidSynth would print an error for each.
     fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
-    settings_ = new_fluid_settings();
-    fluid_settings_setnum(settings_, "synth.sample-rate", 44100.0);
-    fluid_settings_setint(settings_, "synth.reverb.active", 0);
-    fluid_settings_setint(settings_, "synth.midi-channels", kAllChannels);
-    fluid_settings_setnum(settings_, "synth.gain", levels::kSynthGain);
+    m_settings = new_fluid_settings();
+    fluid_settings_setnum(m_settings, "synth.sample-rate", 44100.0);
+    fluid_settings_setint(m_settings, "synth.reverb.active", 0);
+    fluid_settings_setint(m_settings, "synth.midi-channels", kAllChannels);
+    fluid_settings_setnum(m_settings, "synth.gain", levels::kSynthGain);
     // Only the instruments in use are decoded: a General MIDI font holds far more.
-    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-    synth_ = new_fluid_synth(settings_);
-    if (synth_ && soundFont)
-        sfont_ = fluid_synth_sfload(synth_, soundFont, 1);
-    if (synth_ && withDriver) {
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    m_synth = new_fluid_synth(m_settings);
+    if (m_synth && soundFont)
+        m_sfont = fluid_synth_sfload(m_synth, soundFont, 1);
+    if (m_synth && withDriver) {
         for (const char* name : {"pulseaudio", "alsa"}) {
             // Without a sound card, ALSA would only print its complaints.
             if (std::string(name) == "alsa" && !std::filesystem::exists("/dev/snd"))
                 continue;
-            fluid_settings_setstr(settings_, "audio.driver", name);
-            driver_ = new_fluid_audio_driver(settings_, synth_);
-            if (driver_)
+            fluid_settings_setstr(m_settings, "audio.driver", name);
+            m_driver = new_fluid_audio_driver(m_settings, m_synth);
+            if (m_driver)
                 break;
         }
     }
 }
 
 FluidEngine::~FluidEngine() {
-    if (driver_)
-        delete_fluid_audio_driver(driver_);
-    if (synth_)
-        delete_fluid_synth(synth_);
-    if (settings_)
-        delete_fluid_settings(settings_);
+    if (m_driver)
+        delete_fluid_audio_driver(m_driver);
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    if (m_settings)
+        delete_fluid_settings(m_settings);
 }
 
 namespace {
@@ -87,10 +87,10 @@ int FluidEngine::acquireChannel() {
     for (int c = 0; c < kPlayerChannels; ++c) {
         if (c == kPercussion)
             continue;
-        if (best == kPercussion || channels_[c].users < channels_[best].users)
+        if (best == kPercussion || m_channels[c].users < m_channels[best].users)
             best = c;
     }
-    ++channels_[best].users;
+    ++m_channels[best].users;
     return best;
 }
 
@@ -98,44 +98,44 @@ void FluidEngine::releaseChannel(int channel) {
     if (channel < 0 || channel >= kPlayerChannels)
         return;
     silenceChannel(channel);
-    if (channels_[channel].users > 0)
-        --channels_[channel].users;
+    if (m_channels[channel].users > 0)
+        --m_channels[channel].users;
 }
 
 void FluidEngine::programChange(int channel, int program) {
-    if (!synth_ || sfont_ < 0 || channel < 0 || channel >= kPlayerChannels)
+    if (!m_synth || m_sfont < 0 || channel < 0 || channel >= kPlayerChannels)
         return;
     program = std::clamp(program, 0, 127);
-    fluid_synth_program_select(synth_, channel, sfont_, 0, program);
-    fluid_synth_set_gen(synth_, channel, GEN_ATTENUATION, float(levels::attenuationCb(program)));
-    channels_[channel].program = program;
+    fluid_synth_program_select(m_synth, channel, m_sfont, 0, program);
+    fluid_synth_set_gen(m_synth, channel, GEN_ATTENUATION, float(levels::attenuationCb(program)));
+    m_channels[channel].program = program;
     keepLoaded(program);
 }
 
 void FluidEngine::keepLoaded(int program) {
-    if (std::find(loadedPrograms_.begin(), loadedPrograms_.end(), program) != loadedPrograms_.end())
+    if (std::find(m_loadedPrograms.begin(), m_loadedPrograms.end(), program) != m_loadedPrograms.end())
         return;
-    if (int(loadedPrograms_.size()) >= kKeepChannels)
+    if (int(m_loadedPrograms.size()) >= kKeepChannels)
         return; // more instruments than keep channels: the rest load when chosen
-    fluid_synth_program_select(synth_, kFirstKeepChannel + int(loadedPrograms_.size()), sfont_, 0, program);
-    loadedPrograms_.push_back(program);
+    fluid_synth_program_select(m_synth, kFirstKeepChannel + int(m_loadedPrograms.size()), m_sfont, 0, program);
+    m_loadedPrograms.push_back(program);
 }
 
 bool FluidEngine::keySounds(int program, int key, int velocity) {
-    auto& known = keys_.try_emplace(program).first->second;
+    auto& known = m_keys.try_emplace(program).first->second;
     if (known[key] == 0) {
-        if (probeProgram_ != program) {
-            fluid_synth_program_select(synth_, kProbeChannel, sfont_, 0, program);
-            probeProgram_ = program;
+        if (m_probeProgram != program) {
+            fluid_synth_program_select(m_synth, kProbeChannel, m_sfont, 0, program);
+            m_probeProgram = program;
         }
         // A key with a sample starts at least one voice. The audio thread may end
         // another voice meanwhile, so a key that seems silent is tried again.
         bool sounds = false;
         for (int attempt = 0; attempt < 3 && !sounds; ++attempt) {
-            const int before = fluid_synth_get_active_voice_count(synth_);
-            fluid_synth_noteon(synth_, kProbeChannel, key, std::max(velocity, 1));
-            sounds = fluid_synth_get_active_voice_count(synth_) > before;
-            fluid_synth_all_sounds_off(synth_, kProbeChannel);
+            const int before = fluid_synth_get_active_voice_count(m_synth);
+            fluid_synth_noteon(m_synth, kProbeChannel, key, std::max(velocity, 1));
+            sounds = fluid_synth_get_active_voice_count(m_synth) > before;
+            fluid_synth_all_sounds_off(m_synth, kProbeChannel);
         }
         known[key] = sounds ? 1 : 2;
     }
@@ -156,13 +156,13 @@ int FluidEngine::playableKey(int program, int note, int velocity) {
 }
 
 void FluidEngine::noteOn(int channel, int note, int velocity) {
-    if (!synth_ || sfont_ < 0 || note < 0 || note > 127 || channel < 0 || channel >= kPlayerChannels)
+    if (!m_synth || m_sfont < 0 || note < 0 || note > 127 || channel < 0 || channel >= kPlayerChannels)
         return;
-    Channel& ch = channels_[channel];
+    Channel& ch = m_channels[channel];
     if (velocity <= 0) {
         if (ch.struck[note] >= 0) {
             // A note whose voice already ended reports failure; that is fine.
-            fluid_synth_noteoff(synth_, channel, ch.struck[note]);
+            fluid_synth_noteoff(m_synth, channel, ch.struck[note]);
             ch.struck[note] = -1;
         }
         return;
@@ -176,10 +176,10 @@ void FluidEngine::noteOn(int channel, int note, int velocity) {
     // tuned pitch, so retuning the key itself would only find no sample again.
     const int shift = note - key;
     if (shift != ch.shift) {
-        fluid_synth_set_gen(synth_, channel, GEN_COARSETUNE, float(shift));
+        fluid_synth_set_gen(m_synth, channel, GEN_COARSETUNE, float(shift));
         ch.shift = shift;
     }
-    fluid_synth_noteon(synth_, channel, key, std::min(velocity, 127));
+    fluid_synth_noteon(m_synth, channel, key, std::min(velocity, 127));
     ch.struck[note] = int8_t(key);
 }
 
@@ -191,44 +191,44 @@ void FluidEngine::silenceChannel(int channel) {
 }
 
 void FluidEngine::render(float* out, int frames) {
-    if (synth_)
-        fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+    if (m_synth)
+        fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2);
 }
 
 int FluidEngine::activeVoices() const {
-    return synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
+    return m_synth ? fluid_synth_get_active_voice_count(m_synth) : 0;
 }
 
 FluidNotePlayer::FluidNotePlayer(std::shared_ptr<FluidEngine> engine)
-    : engine_(std::move(engine)), channel_(engine_->acquireChannel()) {}
+    : m_engine(std::move(engine)), m_channel(m_engine->acquireChannel()) {}
 
 FluidNotePlayer::~FluidNotePlayer() {
-    engine_->releaseChannel(channel_);
+    m_engine->releaseChannel(m_channel);
 }
 
 void FluidNotePlayer::setInstrument(int instrument) {
-    instrument_ = instrument;
+    m_instrument = instrument;
     // Chosen ahead of the note (a click tone waits for the tone timer): the
     // synthesiser has its samples ready when the note comes.
     sendProgram();
 }
 
 void FluidNotePlayer::sendProgram() {
-    const int program = std::clamp(instrument_, 1, 128) - 1;
-    if (program != programSent_) {
-        engine_->programChange(channel_, program);
-        programSent_ = program;
+    const int program = std::clamp(m_instrument, 1, 128) - 1;
+    if (program != m_programSent) {
+        m_engine->programChange(m_channel, program);
+        m_programSent = program;
     }
 }
 
 void FluidNotePlayer::playNote(int note, int velocity) {
     if (velocity > 0)
         sendProgram();
-    engine_->noteOn(channel_, note, velocity);
+    m_engine->noteOn(m_channel, note, velocity);
 }
 
 void FluidNotePlayer::silence() {
-    engine_->silenceChannel(channel_);
+    m_engine->silenceChannel(m_channel);
 }
 
 namespace {
@@ -239,28 +239,28 @@ class LazyFluidNotePlayer final : public NotePlayer {
 public:
     LazyFluidNotePlayer() { FluidEngine::prepareShared(); }
     void setInstrument(int instrument) override {
-        instrument_ = instrument;
-        if (player_)
-            player_->setInstrument(instrument);
+        m_instrument = instrument;
+        if (m_player)
+            m_player->setInstrument(instrument);
     }
-    int instrument() const override { return instrument_; }
+    int instrument() const override { return m_instrument; }
     void playNote(int note, int velocity) override {
-        if (!player_) {
+        if (!m_player) {
             if (velocity == 0)
                 return; // nothing can be sounding yet
-            player_ = std::make_unique<FluidNotePlayer>(FluidEngine::shared());
-            player_->setInstrument(instrument_);
+            m_player = std::make_unique<FluidNotePlayer>(FluidEngine::shared());
+            m_player->setInstrument(m_instrument);
         }
-        player_->playNote(note, velocity);
+        m_player->playNote(note, velocity);
     }
     void silence() override {
-        if (player_)
-            player_->silence();
+        if (m_player)
+            m_player->silence();
     }
 
 private:
-    int instrument_ = 1;
-    std::unique_ptr<FluidNotePlayer> player_;
+    int m_instrument = 1;
+    std::unique_ptr<FluidNotePlayer> m_player;
 };
 } // namespace
 

@@ -25,8 +25,8 @@ public:
     FluidEngine(const FluidEngine&) = delete;
     FluidEngine& operator=(const FluidEngine&) = delete;
 
-    bool hasSoundFont() const { return sfont_ >= 0; }
-    bool hasDriver() const { return driver_ != nullptr; }
+    bool hasSoundFont() const { return m_sfont >= 0; }
+    bool hasDriver() const { return m_driver != nullptr; }
     int acquireChannel();
     // Ends whatever the channel still sounds and gives it back.
     void releaseChannel(int channel);
@@ -59,15 +59,15 @@ private:
     bool keySounds(int program, int key, int velocity);
     void keepLoaded(int program);
 
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_audio_driver_t* driver_ = nullptr;
-    int sfont_ = -1;
-    std::vector<Channel> channels_;
+    fluid_settings_t* m_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    fluid_audio_driver_t* m_driver = nullptr;
+    int m_sfont = -1;
+    std::vector<Channel> m_channels;
     // Per program, for each key: 0 not yet tried, 1 it sounds, 2 it has no sample.
-    std::map<int, std::array<uint8_t, 128>> keys_;
-    std::vector<int> loadedPrograms_;
-    int probeProgram_ = -1;
+    std::map<int, std::array<uint8_t, 128>> m_keys;
+    std::vector<int> m_loadedPrograms;
+    int m_probeProgram = -1;
 };
 
 class FluidNotePlayer final : public NotePlayer {
@@ -75,16 +75,16 @@ public:
     explicit FluidNotePlayer(std::shared_ptr<FluidEngine> engine);
     ~FluidNotePlayer() override;
     void setInstrument(int instrument) override;
-    int instrument() const override { return instrument_; }
+    int instrument() const override { return m_instrument; }
     void playNote(int note, int velocity) override;
     void silence() override;
 
 private:
     void sendProgram();
-    std::shared_ptr<FluidEngine> engine_;
-    int channel_;
-    int instrument_ = 1;
-    int programSent_ = -1;
+    std::shared_ptr<FluidEngine> m_engine;
+    int m_channel;
+    int m_instrument = 1;
+    int m_programSent = -1;
 };
 
 std::unique_ptr<NotePlayer> makeFluidNotePlayer();

@@ -24,24 +24,24 @@ constexpr qint64 kMaxPixels = qint64(4096) * 4096;
 class Stream {
 public:
     Stream(const QByteArray& bytes, qsizetype pos)
-        : data_(reinterpret_cast<const uchar*>(bytes.constData())), size_(bytes.size()), pos_(pos) {
-        if (pos_ > size_)
-            failed_ = true;
+        : m_data(reinterpret_cast<const uchar*>(bytes.constData())), m_size(bytes.size()), m_pos(pos) {
+        if (m_pos > m_size)
+            m_failed = true;
     }
-    bool ok() const { return !failed_; }
-    void fail() { failed_ = true; }
-    qsizetype remaining() const { return failed_ ? 0 : size_ - pos_; }
+    bool ok() const { return !m_failed; }
+    void fail() { m_failed = true; }
+    qsizetype remaining() const { return m_failed ? 0 : m_size - m_pos; }
 
     quint8 u8() {
         if (!need(1))
             return 0;
-        return data_[pos_++];
+        return m_data[m_pos++];
     }
     quint16 u16() {
         if (!need(2))
             return 0;
-        quint16 v = quint16(data_[pos_] << 8 | data_[pos_ + 1]);
-        pos_ += 2;
+        quint16 v = quint16(m_data[m_pos] << 8 | m_data[m_pos + 1]);
+        m_pos += 2;
         return v;
     }
     qint16 s16() { return qint16(u16()); }
@@ -52,30 +52,30 @@ public:
     const uchar* take(qsizetype n) {
         if (!need(n))
             return nullptr;
-        const uchar* p = data_ + pos_;
-        pos_ += n;
+        const uchar* p = m_data + m_pos;
+        m_pos += n;
         return p;
     }
     void skip(qsizetype n) { take(n); }
     // Opcodes start on even offsets; the file header and picture header are
     // both even in length, so the absolute offset will do.
     void align() {
-        if (pos_ & 1)
+        if (m_pos & 1)
             skip(1);
     }
 
 private:
     bool need(qsizetype n) {
-        if (failed_ || n < 0 || n > size_ - pos_) {
-            failed_ = true;
+        if (m_failed || n < 0 || n > m_size - m_pos) {
+            m_failed = true;
             return false;
         }
         return true;
     }
-    const uchar* data_;
-    qsizetype size_;
-    qsizetype pos_;
-    bool failed_ = false;
+    const uchar* m_data;
+    qsizetype m_size;
+    qsizetype m_pos;
+    bool m_failed = false;
 };
 
 struct Rect {

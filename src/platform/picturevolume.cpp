@@ -16,19 +16,19 @@ std::unique_ptr<PictureVolume> PictureVolume::open(const QString& path) {
 }
 
 PictureVolume::~PictureVolume() {
-    zip_discard(zip_);
+    zip_discard(m_zip);
 }
 
 std::optional<QByteArray> PictureVolume::readMember(const QString& name) const {
     QByteArray n = name.toUtf8();
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return std::nullopt;
     // Members are pictures of about 1.5 MB; anything far larger is not ours.
     if (st.size > 64u * 1024u * 1024u)
         return std::nullopt;
-    zip_file_t* f = zip_fopen(zip_, n.constData(), 0);
+    zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
     if (!f)
         return std::nullopt;
     QByteArray data;
@@ -60,9 +60,9 @@ std::optional<QByteArray> PictureVolume::readMember(const QString& name) const {
 
 QStringList PictureVolume::memberNames() const {
     QStringList names;
-    zip_int64_t n = zip_get_num_entries(zip_, 0);
+    zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i)
-        if (const char* s = zip_get_name(zip_, zip_uint64_t(i), 0))
+        if (const char* s = zip_get_name(m_zip, zip_uint64_t(i), 0))
             names << QString::fromUtf8(s);
     return names;
 }

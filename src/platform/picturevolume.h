@@ -25,8 +25,8 @@ public:
     QStringList memberNames() const;
 
 private:
-    explicit PictureVolume(zip_t* z) : zip_(z) {}
-    zip_t* zip_;
+    explicit PictureVolume(zip_t* z) : m_zip(z) {}
+    zip_t* m_zip;
 };
 
 // Decodes the bytes of a BMP file held in memory; none when they are not a

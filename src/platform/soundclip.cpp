@@ -126,10 +126,10 @@ std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     if (!wav)
         return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);
-    clip->fileName_ = QFileInfo(path).fileName();
-    clip->durationMs_ = wav->durationMs;
-    clip->format_ = wav->format;
-    clip->samples_ = std::move(wav->samples);
+    clip->m_fileName = QFileInfo(path).fileName();
+    clip->m_durationMs = wav->durationMs;
+    clip->m_format = wav->format;
+    clip->m_samples = std::move(wav->samples);
     return clip;
 }
 
@@ -145,42 +145,42 @@ SoundClip::~SoundClip() {
     auto& clips = withOutput();
     clips.erase(std::remove(clips.begin(), clips.end(), this), clips.end());
     // The sink reads from the buffer: it goes first.
-    sink_.reset();
-    buffer_.reset();
+    m_sink.reset();
+    m_buffer.reset();
 }
 
 void SoundClip::releaseAudioOutputs() {
     for (SoundClip* clip : withOutput()) {
-        clip->sink_.reset();
-        clip->buffer_.reset();
+        clip->m_sink.reset();
+        clip->m_buffer.reset();
     }
     withOutput().clear();
 }
 
 void SoundClip::play() {
-    started_.start();
+    m_started.start();
     if (services().soundStarted)
-        services().soundStarted(fileName_);
-    if (!format_.isValid())
+        services().soundStarted(m_fileName);
+    if (!m_format.isValid())
         return;
-    if (!sink_) {
+    if (!m_sink) {
         // Only a real output device gets the sound; with none, playing is silent.
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(format_))
+        if (device.isNull() || !device.isFormatSupported(m_format))
             return;
-        buffer_ = std::make_unique<QBuffer>(&samples_);
-        sink_ = std::make_unique<QAudioSink>(device, format_);
+        m_buffer = std::make_unique<QBuffer>(&m_samples);
+        m_sink = std::make_unique<QAudioSink>(device, m_format);
         withOutput().push_back(this);
     }
     // Played again, the sound starts over from its beginning.
-    sink_->stop();
-    buffer_->close();
-    buffer_->open(QIODevice::ReadOnly);
-    sink_->start(buffer_.get());
+    m_sink->stop();
+    m_buffer->close();
+    m_buffer->open(QIODevice::ReadOnly);
+    m_sink->start(m_buffer.get());
 }
 
 bool SoundClip::isPlaying() const {
-    return started_.isValid() && started_.elapsed() < durationMs_;
+    return m_started.isValid() && m_started.elapsed() < m_durationMs;
 }
 
 } // namespace platform

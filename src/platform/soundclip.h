@@ -24,11 +24,11 @@ public:
 
     void play();
     bool isPlaying() const;
-    int durationMs() const { return durationMs_; }
-    QString fileName() const { return fileName_; }
+    int durationMs() const { return m_durationMs; }
+    QString fileName() const { return m_fileName; }
     // The sample data as played, and its format.
-    const QByteArray& samples() const { return samples_; }
-    QAudioFormat format() const { return format_; }
+    const QByteArray& samples() const { return m_samples; }
+    QAudioFormat format() const { return m_format; }
 
     // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
     // is not a WAV file the program can play.
@@ -40,13 +40,13 @@ public:
 
 private:
     SoundClip() = default;
-    QString fileName_;
-    int durationMs_ = 0;
-    QByteArray samples_;
-    QAudioFormat format_;
-    QElapsedTimer started_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QAudioSink> sink_;
+    QString m_fileName;
+    int m_durationMs = 0;
+    QByteArray m_samples;
+    QAudioFormat m_format;
+    QElapsedTimer m_started;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QAudioSink> m_sink;
 };
 
 } // namespace platform

@@ -52,20 +52,20 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(this);
 
-    stIllustratedBy_ = makeLabel(this, "stIllustratedBy", QRect(20, 166, 496, 20), 12, false,
+    m_stIllustratedBy = makeLabel(this, "stIllustratedBy", QRect(20, 166, 496, 20), 12, false,
                                  QStringLiteral("Illustrated by"));
-    stCopyright_ = makeLabel(this, "stCopyright", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
+    m_stCopyright = makeLabel(this, "stCopyright", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
     if (auto icon = resources::ddicon())
-        icon_ = *icon;
-    canvas1_ = makeCanvas(this, "Canvas1", icon_.isNull() ? nullptr : &icon_, QRect(10, 5, 128, 128));
+        m_icon = *icon;
+    m_canvas1 = makeCanvas(this, "Canvas1", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
     if (auto title = resources::TarrowbyTitle())
-        title_ = *title;
-    canvas2_ = makeCanvas(this, "Canvas2", title_.isNull() ? nullptr : &title_, QRect(142, 6, 374, 58));
+        m_title = *title;
+    m_canvas2 = makeCanvas(this, "Canvas2", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 
-    stTitle_ = makeLabel(this, "stTitle", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
-    stDevelopedBy_ = makeLabel(this, "stDevelopedBy", QRect(19, 142, 511, 20), 12, false,
+    m_stTitle = makeLabel(this, "stTitle", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
+    m_stDevelopedBy = makeLabel(this, "stDevelopedBy", QRect(19, 142, 511, 20), 12, false,
                                QStringLiteral("Developed by"));
 }
 
@@ -76,21 +76,21 @@ void AboutWindow::closeEvent(QCloseEvent* e) {
 
 void AboutWindow::Event_Open() {
     mAppearanceUpdate();
-    stDevelopedBy_->setText(QStringLiteral("Developed by the Velk Dottaroo project"));
-    stIllustratedBy_->setText(QStringLiteral("Pictures drawn by the Velk Dottaroo project"));
-    stCopyright_->setText(QStringLiteral("Copyright \u00A9 2026 the Velk Dottaroo project. Free to use and to share."));
-    stTitle_->setText(QStringLiteral("Velk Dottaroo v1.5"));
+    m_stDevelopedBy->setText(QStringLiteral("Developed by the Velk Dottaroo project"));
+    m_stIllustratedBy->setText(QStringLiteral("Pictures drawn by the Velk Dottaroo project"));
+    m_stCopyright->setText(QStringLiteral("Copyright \u00A9 2026 the Velk Dottaroo project. Free to use and to share."));
+    m_stTitle->setText(QStringLiteral("Velk Dottaroo v1.5"));
 }
 
 void AboutWindow::mAppearanceUpdate() {
     const QString font = mGlobals.sTheFont;
     const int base = mGlobals.iTheFontSize;
-    for (page::StaticText* label : {stDevelopedBy_, stIllustratedBy_, stCopyright_}) {
+    for (page::StaticText* label : {m_stDevelopedBy, m_stIllustratedBy, m_stCopyright}) {
         label->setFontName(font);
         label->setTextSize(base);
     }
-    stTitle_->setFontName(font);
-    stTitle_->setTextSize(base + 4);
+    m_stTitle->setFontName(font);
+    m_stTitle->setTextSize(base + 4);
 }
 
 } // namespace shell

@@ -20,12 +20,12 @@ public:
     static AboutWindow* wAbout();
     static AboutWindow* live();
 
-    page::StaticText* stIllustratedBy() const { return stIllustratedBy_; }
-    page::StaticText* stCopyright() const { return stCopyright_; }
-    page::Canvas* Canvas1() const { return canvas1_; }
-    page::Canvas* Canvas2() const { return canvas2_; }
-    page::StaticText* stTitle() const { return stTitle_; }
-    page::StaticText* stDevelopedBy() const { return stDevelopedBy_; }
+    page::StaticText* stIllustratedBy() const { return m_stIllustratedBy; }
+    page::StaticText* stCopyright() const { return m_stCopyright; }
+    page::Canvas* Canvas1() const { return m_canvas1; }
+    page::Canvas* Canvas2() const { return m_canvas2; }
+    page::StaticText* stTitle() const { return m_stTitle; }
+    page::StaticText* stDevelopedBy() const { return m_stDevelopedBy; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -36,14 +36,14 @@ private:
     AboutWindow();
     void Event_Open();
 
-    page::StaticText* stIllustratedBy_ = nullptr;
-    page::StaticText* stCopyright_ = nullptr;
-    page::Canvas* canvas1_ = nullptr;
-    page::Canvas* canvas2_ = nullptr;
-    page::StaticText* stTitle_ = nullptr;
-    page::StaticText* stDevelopedBy_ = nullptr;
+    page::StaticText* m_stIllustratedBy = nullptr;
+    page::StaticText* m_stCopyright = nullptr;
+    page::Canvas* m_canvas1 = nullptr;
+    page::Canvas* m_canvas2 = nullptr;
+    page::StaticText* m_stTitle = nullptr;
+    page::StaticText* m_stDevelopedBy = nullptr;
     // The canvases show these; they share the pixels of the held resources.
-    QImage icon_, title_;
+    QImage m_icon, m_title;
 };
 
 } // namespace shell

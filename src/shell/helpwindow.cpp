@@ -72,32 +72,32 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
     detail::setWhiteBackground(this);
 
-    editField1_ = new QTextEdit(this);
-    editField1_->setObjectName(QStringLiteral("EditField1"));
-    editField1_->setFont(detail::designFont(editField1_->font(), 12));
-    editField1_->setReadOnly(true);
-    editField1_->setFrameShape(QFrame::StyledPanel);
-    editField1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    editField1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    editField1_->setAcceptRichText(true);
-    editField1_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    editField1_->setTabChangesFocus(true);
-    QPalette pal = editField1_->palette();
+    m_editField1 = new QTextEdit(this);
+    m_editField1->setObjectName(QStringLiteral("EditField1"));
+    m_editField1->setFont(detail::designFont(m_editField1->font(), 12));
+    m_editField1->setReadOnly(true);
+    m_editField1->setFrameShape(QFrame::StyledPanel);
+    m_editField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editField1->setAcceptRichText(true);
+    m_editField1->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_editField1->setTabChangesFocus(true);
+    QPalette pal = m_editField1->palette();
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::Base, Qt::white);
-    editField1_->setPalette(pal);
-    editField1_->setGeometry(201, 8, 493, 461);
-    editField1_->clear();
+    m_editField1->setPalette(pal);
+    m_editField1->setGeometry(201, 8, 493, 461);
+    m_editField1->clear();
 
-    staticText1_ = makeLabel(this, "StaticText1", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
+    m_staticText1 = makeLabel(this, "StaticText1", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
                              Qt::AlignHCenter);
-    connect(staticText1_, &page::StaticText::mouseUp, this, [this](int, int) { linkUp(); });
+    connect(m_staticText1, &page::StaticText::mouseUp, this, [this](int, int) { linkUp(); });
 
     for (size_t i = 0; i < kTopics.size(); ++i) {
         const Topic& t = kTopics[i];
-        topics_[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
+        m_topics[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
                                Qt::AlignLeft);
-        connect(topics_[i], &page::StaticText::mouseUp, this, [this, i](int, int) { topicUp(int(i)); });
+        connect(m_topics[i], &page::StaticText::mouseUp, this, [this, i](int, int) { topicUp(int(i)); });
     }
 }
 
@@ -108,29 +108,29 @@ void HelpWindow::closeEvent(QCloseEvent* e) {
 
 void HelpWindow::Event_Open() {
     mAppearanceUpdate();
-    editField1_->setPlainText(resources::ReadMeFirst0());
-    editField1_->update();
+    m_editField1->setPlainText(resources::ReadMeFirst0());
+    m_editField1->update();
 }
 
 void HelpWindow::mAppearanceUpdate() {
     const QString font = mGlobals.sTheFont;
     const int base = mGlobals.iTheFontSize;
-    QFont f = editField1_->font();
+    QFont f = m_editField1->font();
     f.setFamily(font);
     f.setPixelSize(std::max(1, base + 2));
-    editField1_->setFont(f);
-    staticText1_->setFontName(font);
-    staticText1_->setTextSize(base + 2);
-    for (page::StaticText* label : topics_) {
+    m_editField1->setFont(f);
+    m_staticText1->setFontName(font);
+    m_staticText1->setTextSize(base + 2);
+    for (page::StaticText* label : m_topics) {
         label->setFontName(font);
         label->setTextSize(base);
     }
-    staticText1_->setText(QStringLiteral(VELK_HOME_PAGE));
+    m_staticText1->setText(QStringLiteral(VELK_HOME_PAGE));
 }
 
 void HelpWindow::topicUp(int topic) {
-    editField1_->setPlainText(kTopics[size_t(topic)].text());
-    editField1_->update();
+    m_editField1->setPlainText(kTopics[size_t(topic)].text());
+    m_editField1->update();
 }
 
 void HelpWindow::linkUp() {

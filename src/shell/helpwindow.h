@@ -21,15 +21,15 @@ public:
     // The live window, or null; builds nothing.
     static HelpWindow* live();
 
-    QTextEdit* EditField1() const { return editField1_; }
-    page::StaticText* StaticText1() const { return staticText1_; }
-    page::StaticText* StaticText2() const { return topics_[0]; }
-    page::StaticText* StaticText3() const { return topics_[1]; }
-    page::StaticText* StaticText4() const { return topics_[2]; }
-    page::StaticText* StaticText5() const { return topics_[3]; }
-    page::StaticText* StaticText7() const { return topics_[4]; }
-    page::StaticText* StaticText8() const { return topics_[5]; }
-    page::StaticText* StaticText9() const { return topics_[6]; }
+    QTextEdit* EditField1() const { return m_editField1; }
+    page::StaticText* StaticText1() const { return m_staticText1; }
+    page::StaticText* StaticText2() const { return m_topics[0]; }
+    page::StaticText* StaticText3() const { return m_topics[1]; }
+    page::StaticText* StaticText4() const { return m_topics[2]; }
+    page::StaticText* StaticText5() const { return m_topics[3]; }
+    page::StaticText* StaticText7() const { return m_topics[4]; }
+    page::StaticText* StaticText8() const { return m_topics[5]; }
+    page::StaticText* StaticText9() const { return m_topics[6]; }
 
     // The shared font and the text sizes (base + 2 for the text and the link,
     // base for the topics), and the link's address.
@@ -44,9 +44,9 @@ private:
     void topicUp(int topic);
     void linkUp();
 
-    QTextEdit* editField1_ = nullptr;
-    page::StaticText* staticText1_ = nullptr;
-    std::array<page::StaticText*, 7> topics_{};
+    QTextEdit* m_editField1 = nullptr;
+    page::StaticText* m_staticText1 = nullptr;
+    std::array<page::StaticText*, 7> m_topics{};
 };
 
 } // namespace shell

@@ -167,23 +167,23 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
     detail::centreOnMainScreen(this);
 
-    listBox1_ = new IndexList(this);
-    listBox1_->setObjectName(QStringLiteral("ListBox1"));
-    listBox1_->setFont(detail::designFont(listBox1_->font(), 12));
-    listBox1_->setGeometry(12, 7, 401, 498);
-    listBox1_->setFocusPolicy(Qt::StrongFocus);
-    listBox1_->setFrameShape(QFrame::StyledPanel);
-    listBox1_->setAttribute(Qt::WA_MacShowFocusRect, true);
-    listBox1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    listBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    listBox1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listBox1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listBox1_->setDragDropMode(QAbstractItemView::NoDragDrop);
-    listBox1_->setRootIsDecorated(false);
-    listBox1_->setItemsExpandable(false);
-    listBox1_->setSortingEnabled(false);
-    listBox1_->setItemDelegate(new RowLineDelegate(listBox1_));
+    m_listBox1 = new IndexList(this);
+    m_listBox1->setObjectName(QStringLiteral("ListBox1"));
+    m_listBox1->setFont(detail::designFont(m_listBox1->font(), 12));
+    m_listBox1->setGeometry(12, 7, 401, 498);
+    m_listBox1->setFocusPolicy(Qt::StrongFocus);
+    m_listBox1->setFrameShape(QFrame::StyledPanel);
+    m_listBox1->setAttribute(Qt::WA_MacShowFocusRect, true);
+    m_listBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_listBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listBox1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listBox1->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_listBox1->setRootIsDecorated(false);
+    m_listBox1->setItemsExpandable(false);
+    m_listBox1->setSortingEnabled(false);
+    m_listBox1->setItemDelegate(new RowLineDelegate(m_listBox1));
 
     const QList<QByteArray> lines = designText().split('\r');
     QList<QTreeWidgetItem*> rows;
@@ -192,24 +192,24 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
         for (const QByteArray& cell : lines[i].split('\t'))
             cells << QString::fromLatin1(cell);
         if (i == 0) {
-            listBox1_->setColumnCount(int(cells.size()));
-            listBox1_->setHeaderLabels(cells);
+            m_listBox1->setColumnCount(int(cells.size()));
+            m_listBox1->setHeaderLabels(cells);
             continue;
         }
         auto* row = new QTreeWidgetItem(cells);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
         rows << row;
     }
-    listBox1_->addTopLevelItems(rows);
+    m_listBox1->addTopLevelItems(rows);
 
-    QHeaderView* header = listBox1_->header();
+    QHeaderView* header = m_listBox1->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     header->setSortIndicatorShown(false);
     const int widths[] = {50, 100, 150, 100};
     for (int c = 0; c < 4; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
-        listBox1_->setColumnWidth(c, widths[c]);
+        m_listBox1->setColumnWidth(c, widths[c]);
     }
 }
 

@@ -17,7 +17,7 @@ public:
     static IndexWindow* winIndex();
     static IndexWindow* live();
 
-    QTreeWidget* ListBox1() const { return listBox1_; }
+    QTreeWidget* ListBox1() const { return m_listBox1; }
 
     // The list's rows as one text: lines separated by carriage returns, cells
     // by tabs, the heading line first.
@@ -29,7 +29,7 @@ protected:
 private:
     IndexWindow();
 
-    QTreeWidget* listBox1_ = nullptr;
+    QTreeWidget* m_listBox1 = nullptr;
 };
 
 } // namespace shell

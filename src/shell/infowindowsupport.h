@@ -54,15 +54,15 @@ inline void centreOnMainScreen(QWidget* w) {
 template <class W>
 class LiveWindow {
 public:
-    W* get() const { return w_.data(); }
-    void set(W* w) { w_ = w; }
+    W* get() const { return m_w.data(); }
+    void set(W* w) { m_w = w; }
     void closed(QCloseEvent* e, W* w) {
-        if (e->isAccepted() && w_ == w)
-            w_ = nullptr;
+        if (e->isAccepted() && m_w == w)
+            m_w = nullptr;
     }
 
 private:
-    QPointer<W> w_;
+    QPointer<W> m_w;
 };
 
 } // namespace shell::detail

@@ -35,7 +35,7 @@ QMenu* MenuBar1::addMenu(const QString& name, const QString& caption) {
     auto* m = new QMenu(caption);
     m->setObjectName(name);
     m->menuAction()->setObjectName(name);
-    menus_[name] = m;
+    m_menus[name] = m;
     connect(this, &QObject::destroyed, m, [m] { delete m; });
     return m;
 }
@@ -54,8 +54,8 @@ QAction* MenuBar1::addItem(QMenu* menu, const QString& name, const QString& capt
     a->setEnabled(true);
     connect(a, &QAction::triggered, this, [this, name] { run(name); });
     menu->addAction(a);
-    items_[name] = a;
-    order_ << name;
+    m_items[name] = a;
+    m_order << name;
     return a;
 }
 
@@ -82,16 +82,16 @@ void MenuBar1::Untitled2() {
 }
 
 QAction* MenuBar1::item(const QString& name) const {
-    auto it = items_.find(name);
-    return it == items_.end() ? nullptr : it->second;
+    auto it = m_items.find(name);
+    return it == m_items.end() ? nullptr : it->second;
 }
 
 QMenu* MenuBar1::menu(const QString& name) const {
-    auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second;
+    auto it = m_menus.find(name);
+    return it == m_menus.end() ? nullptr : it->second;
 }
 
-QStringList MenuBar1::itemNames() const { return order_; }
+QStringList MenuBar1::itemNames() const { return m_order; }
 
 QMenuBar* MenuBar1::attachTo(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
@@ -102,12 +102,12 @@ QMenuBar* MenuBar1::attachTo(QMainWindow* window) {
 }
 
 void MenuBar1::addHandler(const QString& name, std::function<bool()> handler) {
-    handlers_[name] = std::move(handler);
+    m_handlers[name] = std::move(handler);
 }
 
 void MenuBar1::run(const QString& name) {
-    auto it = handlers_.find(name);
-    if (it != handlers_.end() && it->second)
+    auto it = m_handlers.find(name);
+    if (it != m_handlers.end() && it->second)
         it->second();
 }
 

@@ -41,10 +41,10 @@ private:
                      int role);
     void run(const QString& name);
 
-    std::map<QString, QMenu*> menus_;
-    std::map<QString, QAction*> items_;
-    QStringList order_;
-    std::map<QString, std::function<bool()>> handlers_;
+    std::map<QString, QMenu*> m_menus;
+    std::map<QString, QAction*> m_items;
+    QStringList m_order;
+    std::map<QString, std::function<bool()>> m_handlers;
 };
 
 } // namespace shell

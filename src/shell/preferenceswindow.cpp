@@ -45,17 +45,17 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
     // Two pixels taller than the window and starting above it, so that the
     // strip runs the full height with its top border out of sight.
-    rectangle1_ = new page::FilledRect(this, 1);
-    rectangle1_->setFillColor(QColor(255, 0, 0));
-    rectangle1_->setBorderColor(QColor(255, 0, 0));
-    rectangle1_->setObjectName(QStringLiteral("Rectangle1"));
-    rectangle1_->setGeometry(0, -2, 44, 102);
+    m_rectangle1 = new page::FilledRect(this, 1);
+    m_rectangle1->setFillColor(QColor(255, 0, 0));
+    m_rectangle1->setBorderColor(QColor(255, 0, 0));
+    m_rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    m_rectangle1->setGeometry(0, -2, 44, 102);
 
-    checkBox1_ = makeBox(this, "CheckBox1", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
-    connect(checkBox1_, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
-    checkBox2_ = makeBox(this, "CheckBox2", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
-    connect(checkBox2_, &QCheckBox::toggled, this, [this] { CheckBox2_Action(); });
-    setTabOrder(checkBox1_, checkBox2_);
+    m_checkBox1 = makeBox(this, "CheckBox1", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
+    connect(m_checkBox1, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
+    m_checkBox2 = makeBox(this, "CheckBox2", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
+    connect(m_checkBox2, &QCheckBox::toggled, this, [this] { CheckBox2_Action(); });
+    setTabOrder(m_checkBox1, m_checkBox2);
 }
 
 void PreferencesWindow::closeEvent(QCloseEvent* e) {
@@ -67,12 +67,12 @@ void PreferencesWindow::Event_Open() {
     mAppearanceUpdate();
     // Setting a box runs its action too, which writes back the value the flag
     // already holds: opening the window changes neither flag.
-    checkBox1_->setChecked(mGlobals.bSoundOn);
-    checkBox2_->setChecked(mGlobals.bPrintOK);
+    m_checkBox1->setChecked(mGlobals.bSoundOn);
+    m_checkBox2->setChecked(mGlobals.bPrintOK);
 }
 
 void PreferencesWindow::mAppearanceUpdate() {
-    for (QCheckBox* box : {checkBox1_, checkBox2_}) {
+    for (QCheckBox* box : {m_checkBox1, m_checkBox2}) {
         QFont f = box->font();
         f.setFamily(mGlobals.sTheFont);
         f.setPixelSize(std::max(1, mGlobals.iTheFontSize));

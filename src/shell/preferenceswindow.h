@@ -21,9 +21,9 @@ public:
     static PreferencesWindow* wPreferences();
     static PreferencesWindow* live();
 
-    page::FilledRect* Rectangle1() const { return rectangle1_; }
-    QCheckBox* CheckBox1() const { return checkBox1_; }
-    QCheckBox* CheckBox2() const { return checkBox2_; }
+    page::FilledRect* Rectangle1() const { return m_rectangle1; }
+    QCheckBox* CheckBox1() const { return m_checkBox1; }
+    QCheckBox* CheckBox2() const { return m_checkBox2; }
 
     // The shared font and base size on both boxes.
     void mAppearanceUpdate();
@@ -37,9 +37,9 @@ private:
     void CheckBox1_Action();
     void CheckBox2_Action();
 
-    page::FilledRect* rectangle1_ = nullptr;
-    QCheckBox* checkBox1_ = nullptr;
-    QCheckBox* checkBox2_ = nullptr;
+    page::FilledRect* m_rectangle1 = nullptr;
+    QCheckBox* m_checkBox1 = nullptr;
+    QCheckBox* m_checkBox2 = nullptr;
 };
 
 } // namespace shell
