@@ -68,7 +68,7 @@ bool startProgram() {
     page::PageWindow* w = shell::liveWindow(1);
     if (!w)
         return false;
-    PaintWatch watch(w->Canvas1());
+    PaintWatch watch(w->canvas());
     return watch.wait();
 }
 
@@ -93,7 +93,7 @@ void PageOpen(benchmark::State& state) {
             state.SkipWithError("the page did not open");
             break;
         }
-        PaintWatch watch(w->Canvas1());
+        PaintWatch watch(w->canvas());
         if (!watch.wait()) {
             state.SkipWithError("the page was never painted");
             break;

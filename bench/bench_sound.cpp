@@ -53,13 +53,13 @@ QPoint firstDot(page::PageWindow* w) {
 bool clickFirstDotAndTick(page::PageWindow* w, const platform::FluidEngine& engine) {
     const int before = engine.activeVoices();
     clickAt(w, firstDot(w));
-    w->Timer2_Action();
+    w->advanceTone();
     return engine.activeVoices() > before;
 }
 
 // The silencing tick, and the release tails let die away.
 void endTone(page::PageWindow* w, platform::FluidEngine& engine) {
-    w->Timer2_Action();
+    w->advanceTone();
     std::vector<float> buffer(2 * 44100);
     engine.render(buffer.data(), 44100);
 }
@@ -77,9 +77,9 @@ bool playWholePage(page::PageWindow* w) {
         QTest::qWait(20);
     }
     QPointer<page::PageWindow> guard(w);
-    if (!QTest::qWaitFor([&] { return !guard || guard->bColoringMode; }, 3000) || !guard)
+    if (!QTest::qWaitFor([&] { return !guard || guard->isColouringMode(); }, 3000) || !guard)
         return false;
-    clickAt(w, w->Canvas1()->geometry().center());
+    clickAt(w, w->canvas()->geometry().center());
     QTest::qWait(400); // the colouring tone, and its silencing tick
     return true;
 }
@@ -100,7 +100,7 @@ void ClickToNoteOn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         page::PageWindow* old = shell::liveWindow(mGlobals.iCurrentPageNumber);
-        old->bbPageForward_Action();
+        old->turnForward();
         settle();
         page::PageWindow* w = shell::liveWindow(mGlobals.iCurrentPageNumber);
         if (!w || w == old) {
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     QElapsedTimer tone;
     tone.start();
     clickAt(w, firstDot(w));
-    w->Timer2_Action();
+    w->advanceTone();
     const double toneMs = tone.nsecsElapsed() / 1e6;
     gEngine = platform::FluidEngine::shared();
     if (!gEngine->hasSoundFont()) {

@@ -377,14 +377,14 @@ private slots:
 
     void aboutShowsTheIconAndTitlePicture() {
         shell::AboutWindow* w = shell::AboutWindow::wAbout();
-        QVERIFY(w->Canvas1()->backdrop());
-        QVERIFY(w->Canvas2()->backdrop());
-        QCOMPARE(w->Canvas1()->backdrop()->size(), QSize(128, 128));
-        QCOMPARE(w->Canvas2()->backdrop()->size(), QSize(374, 58));
+        QVERIFY(w->iconCanvas()->backdrop());
+        QVERIFY(w->titleCanvas()->backdrop());
+        QCOMPARE(w->iconCanvas()->backdrop()->size(), QSize(128, 128));
+        QCOMPARE(w->titleCanvas()->backdrop()->size(), QSize(374, 58));
         w->show();
-        const QImage title = w->Canvas2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(title, w->Canvas2()->backdrop()->convertToFormat(QImage::Format_RGB32));
-        QVERIFY(!allWhite(w->Canvas1()->grab().toImage()));
+        const QImage title = w->titleCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(title, w->titleCanvas()->backdrop()->convertToFormat(QImage::Format_RGB32));
+        QVERIFY(!allWhite(w->iconCanvas()->grab().toImage()));
     }
 
     void aboutWithoutPicturesIsBlankThere() {
@@ -392,10 +392,10 @@ private slots:
         b.use();
         shell::AboutWindow* w = shell::AboutWindow::wAbout();
         w->show();
-        QVERIFY(!w->Canvas1()->backdrop());
-        QVERIFY(!w->Canvas2()->backdrop());
-        QVERIFY(allWhite(w->Canvas1()->grab().toImage()));
-        QVERIFY(allWhite(w->Canvas2()->grab().toImage()));
+        QVERIFY(!w->iconCanvas()->backdrop());
+        QVERIFY(!w->titleCanvas()->backdrop());
+        QVERIFY(allWhite(w->iconCanvas()->grab().toImage()));
+        QVERIFY(allWhite(w->titleCanvas()->grab().toImage()));
         QCOMPARE(w->stTitle()->text(), QStringLiteral("Velk Dottaroo v1.5"));
         QVERIFY(env().messages.isEmpty());
 
@@ -406,8 +406,8 @@ private slots:
         w->close();
         settle();
         w = shell::AboutWindow::wAbout();
-        QVERIFY(w->Canvas1()->backdrop());
-        QVERIFY(!w->Canvas2()->backdrop());
+        QVERIFY(w->iconCanvas()->backdrop());
+        QVERIFY(!w->titleCanvas()->backdrop());
     }
 
     // ---- Preferences ----

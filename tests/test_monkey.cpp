@@ -209,7 +209,7 @@ class TestMonkey : public QObject {
     }
 
     void clickOnPage(PageWindow* w) {
-        if (!w->bColoringMode && chance(0.6)) {
+        if (!w->isColouringMode() && chance(0.6)) {
             const page::PagePuzzle& pz = w->puzzle();
             if (pz.usedDots > 1) {
                 if (chance(0.5)) {
@@ -226,18 +226,18 @@ class TestMonkey : public QObject {
                 return;
             }
         }
-        if (w->bColoringMode && chance(0.6)) {
+        if (w->isColouringMode() && chance(0.6)) {
             if (chance(0.2)) {
                 // The colour circle and the D and L tools open their message boxes.
                 const int t = pick(0, 2);
-                QWidget* tool = t == 0 ? static_cast<QWidget*>(w->ovlCurrentColor())
-                                       : t == 1 ? static_cast<QWidget*>(w->stDarker()) : w->stLighter();
+                QWidget* tool = t == 0 ? static_cast<QWidget*>(w->currentColourOval())
+                                       : t == 1 ? static_cast<QWidget*>(w->darkerLabel()) : w->lighterLabel();
                 note(QStringLiteral("tool %1").arg(t == 0 ? "circle" : t == 1 ? "D" : "L"));
                 QTest::mouseClick(tool, Qt::LeftButton, Qt::NoModifier, tool->rect().center());
             } else if (chance(0.4)) {
                 const int n = pick(1, 20);
                 note(QStringLiteral("swatch %1").arg(n));
-                QTest::mouseClick(w->Rectangle(n), Qt::LeftButton, Qt::NoModifier, QPoint(pick(0, 63), pick(0, 31)));
+                QTest::mouseClick(w->swatch(n), Qt::LeftButton, Qt::NoModifier, QPoint(pick(0, 63), pick(0, 31)));
             } else {
                 const QPoint at(12 + pick(0, 799), 8 + pick(0, 599));
                 note(QStringLiteral("canvas %1,%2").arg(at.x()).arg(at.y()));
@@ -270,15 +270,15 @@ class TestMonkey : public QObject {
             return;
         }
         QPoint at = anywhere(w);
-        if (auto* box = qobject_cast<page::MessageBox*>(w); box && chance(0.4))
-            at = box->PushButton1()->geometry().center();
+        if (auto* box = qobject_cast<page::InfoBox*>(w); box && chance(0.4))
+            at = box->okButton()->geometry().center();
         note(QStringLiteral("click %1 at %2,%3").arg(QLatin1String(w->metaObject()->className())).arg(at.x()).arg(at.y()));
         clickIn(w, at);
     }
 
     void pageButton(PageWindow* w) {
         const int b = pick(0, 2);
-        QPushButton* button = b == 0 ? w->bbPageBack() : b == 1 ? w->bbPageForward() : w->bbRandomPage();
+        QPushButton* button = b == 0 ? w->backButton() : b == 1 ? w->forwardButton() : w->randomButton();
         note(QStringLiteral("button %1").arg(button->text()));
         ++m_pageTurns;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -307,7 +307,7 @@ class TestMonkey : public QObject {
     void playPuzzle(PageWindow* w) {
         note(QStringLiteral("play the whole puzzle"));
         playWholePuzzle(w);
-        if (chance(0.6) && w->bDotToDotFinished) {
+        if (chance(0.6) && w->isDotToDotFinished()) {
             note(QStringLiteral("wait for colouring"));
             waitForColouring(w);
         }
@@ -321,7 +321,7 @@ class TestMonkey : public QObject {
         }
         int r = pick(0, 999);
         // A colouring page is worth staying on: fewer page turns there.
-        if (w->bColoringMode && r >= 700 && r < 830 && chance(0.7))
+        if (w->isColouringMode() && r >= 700 && r < 830 && chance(0.7))
             r = pick(0, 449);
         if (r < 450)
             clickOnPage(w);
@@ -337,10 +337,10 @@ class TestMonkey : public QObject {
             preferences();
         else if (r < 885)
             playPuzzle(w);
-        else if (w->bColoringMode) {
+        else if (w->isColouringMode()) {
             const int n = pick(1, 20);
             note(QStringLiteral("swatch %1").arg(n));
-            QTest::mouseClick(w->Rectangle(n), Qt::LeftButton);
+            QTest::mouseClick(w->swatch(n), Qt::LeftButton);
         } else {
             clickOnPage(w);
         }
@@ -398,32 +398,32 @@ class TestMonkey : public QObject {
         int revealable = 0;
         for (int i = 0; i + 1 < pz.usedDots && i < pz.lines.size(); ++i)
             revealable += pz.lineAccepted(i);
-        const int target = w->iTotalLinesForThisPuzzle;
-        if (w->iLineCount < 0 || (!w->bDotToDotFinished && w->iLineCount >= target) ||
-            (w->bDotToDotFinished && (w->iLineCount < target || w->iLineCount > std::max(target, revealable))))
+        const int target = w->linesToFinish();
+        if (w->revealedLineCount() < 0 || (!w->isDotToDotFinished() && w->revealedLineCount() >= target) ||
+            (w->isDotToDotFinished() && (w->revealedLineCount() < target || w->revealedLineCount() > std::max(target, revealable))))
             return QStringLiteral("iLineCount %1 against its target %2 (finished %3, %4 revealable lines)")
-                .arg(w->iLineCount)
+                .arg(w->revealedLineCount())
                 .arg(target)
-                .arg(w->bDotToDotFinished)
+                .arg(w->isDotToDotFinished())
                 .arg(revealable);
-        if (w->bColoringMode && w->bDotToDotMode)
+        if (w->isColouringMode() && w->isDotToDotMode())
             return QStringLiteral("both dot-to-dot and colouring mode");
-        const bool colouring = w->bColoringMode;
+        const bool colouring = w->isColouringMode();
         for (int k = 1; k <= 20; ++k)
-            if (w->Rectangle(k)->isHidden() == colouring)
+            if (w->swatch(k)->isHidden() == colouring)
                 return QStringLiteral("swatch %1 %2 in %3 mode")
                     .arg(k)
                     .arg(colouring ? "hidden" : "shown", colouring ? "colouring" : "dot-to-dot");
-        if (w->ovlCurrentColor()->isHidden() == colouring || w->stDarker()->isHidden() == colouring ||
-            w->stLighter()->isHidden() == colouring)
+        if (w->currentColourOval()->isHidden() == colouring || w->darkerLabel()->isHidden() == colouring ||
+            w->lighterLabel()->isHidden() == colouring)
             return QStringLiteral("colour tools %1 in %2 mode")
                 .arg(colouring ? "hidden" : "shown", colouring ? "colouring" : "dot-to-dot");
         if (!colouring) {
             int shown = 0;
             for (int i = 0; i < w->lineCount(); ++i)
-                shown += !w->Line1(i)->isHidden();
-            if (shown != w->iLineCount)
-                return QStringLiteral("%1 lines shown, iLineCount %2").arg(shown).arg(w->iLineCount);
+                shown += !w->line(i)->isHidden();
+            if (shown != w->revealedLineCount())
+                return QStringLiteral("%1 lines shown, iLineCount %2").arg(shown).arg(w->revealedLineCount());
         }
         if (!env().messages.isEmpty())
             return QStringLiteral("the program said: %1").arg(env().messages.join(QStringLiteral(" | ")));
@@ -460,7 +460,7 @@ private slots:
         m_watchdog = &watchdog;
         const auto forget = qScopeGuard([this] { m_watchdog = nullptr; });
         for (m_index = 0; m_index < events; ++m_index) {
-            const bool wasColouring = currentPage()->bColoringMode;
+            const bool wasColouring = currentPage()->isColouringMode();
             oneEvent();
             settle();
             if (!waitOutRandomTurn())
@@ -469,7 +469,7 @@ private slots:
             if (!why.isEmpty())
                 QFAIL(qPrintable(failure(why)));
             m_visited.insert(mGlobals.iCurrentPageNumber);
-            m_colouringReached += !wasColouring && currentPage()->bColoringMode;
+            m_colouringReached += !wasColouring && currentPage()->isColouringMode();
             // The fakes record every note and word; only the messages are kept.
             env().notes.clear();
             env().spoken.clear();

@@ -58,7 +58,7 @@ private:
     QList<int> shownLines() {
         QList<int> out;
         for (int i = 0; i < w()->lineCount(); ++i)
-            if (!w()->Line1(i)->isHidden())
+            if (!w()->line(i)->isHidden())
                 out << i;
         return out;
     }
@@ -107,32 +107,32 @@ private slots:
         QCOMPARE(p->content()->width(), 835);
         QCOMPARE(p->content()->height(), 685);
         QCOMPARE(p->windowTitle(), QStringLiteral("Velk Dottaroo"));
-        QCOMPARE(p->stPageNumber()->text(), QStringLiteral("Page 1 of 100"));
-        QCOMPARE(p->stillustrationTag()->text(), QStringLiteral("Connect the dots."));
-        QCOMPARE(p->stPageNumber()->textSize(), 18);
-        QCOMPARE(p->stDarker()->textSize(), 10);
+        QCOMPARE(p->pageNumberLabel()->text(), QStringLiteral("Page 1 of 100"));
+        QCOMPARE(p->captionLabel()->text(), QStringLiteral("Connect the dots."));
+        QCOMPARE(p->pageNumberLabel()->textSize(), 18);
+        QCOMPARE(p->darkerLabel()->textSize(), 10);
         for (int i = 0; i < 26; ++i) {
-            QVERIFY(!p->Oval1(i)->isHidden());
-            QCOMPARE(p->stLetters(i)->text(), QString(QChar('A' + i)));
-            QVERIFY(p->stLetters(i)->isBold());
-            QCOMPARE(p->stLetters(i)->textSize(), 18);
+            QVERIFY(!p->dot(i)->isHidden());
+            QCOMPARE(p->letterLabel(i)->text(), QString(QChar('A' + i)));
+            QVERIFY(p->letterLabel(i)->isBold());
+            QCOMPARE(p->letterLabel(i)->textSize(), 18);
         }
         for (int i = 26; i < 36; ++i)
-            QVERIFY(p->Oval1(i)->isHidden());
+            QVERIFY(p->dot(i)->isHidden());
         for (int i = 0; i < 36; ++i)
-            QVERIFY(p->Line1(i)->isHidden());
+            QVERIFY(p->line(i)->isHidden());
         for (int n = 1; n <= 20; ++n)
-            QVERIFY(p->Rectangle(n)->isHidden());
-        QVERIFY(p->ovlCurrentColor()->isHidden());
-        for (int n = 21; n <= 24; ++n)
-            QVERIFY(!p->Rectangle(n)->isHidden());
+            QVERIFY(p->swatch(n)->isHidden());
+        QVERIFY(p->currentColourOval()->isHidden());
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!p->frameBar(i)->isHidden());
         // Layout values read back from the live window.
-        QCOMPARE(p->Canvas1()->geometry(), QRect(12, 8, 800, 600));
-        QCOMPARE(p->Oval1(0)->geometry(), QRect(158 - 12, 396 - 8, 13, 13));
-        QCOMPARE(p->stLetters(25)->geometry(), QRect(134 - 12, 380 - 8, 22, 20));
-        QCOMPARE(p->bbRandomPage()->geometry(), QRect(160, 651, 70, 22));
-        QCOMPARE(p->Rectangle(20)->geometry(), QRect(825, 124, 64, 32));
-        QCOMPARE(p->Rectangle(1)->geometry(), QRect(825, 154, 64, 32));
+        QCOMPARE(p->canvas()->geometry(), QRect(12, 8, 800, 600));
+        QCOMPARE(p->dot(0)->geometry(), QRect(158 - 12, 396 - 8, 13, 13));
+        QCOMPARE(p->letterLabel(25)->geometry(), QRect(134 - 12, 380 - 8, 22, 20));
+        QCOMPARE(p->randomButton()->geometry(), QRect(160, 651, 70, 22));
+        QCOMPARE(p->swatch(20)->geometry(), QRect(825, 124, 64, 32));
+        QCOMPARE(p->swatch(1)->geometry(), QRect(825, 154, 64, 32));
         // The first opening at launch climbs from note 0 to 50 and queues it.
         QCOMPARE(mGlobals.iTone, 50);
         QVERIFY(mGlobals.bPlay);
@@ -161,7 +161,7 @@ private slots:
         QFETCH(int, count);
         clickDots(clicks);
         QCOMPARE(shownLines(), lines);
-        QCOMPARE(w()->iLineCount, count);
+        QCOMPARE(w()->revealedLineCount(), count);
     }
 
     // Every control that takes a click takes it from any mouse button.
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(finishPage1());
         if (control == QLatin1String("swatch") || control == QLatin1String("canvas")) {
             clickAt(p, QPoint(825 + 30, 154 + 15), control == QLatin1String("swatch") ? b : Qt::LeftButton);
-            QCOMPARE(p->cSelectedColor, QColor(255, 0, 0));
+            QCOMPARE(p->selectedColour(), QColor(255, 0, 0));
             if (control == QLatin1String("canvas")) {
                 const QPoint at = whitePixel(p);
                 clickAt(p, at + QPoint(12, 8), b);
@@ -207,42 +207,42 @@ private slots:
             return;
         }
         const QMap<QString, std::pair<QPoint, page::BoxKind>> boxes = {
-            {"oval", {QPoint(833 + 24, 626 + 24), page::BoxKind::CurrentColor}},
+            {"oval", {QPoint(833 + 24, 626 + 24), page::BoxKind::CurrentColour}},
             {"D", {QPoint(823 + 6, 625 + 6), page::BoxKind::Darker}},
             {"L", {QPoint(879 + 6, 625 + 6), page::BoxKind::Lighter}},
         };
         clickAt(p, boxes[control].first, b);
-        QVERIFY(page::liveMessageBox(boxes[control].second));
+        QVERIFY(page::liveInfoBox(boxes[control].second));
     }
 
     void clicksOnLabelsLinesAndBarsDoNothing() {
         PageWindow* p = w();
         clickDots({12, 13});
-        const int before = p->iClickCount;
+        const int before = p->clickInPair();
         // A label, a revealed line away from its dots, a frame bar, the page number.
         clickAt(p, QPoint(151 + 5, 412 + 10));
         clickAt(p, QPoint((489 + 517) / 2, (245 + 271) / 2));
         clickAt(p, QPoint(400, 5));
         clickAt(p, QPoint(30, 630));
-        QCOMPARE(p->iClickCount, before);
-        QCOMPARE(p->iLineCount, 1);
-        QVERIFY(!p->bColoringMode);
+        QCOMPARE(p->clickInPair(), before);
+        QCOMPARE(p->revealedLineCount(), 1);
+        QVERIFY(!p->isColouringMode());
     }
 
     void flashColoursAndReset() {
         PageWindow* p = w();
         env().randoms = {3, 5};
         clickDots({3, 9});
-        QCOMPARE(p->Oval1(3)->fillColor(), QColor(0, 0, 255));
-        QCOMPARE(p->Oval1(9)->fillColor(), QColor(100, 255, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(p->Oval1(3)->fillColor(), QColor(Qt::black), 1000);
-        QCOMPARE(p->Oval1(9)->fillColor(), QColor(Qt::black));
-        QVERIFY(!p->tmrOvalReset()->isActive());
+        QCOMPARE(p->dot(3)->fillColor(), QColor(0, 0, 255));
+        QCOMPARE(p->dot(9)->fillColor(), QColor(100, 255, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(p->dot(3)->fillColor(), QColor(Qt::black), 1000);
+        QCOMPARE(p->dot(9)->fillColor(), QColor(Qt::black));
+        QVERIFY(!p->flashTimer()->isActive());
     }
 
     void tonesFollowTheHeight() {
         PageWindow* p = w();
-        QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000); // the launch tone
+        QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000); // the launch tone
         env().notes.clear();
         // First click of a visit compares with height 0: lower, so 50 stays 50.
         clickDot(p, 15); // Top 161
@@ -258,7 +258,7 @@ private slots:
         clickDot(p, 16); // Top 177: higher than 200's reference? reference is dot 16 vs 14
         QCOMPARE(mGlobals.iTone, 51);
         // The tone timer plays the note, then silences 50..90 and stops.
-        QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000);
         QVector<NoteEvent> tones;
         for (const NoteEvent& e : env().notes)
             if (e.player != signal.player)
@@ -276,7 +276,7 @@ private slots:
 
     void turningThePageSilencesItsPlayers() {
         PageWindow* p = w();
-        QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000);
         env().notes.clear();
         clickDots({15, 14}); // line 14: the signal note sounds at once
         clickDot(p, 16);     // and a click tone waits for the tone timer
@@ -286,7 +286,7 @@ private slots:
         for (const NoteEvent& e : env().notes)
             players << e.player;
         QCOMPARE(players.size(), 1); // only the signal note so far
-        p->bbPageForward_Action();   // before the tone timer has ticked
+        p->turnForward();   // before the tone timer has ticked
         settle();
         // Both players of the page that closed were told to end their notes,
         // the signal note's among them, although it is never silenced otherwise.
@@ -301,7 +301,7 @@ private slots:
         mGlobals.iTone = 60;
         env().notes.clear();
         clickDots({15, 14});
-        QCOMPARE(p->iLineCount, 1);
+        QCOMPARE(p->revealedLineCount(), 1);
         QCOMPARE(mGlobals.iTone, 60);
         QTest::qWait(400);
         for (const NoteEvent& e : env().notes)
@@ -310,55 +310,55 @@ private slots:
 
     void captionIsSpokenWithoutInterrupting() {
         PageWindow* p = w();
-        QTest::mouseClick(p->stillustrationTag(), Qt::LeftButton);
+        QTest::mouseClick(p->captionLabel(), Qt::LeftButton);
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, QStringLiteral("Connect the dots."));
         QVERIFY(!env().spoken[0].interrupt);
         mGlobals.bSoundOn = false;
-        QTest::mouseClick(p->stillustrationTag(), Qt::LeftButton);
+        QTest::mouseClick(p->captionLabel(), Qt::LeftButton);
         QCOMPARE(env().spoken.size(), 1);
     }
 
     void completionTurnsIntoColouringPage() {
         PageWindow* p = w();
         playWholePuzzle(p);
-        QCOMPARE(p->iLineCount, 25);
-        QVERIFY(p->bDotToDotFinished);
-        QVERIFY(!p->bDotToDotMode);
-        QVERIFY(!p->bColoringMode);
-        QVERIFY(p->tmrDotToDotFinished()->isActive());
+        QCOMPARE(p->revealedLineCount(), 25);
+        QVERIFY(p->isDotToDotFinished());
+        QVERIFY(!p->isDotToDotMode());
+        QVERIFY(!p->isColouringMode());
+        QVERIFY(p->completionTimer()->isActive());
         // During the wait the dots still show and Print does nothing.
-        QVERIFY(!p->Oval1(0)->isHidden());
-        QVERIFY(!p->_FilePrint_Action());
-        QVERIFY(!page::liveMessageBox(page::BoxKind::Print2));
-        QVERIFY(!page::liveMessageBox(page::BoxKind::Print));
+        QVERIFY(!p->dot(0)->isHidden());
+        QVERIFY(!p->print());
+        QVERIFY(!page::liveInfoBox(page::BoxKind::PrintingUnavailable));
+        QVERIFY(!page::liveInfoBox(page::BoxKind::PrintingDisabled));
         QVERIFY(waitForColouring(p));
         QVERIFY(env().sounds.contains(QStringLiteral("chimeWav.wav")));
         QCOMPARE(p->content()->width(), 895);
         for (int n = 1; n <= 20; ++n) {
-            QVERIFY(!p->Rectangle(n)->isHidden());
-            QVERIFY(p->Rectangle(n)->isEnabled());
+            QVERIFY(!p->swatch(n)->isHidden());
+            QVERIFY(p->swatch(n)->isEnabled());
         }
-        QVERIFY(!p->ovlCurrentColor()->isHidden());
-        QCOMPARE(p->ovlCurrentColor()->fillColor(), QColor(Qt::white));
-        QVERIFY(!p->stDarker()->isHidden());
-        QVERIFY(!p->stLighter()->isHidden());
-        QCOMPARE(p->stillustrationTag()->text(), QStringLiteral("A Slice of Pizza"));
+        QVERIFY(!p->currentColourOval()->isHidden());
+        QCOMPARE(p->currentColourOval()->fillColor(), QColor(Qt::white));
+        QVERIFY(!p->darkerLabel()->isHidden());
+        QVERIFY(!p->lighterLabel()->isHidden());
+        QCOMPARE(p->captionLabel()->text(), QStringLiteral("A Slice of Pizza"));
         QCOMPARE(mGlobals.iInstrument, 9);
         for (int i = 0; i < 36; ++i) {
-            QVERIFY(p->Oval1(i)->isHidden());
-            QVERIFY(!p->Oval1(i)->isEnabled());
-            QCOMPARE(p->Oval1(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(920, 25));
-            QVERIFY(p->Line1(i)->isHidden());
-            QCOMPARE(p->Line1(i)->mapTo(p->content(), QPoint(0, 0)) - p->Line1(i)->pos() +
-                         QPoint(p->Line1(i)->left(), p->Line1(i)->top()),
+            QVERIFY(p->dot(i)->isHidden());
+            QVERIFY(!p->dot(i)->isEnabled());
+            QCOMPARE(p->dot(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(920, 25));
+            QVERIFY(p->line(i)->isHidden());
+            QCOMPARE(p->line(i)->mapTo(p->content(), QPoint(0, 0)) - p->line(i)->pos() +
+                         QPoint(p->line(i)->left(), p->line(i)->top()),
                      QPoint(920, 25));
         }
         for (int i = 0; i < 26; ++i) {
-            QVERIFY(p->stLetters(i)->isHidden());
-            QCOMPARE(p->stLetters(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(12, 724));
+            QVERIFY(p->letterLabel(i)->isHidden());
+            QCOMPARE(p->letterLabel(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(12, 724));
         }
-        QVERIFY(!p->tmrDotToDotFinished()->isActive());
+        QVERIFY(!p->completionTimer()->isActive());
     }
 
     // Every way of leaving a page during the finished wait: the old window never
@@ -378,10 +378,10 @@ private slots:
         QTemporaryDir dir;
         PageWindow* p = w();
         playWholePuzzle(p);
-        QVERIFY(p->tmrDotToDotFinished()->isActive());
+        QVERIFY(p->completionTimer()->isActive());
         QPointer<PageWindow> old(p);
         bool ticked = false;
-        connect(p->tmrDotToDotFinished(), &QTimer::timeout, this, [&] { ticked = true; });
+        connect(p->completionTimer(), &QTimer::timeout, this, [&] { ticked = true; });
         if (how == QLatin1String("close")) {
             mGlobals.mClosePage(1);
             settle();
@@ -389,19 +389,19 @@ private slots:
             QTest::qWait(900);
             mGlobals.mOpenNewPage(1);
         } else if (how == QLatin1String("back")) {
-            QTest::mouseClick(p->bbPageBack(), Qt::LeftButton);
+            QTest::mouseClick(p->backButton(), Qt::LeftButton);
         } else if (how == QLatin1String("forward")) {
-            QTest::mouseClick(p->bbPageForward(), Qt::LeftButton);
+            QTest::mouseClick(p->forwardButton(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
             mGlobals.sndRandom = silentSound(dir, 2000);
             QVERIFY(mGlobals.sndRandom);
             env().randoms = {newPage};
-            QTest::mouseClick(p->bbRandomPage(), Qt::LeftButton);
+            QTest::mouseClick(p->randomButton(), Qt::LeftButton);
             QVERIFY(p->waitingForRandomSound());
             // Well past the wait, the random sound still plays.
             QTest::qWait(1000);
             QVERIFY(old);
-            QVERIFY(!old->bColoringMode);
+            QVERIFY(!old->isColouringMode());
             QCOMPARE(old->content()->width(), 835);
         } else {
             shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
@@ -411,9 +411,9 @@ private slots:
         QVERIFY(!ticked);
         QCOMPARE(mGlobals.iCurrentPageNumber, newPage);
         QCOMPARE(shell::liveWindowCount(), 1);
-        QVERIFY(w()->bDotToDotMode);
-        QVERIFY(!w()->bColoringMode);
-        QCOMPARE(w()->iLineCount, 0);
+        QVERIFY(w()->isDotToDotMode());
+        QVERIFY(!w()->isColouringMode());
+        QCOMPARE(w()->revealedLineCount(), 0);
         QCOMPARE(w()->content()->width(), 835);
     }
 
@@ -433,7 +433,7 @@ private slots:
         if (atCompletion) {
             p = w();
             playWholePuzzle(p);
-            p->tmrDotToDotFinished()->stop();
+            p->completionTimer()->stop();
         }
         auto saved = platform::services().messageBox;
         bool shownPictureLive = false;
@@ -441,17 +441,17 @@ private slots:
             env().messages << text;
             PageWindow* page = atCompletion ? p : shell::liveWindow(2);
             QVERIFY(page);
-            const QImage* shown = page->Canvas1()->backdrop();
-            shownPictureLive = shown == page->p.get();
+            const QImage* shown = page->canvas()->backdrop();
+            shownPictureLive = shown == page->picture();
             // The box's own event loop would let the window paint.
-            page->Canvas1()->repaint();
-            page->Canvas1()->grab();
+            page->canvas()->repaint();
+            page->canvas()->grab();
         };
         env().failNewPicture = true;
         int code = -1;
         try {
             if (atCompletion) {
-                p->tmrDotToDotFinished_Action();
+                p->onCompletionTimeout();
             } else {
                 mGlobals.iCurrentPageNumber = 2;
                 mGlobals.mOpenNewPage(2);
@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(code, 1);
         QVERIFY(shownPictureLive);
         if (atCompletion)
-            QVERIFY(p->Canvas1()->backdrop());
+            QVERIFY(p->canvas()->backdrop());
     }
 
     void darkerAndLighter_data() {
@@ -486,23 +486,23 @@ private slots:
         QFETCH(QColor, result);
         PageWindow* p = finishPage1();
         QVERIFY(p);
-        p->ovlCurrentColor()->setFillColor(start);
+        p->currentColourOval()->setFillColor(start);
         for (QChar k : keys)
             QTest::keyClick(p, k.toLatin1());
-        QCOMPARE(p->ovlCurrentColor()->fillColor(), result);
+        QCOMPARE(p->currentColourOval()->fillColor(), result);
         if (start != result)
-            QCOMPARE(p->cSelectedColor, result);
+            QCOMPARE(p->selectedColour(), result);
         // The swatches keep their own colours.
-        QCOMPARE(p->Rectangle(1)->fillColor().rgb() & 0xffffff, swatchColour(1));
+        QCOMPARE(p->swatch(1)->fillColor().rgb() & 0xffffff, swatchColour(1));
     }
 
     void keysDoNothingBeforeColouring() {
         PageWindow* p = w();
         QTest::keyClick(p, 'd');
         QTest::keyClick(p, 'l');
-        QCOMPARE(p->ovlCurrentColor()->fillColor(), QColor(Qt::white));
-        QCOMPARE(p->cSelectedColor, QColor(Qt::white));
-        QVERIFY(p->Event_KeyDown(QStringLiteral("d")));
+        QCOMPARE(p->currentColourOval()->fillColor(), QColor(Qt::white));
+        QCOMPARE(p->selectedColour(), QColor(Qt::white));
+        QVERIFY(p->handleKey(QStringLiteral("d")));
     }
 
     void swatchesFillsAndTheirTones() {
@@ -514,13 +514,13 @@ private slots:
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffffu);
         // Top swatch plays 88, bottom 50; the red swatch paints red.
-        QTest::mouseClick(p->Rectangle(16), Qt::LeftButton);
+        QTest::mouseClick(p->swatch(16), Qt::LeftButton);
         QCOMPARE(mGlobals.iTone, 88);
-        QTest::mouseClick(p->Rectangle(15), Qt::LeftButton);
+        QTest::mouseClick(p->swatch(15), Qt::LeftButton);
         QCOMPARE(mGlobals.iTone, 50);
-        QTest::mouseClick(p->Rectangle(1), Qt::LeftButton);
-        QCOMPARE(p->cSelectedColor, QColor(255, 0, 0));
-        QCOMPARE(p->ovlCurrentColor()->fillColor(), QColor(255, 0, 0));
+        QTest::mouseClick(p->swatch(1), Qt::LeftButton);
+        QCOMPARE(p->selectedColour(), QColor(255, 0, 0));
+        QCOMPARE(p->currentColourOval()->fillColor(), QColor(255, 0, 0));
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff0000u);
         // Darker, then fill again: the region takes the new colour.
@@ -528,7 +528,7 @@ private slots:
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xfa0a0au);
         // The canvas shows the working picture itself.
-        QImage shown = p->Canvas1()->grab().toImage();
+        QImage shown = p->canvas()->grab().toImage();
         QCOMPARE(shown.pixel(at) & 0xffffff, 0xfa0a0au);
         // Black outlines are never filled.
         QPoint black(-1, -1);
@@ -547,47 +547,47 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         const QPoint at = whitePixel(p);
-        QTest::mouseClick(p->Rectangle(8), Qt::LeftButton);
-        const QImage before = *p->p;
+        QTest::mouseClick(p->swatch(8), Qt::LeftButton);
+        const QImage before = *p->picture();
         releaseAt(p, at + QPoint(12, 8), QPoint(12 + 800, 8 + 10));
         releaseAt(p, at + QPoint(12, 8), QPoint(5, 5));
-        QCOMPARE(*p->p, before);
+        QCOMPARE(*p->picture(), before);
     }
 
     void canvasToneFollowsClickHeight() {
         PageWindow* p = finishPage1();
         QVERIFY(p);
         mGlobals.iTone = 60;
-        p->Canvas1_MouseUp(10, 300);
+        p->onCanvasClicked(10, 300);
         QCOMPARE(mGlobals.iTone, 59);
-        p->Canvas1_MouseUp(10, 200);
+        p->onCanvasClicked(10, 200);
         QCOMPARE(mGlobals.iTone, 60);
-        p->Canvas1_MouseUp(10, 200);
+        p->onCanvasClicked(10, 200);
         QCOMPARE(mGlobals.iTone, 60);
         mGlobals.bSoundOn = false;
-        p->Canvas1_MouseUp(10, 500);
+        p->onCanvasClicked(10, 500);
         QCOMPARE(mGlobals.iTone, 60);
-        QCOMPARE(p->imyYPos, 200);
+        QCOMPARE(p->lastCanvasY(), 200);
     }
 
     void printInEachState() {
         PageWindow* p = w();
         QAction* print = shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"));
         print->trigger();
-        QVERIFY(page::liveMessageBox(page::BoxKind::Print2));
+        QVERIFY(page::liveInfoBox(page::BoxKind::PrintingUnavailable));
         QCOMPARE(env().printDialogs, 0);
         // Print serves the page in front: with the box in front it does nothing.
         print->trigger();
         QCOMPARE(env().printDialogs, 0);
-        page::liveMessageBox(page::BoxKind::Print2)->PushButton1_Action();
+        page::liveInfoBox(page::BoxKind::PrintingUnavailable)->dismiss();
         settle();
         p->activateWindow();
         playWholePuzzle(p);
         QVERIFY(waitForColouring(p));
         print->trigger();
-        QVERIFY(page::liveMessageBox(page::BoxKind::Print));
+        QVERIFY(page::liveInfoBox(page::BoxKind::PrintingDisabled));
         QCOMPARE(env().pageSetups, 0);
-        page::liveMessageBox(page::BoxKind::Print)->PushButton1_Action();
+        page::liveInfoBox(page::BoxKind::PrintingDisabled)->dismiss();
         settle();
         p->activateWindow();
         // Cancelling the page setup opens no print dialog.
@@ -606,10 +606,10 @@ private slots:
         mGlobals.bPrintOK = true;
         env().pdfPath = QStringLiteral("/nonexistent-folder/page.pdf");
         env().acceptPrintDialog = false;
-        QVERIFY(!p->_FilePrint_Action());
+        QVERIFY(!p->print());
         QVERIFY(env().messages.isEmpty());
         env().acceptPrintDialog = true;
-        QVERIFY(!p->_FilePrint_Action());
+        QVERIFY(!p->print());
         QCOMPARE(env().messages, QStringList{QStringLiteral("The page could not be printed.")});
     }
 
@@ -619,12 +619,12 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         const QPoint at = whitePixel(p);
-        QTest::mouseClick(p->Rectangle(11), Qt::LeftButton); // blue
+        QTest::mouseClick(p->swatch(11), Qt::LeftButton); // blue
         clickAt(p, at + QPoint(12, 8));
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
         mGlobals.bPrintOK = true;
-        QVERIFY(!p->_FilePrint_Action());
+        QVERIFY(!p->print());
         QVERIFY(QFile::exists(env().pdfPath));
         QProcess r;
         r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
@@ -662,14 +662,14 @@ private slots:
     }
 
     void pageTurningRing() {
-        QTest::mouseClick(w()->bbPageBack(), Qt::LeftButton);
+        QTest::mouseClick(w()->backButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 100);
         QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(w());
-        QCOMPARE(w()->stPageNumber()->text(), QStringLiteral("Page 100 of 100"));
+        QCOMPARE(w()->pageNumberLabel()->text(), QStringLiteral("Page 100 of 100"));
         QCOMPARE(env().sounds.last(), QStringLiteral("pageBackWav.wav"));
-        QTest::mouseClick(w()->bbPageForward(), Qt::LeftButton);
+        QTest::mouseClick(w()->forwardButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 1);
         QCOMPARE(env().sounds.last(), QStringLiteral("pageForwardWav.wav"));
@@ -679,18 +679,18 @@ private slots:
     void randomPageNeverRepeatsAndWaitsForItsSound() {
         mGlobals.bSoundOn = false;
         env().randoms = {1}; // the open page: the next page is taken
-        QTest::mouseClick(w()->bbRandomPage(), Qt::LeftButton);
+        QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 2);
         mGlobals.bSoundOn = true;
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();
-        QTest::mouseClick(old->bbRandomPage(), Qt::LeftButton);
+        QTest::mouseClick(old->randomButton(), Qt::LeftButton);
         QCOMPARE(mGlobals.iCurrentPageNumber, 57);
         QVERIFY(old->waitingForRandomSound());
         // While it waits, a second press, a key or a menu command changes nothing.
-        QTest::mouseClick(old->bbPageForward(), Qt::LeftButton);
+        QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
         shell::MenuBar1::instance()->item(QStringLiteral("Go30"))->trigger();
         QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -705,11 +705,11 @@ private slots:
         mGlobals.bSoundOn = false;
         env().randoms = {100};
         mGlobals.iCurrentPageNumber = 57;
-        QTest::mouseClick(w()->bbRandomPage(), Qt::LeftButton);
+        QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 100);
         env().randoms = {100};
-        QTest::mouseClick(w()->bbRandomPage(), Qt::LeftButton);
+        QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 1);
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -727,7 +727,7 @@ private slots:
         QTest::addColumn<bool>("centred");
         QTest::addColumn<QRect>("button");
         QTest::newRow("current colour")
-            << int(page::BoxKind::CurrentColor) << "This circle displays the currently selected color."
+            << int(page::BoxKind::CurrentColour) << "This circle displays the currently selected color."
             << "This circle displays the currently selected color." << QSize(390, 142) << 10
             << QRect(151, 37, 214, 40) << true << QRect(217, 89, 80, 27);
         QTest::newRow("lighter")
@@ -739,11 +739,11 @@ private slots:
             << "Tap the D key on your keyboard to DARKEN the currently selected color." << QSize(420, 142) << 8
             << QRect(149, 28, 264, 51) << false << QRect(226, 91, 80, 25);
         QTest::newRow("print not enabled")
-            << int(page::BoxKind::Print) << "Printing has not been enabled.  Cmd+H for more info."
+            << int(page::BoxKind::PrintingDisabled) << "Printing has not been enabled.  Cmd+H for more info."
             << "Printing has not been enabled.  Press command plus H for more info." << QSize(390, 142) << 7
             << QRect(149, 32, 220, 44) << true << QRect(216, 88, 80, 26);
         QTest::newRow("print in dot-to-dot mode")
-            << int(page::BoxKind::Print2)
+            << int(page::BoxKind::PrintingUnavailable)
             << "Printing is only available in coloring book mode.  Complete the dot to dot to start coloring."
             << "Printing is only available in coloring book mode." << QSize(390, 142) << 7
             << QRect(149, 18, 220, 73) << true << QRect(216, 101, 80, 26);
@@ -759,11 +759,11 @@ private slots:
         QFETCH(QRect, button);
         const auto k = page::BoxKind(kind);
         PageWindow* p = w();
-        if (k != page::BoxKind::Print2)
+        if (k != page::BoxKind::PrintingUnavailable)
             QVERIFY(finishPage1());
         env().spoken.clear();
         switch (k) {
-        case page::BoxKind::CurrentColor:
+        case page::BoxKind::CurrentColour:
             clickAt(p, QPoint(833 + 24, 626 + 24));
             break;
         case page::BoxKind::Lighter:
@@ -772,30 +772,30 @@ private slots:
         case page::BoxKind::Darker:
             clickAt(p, QPoint(823 + 6, 625 + 6));
             break;
-        case page::BoxKind::Print:
-        case page::BoxKind::Print2:
+        case page::BoxKind::PrintingDisabled:
+        case page::BoxKind::PrintingUnavailable:
             shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"))->trigger();
             break;
         }
-        page::MessageBox* box = page::liveMessageBox(k);
+        page::InfoBox* box = page::liveInfoBox(k);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(box->size(), size);
         QCOMPARE(box->minimumSize(), size);
         QCOMPARE(box->maximumSize(), size);
-        QCOMPARE(box->Canvas1()->geometry(), QRect(iconLeft, 7, 128, 128));
-        QCOMPARE(box->StaticText1()->text(), text);
-        QCOMPARE(box->StaticText1()->geometry(), label);
-        QCOMPARE(bool(box->StaticText1()->alignment() & Qt::AlignHCenter), centred);
-        QCOMPARE(box->StaticText1()->font().pixelSize(), 14);
-        QCOMPARE(box->PushButton1()->text(), QStringLiteral("OK"));
-        QCOMPARE(box->PushButton1()->geometry(), button);
-        QVERIFY(box->PushButton1()->isDefault());
+        QCOMPARE(box->iconCanvas()->geometry(), QRect(iconLeft, 7, 128, 128));
+        QCOMPARE(box->textLabel()->text(), text);
+        QCOMPARE(box->textLabel()->geometry(), label);
+        QCOMPARE(bool(box->textLabel()->alignment() & Qt::AlignHCenter), centred);
+        QCOMPARE(box->textLabel()->font().pixelSize(), 14);
+        QCOMPARE(box->okButton()->text(), QStringLiteral("OK"));
+        QCOMPARE(box->okButton()->geometry(), button);
+        QVERIFY(box->okButton()->isDefault());
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, spoken);
         QVERIFY(env().spoken[0].interrupt);
-        QPointer<page::MessageBox> guard(box);
-        QTest::mouseClick(box->PushButton1(), Qt::LeftButton);
+        QPointer<page::InfoBox> guard(box);
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
         settle();
         QVERIFY(!guard);
     }
@@ -804,33 +804,33 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         env().spoken.clear();
-        QTest::mouseClick(p->ovlCurrentColor(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
-        page::MessageBox* box = page::liveMessageBox(page::BoxKind::CurrentColor);
+        QTest::mouseClick(p->currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        page::InfoBox* box = page::liveInfoBox(page::BoxKind::CurrentColour);
         QVERIFY(box);
         QCOMPARE(box->size(), QSize(390, 142));
-        QCOMPARE(box->StaticText1()->text(), QStringLiteral("This circle displays the currently selected color."));
+        QCOMPARE(box->textLabel()->text(), QStringLiteral("This circle displays the currently selected color."));
         QCOMPARE(env().spoken.size(), 1);
         QVERIFY(env().spoken[0].interrupt);
-        QTest::mouseClick(p->ovlCurrentColor(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
-        QCOMPARE(page::liveMessageBox(page::BoxKind::CurrentColor), box);
+        QTest::mouseClick(p->currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        QCOMPARE(page::liveInfoBox(page::BoxKind::CurrentColour), box);
         QCOMPARE(env().spoken.size(), 1);
-        QPointer<page::MessageBox> guard(box);
+        QPointer<page::InfoBox> guard(box);
         QTest::keyClick(box, Qt::Key_Return);
         settle();
         QVERIFY(!guard);
-        QVERIFY(!page::liveMessageBox(page::BoxKind::CurrentColor));
+        QVERIFY(!page::liveInfoBox(page::BoxKind::CurrentColour));
         // The print boxes speak their own texts.
         mGlobals.bPrintOK = false;
-        p->_FilePrint_Action();
+        p->print();
         QCOMPARE(env().spoken.last().text,
                  QStringLiteral("Printing has not been enabled.  Press command plus H for more info."));
-        QCOMPARE(page::liveMessageBox(page::BoxKind::Print)->StaticText1()->text(),
+        QCOMPARE(page::liveInfoBox(page::BoxKind::PrintingDisabled)->textLabel()->text(),
                  QStringLiteral("Printing has not been enabled.  Cmd+H for more info."));
         // With sound off a box opens silently.
         mGlobals.bSoundOn = false;
-        QTest::mouseClick(p->stDarker(), Qt::LeftButton);
-        QVERIFY(page::liveMessageBox(page::BoxKind::Darker));
-        QCOMPARE(page::liveMessageBox(page::BoxKind::Darker)->size(), QSize(420, 142));
+        QTest::mouseClick(p->darkerLabel(), Qt::LeftButton);
+        QVERIFY(page::liveInfoBox(page::BoxKind::Darker));
+        QCOMPARE(page::liveInfoBox(page::BoxKind::Darker)->size(), QSize(420, 142));
         QCOMPARE(env().spoken.size(), 2);
     }
 
@@ -841,15 +841,15 @@ private slots:
         for (int i = 0; i < 25; ++i) {
             clickDot(p, i);
             clickDot(p, i + 1);
-            QCOMPARE(p->iLineCount, i + 1);
-            QVERIFY(!p->Line1(i)->isHidden());
+            QCOMPARE(p->revealedLineCount(), i + 1);
+            QVERIFY(!p->line(i)->isHidden());
         }
         QCOMPARE(p->content()->width(), 835);
         QVERIFY(waitForColouring(p));
         QCOMPARE(p->content()->width(), 895);
         const QPoint at = whitePixel(p);
         clickAt(p, QPoint(825 + 30, 309 + 15)); // Rectangle6, pale yellow
-        QCOMPARE(p->cSelectedColor, QColor(255, 255, 204));
+        QCOMPARE(p->selectedColour(), QColor(255, 255, 204));
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffccu);
         QTest::keyClick(p, 'd');
@@ -870,9 +870,9 @@ private slots:
         clickAt(w(), QPoint(12 + 35, 651 + 11)); // "<"
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 1);
-        QVERIFY(w()->bDotToDotMode);
-        QCOMPARE(w()->iLineCount, 0);
-        QVERIFY(!w()->Oval1(0)->isHidden());
+        QVERIFY(w()->isDotToDotMode());
+        QCOMPARE(w()->revealedLineCount(), 0);
+        QVERIFY(!w()->dot(0)->isHidden());
     }
 };
 

@@ -22,9 +22,9 @@
 #include <tuple>
 
 using namespace testsupport;
-using page::kStLetters;
-using page::kStLower;
-using page::kStNumbers;
+using page::kLetterLabels;
+using page::kLowerCaseLabels;
+using page::kNumberLabels;
 using page::PagePuzzle;
 using page::PageWindow;
 using page::Parent;
@@ -54,8 +54,8 @@ const std::set<int> kOnlyNumbers = {5,  6,  8,  9,  11, 12, 15, 17, 18, 21, 22, 
                                     47, 49, 53, 56, 59, 62, 65, 67, 70, 73, 75, 78, 81, 84, 87, 90, 92, 95, 98};
 // Pages that hold all three arrays, and which of them they show.
 const std::map<int, std::set<int>> kThreeArrays = {
-    {2, {kStNumbers}},  {3, {kStLower}},  {7, {kStNumbers}},           {27, {kStLetters}},
-    {29, {kStNumbers}}, {30, {kStLower}}, {31, {kStLower, kStLetters}}, {34, {kStLetters, kStLower, kStNumbers}},
+    {2, {kNumberLabels}},  {3, {kLowerCaseLabels}},  {7, {kNumberLabels}},           {27, {kLetterLabels}},
+    {29, {kNumberLabels}}, {30, {kLowerCaseLabels}}, {31, {kLowerCaseLabels, kLetterLabels}}, {34, {kLetterLabels, kLowerCaseLabels, kNumberLabels}},
 };
 const std::map<int, int> kNumbersCount = {{5, 38},  {6, 31},  {7, 31},  {11, 32}, {12, 48},
                                           {15, 28}, {22, 38}, {24, 44}, {29, 30}, {34, 31}};
@@ -69,10 +69,10 @@ const std::set<int> kOffsetMinus2 = {31, 40, 65, 68, 80, 82, 93};
 enum Kind { kDot, kLabel };
 const std::set<std::tuple<int, int, int, int>> kWindowChildren = {
     {58, kDot, 0, 6},           {58, kDot, 0, 7},           {70, kDot, 0, 0},           {94, kDot, 0, 0},
-    {18, kDot, 0, 23},          {22, kDot, 0, 0},           {31, kLabel, kStLower, 18}, {67, kLabel, kStNumbers, 4},
-    {67, kLabel, kStNumbers, 5}, {70, kLabel, kStNumbers, 16}, {84, kLabel, kStNumbers, 0},
-    {94, kLabel, kStLetters, 0}, {21, kLabel, kStNumbers, 24}, {22, kLabel, kStNumbers, 37},
-    {34, kLabel, kStLetters, 28}, {34, kLabel, kStLetters, 29}, {34, kLabel, kStLetters, 30},
+    {18, kDot, 0, 23},          {22, kDot, 0, 0},           {31, kLabel, kLowerCaseLabels, 18}, {67, kLabel, kNumberLabels, 4},
+    {67, kLabel, kNumberLabels, 5}, {70, kLabel, kNumberLabels, 16}, {84, kLabel, kNumberLabels, 0},
+    {94, kLabel, kLetterLabels, 0}, {21, kLabel, kNumberLabels, 24}, {22, kLabel, kNumberLabels, 37},
+    {34, kLabel, kLetterLabels, 28}, {34, kLabel, kLetterLabels, 29}, {34, kLabel, kLetterLabels, 30},
 };
 
 // Line elements placed outside the window (besides page 22's refused pairs).
@@ -83,13 +83,13 @@ const std::set<int> kOneLineSpare = {59, 64, 84, 96};
 
 // Labels that stand nearer another dot than their own; each was looked at and
 // is where the page puts it.
-const std::set<std::tuple<int, int, int>> kNotNearest = {{14, kStLower, 22}, {48, kStLower, 14}, {59, kStNumbers, 22}};
+const std::set<std::tuple<int, int, int>> kNotNearest = {{14, kLowerCaseLabels, 22}, {48, kLowerCaseLabels, 14}, {59, kNumberLabels, 22}};
 
 bool presentArray(int n, int a) {
     if (kThreeArrays.count(n))
         return true;
-    return (a == kStLetters && kOnlyLetters.count(n)) || (a == kStLower && kOnlyLower.count(n)) ||
-           (a == kStNumbers && kOnlyNumbers.count(n));
+    return (a == kLetterLabels && kOnlyLetters.count(n)) || (a == kLowerCaseLabels && kOnlyLower.count(n)) ||
+           (a == kNumberLabels && kOnlyNumbers.count(n));
 }
 
 bool shownArray(int n, int a) {
@@ -101,16 +101,16 @@ bool shownArray(int n, int a) {
 int expectedLabelCount(int n, int a) {
     if (!presentArray(n, a))
         return 0;
-    if (a == kStNumbers)
+    if (a == kNumberLabels)
         return kNumbersCount.count(n) ? kNumbersCount.at(n) : 25;
-    if (a == kStLetters && n == 34)
+    if (a == kLetterLabels && n == 34)
         return 31;
     return 26;
 }
 
 int expectedOffset(int n, int a) {
     if (n == 34)
-        return a == kStLetters ? 0 : a == kStNumbers ? 6 : -2;
+        return a == kLetterLabels ? 0 : a == kNumberLabels ? 6 : -2;
     if (kOffsetPlus2.count(n))
         return 2;
     if (kOffsetZero.count(n))
@@ -126,16 +126,16 @@ std::optional<std::pair<int, int>> expectedPark(int n, int a) {
     if (count == 0)
         return std::nullopt;
     if (n == 34)
-        return a == kStLetters ? std::optional(std::pair(0, 27)) : std::nullopt;
+        return a == kLetterLabels ? std::optional(std::pair(0, 27)) : std::nullopt;
     if (n == 2 || n == 3 || shownArray(n, a))
         return std::pair(0, count - 1);
     return std::nullopt;
 }
 
 int expectedParkLeft(int n, int a) {
-    if (a == kStLower && n == 63)
+    if (a == kLowerCaseLabels && n == 63)
         return 12;
-    return a == kStLetters ? 12 : a == kStLower ? 50 : 90;
+    return a == kLetterLabels ? 12 : a == kLowerCaseLabels ? 50 : 90;
 }
 
 QPoint expectedCanvas(int n) {
@@ -297,7 +297,7 @@ PageWindow* openPage(int n) {
 QList<int> shownLines(PageWindow* w) {
     QList<int> out;
     for (int i = 0; i < w->lineCount(); ++i)
-        if (!w->Line1(i)->isHidden())
+        if (!w->line(i)->isHidden())
             out << i;
     return out;
 }
@@ -309,7 +309,7 @@ void clickPair(PageWindow* w, int i) {
 
 // The page has started its turn; let it turn without its full pause.
 bool turnNow(PageWindow* w) {
-    QTimer* t = w->tmrDotToDotFinished();
+    QTimer* t = w->completionTimer();
     if (!t->isActive() || t->interval() != 750)
         return false;
     t->start(1);
@@ -317,7 +317,7 @@ bool turnNow(PageWindow* w) {
 }
 
 QPoint swatchPoint(PageWindow* w, int n) {
-    return windowPos(w, w->Rectangle(n)) + QPoint(32, 16);
+    return windowPos(w, w->swatch(n)) + QPoint(32, 16);
 }
 
 } // namespace
@@ -549,14 +549,14 @@ private slots:
         QVERIFY2(same({l.x1, l.y1}, {l.x2, l.y2}), qPrintable(pt({l.x1, l.y1}) + pt({l.x2, l.y2})));
         clickPair(w, line);
         QCOMPARE(shownLines(w), QList<int>{line});
-        page::LineItem* li = w->Line1(line);
+        page::LineItem* li = w->line(line);
         QWidget* parent = li->parentWidget();
         const QPoint a = windowPoint(w, parent, li->end1()), b = windowPoint(w, parent, li->end2());
         QVERIFY2(same(a, b), qPrintable(pt(a) + pt(b)));
         // The live dots' centres, read back from the window.
         auto centre = [&](int d) {
-            const QRect g = w->Oval1(d)->geometry();
-            return windowPoint(w, w->Oval1(d)->parentWidget(), g.topLeft() + QPoint(g.width() / 2, g.height() / 2));
+            const QRect g = w->dot(d)->geometry();
+            return windowPoint(w, w->dot(d)->parentWidget(), g.topLeft() + QPoint(g.width() / 2, g.height() / 2));
         };
         QVERIFY((a == centre(line) && b == centre(line + 1)) || (b == centre(line) && a == centre(line + 1)));
     }
@@ -582,14 +582,14 @@ private slots:
         const PagePuzzle& p = w->puzzle();
         QCOMPARE(p.page, n);
         QCOMPARE(w->content()->size(), QSize(835, 685));
-        QCOMPARE(w->stPageNumber()->text(), QStringLiteral("Page %1 of 100").arg(n));
-        QCOMPARE(w->stPageNumber()->textSize(), base + 6);
-        QCOMPARE(w->stillustrationTag()->text(), expectedInstruction(n));
-        QCOMPARE(w->stillustrationTag()->textSize(), base + 6);
-        QCOMPARE(w->Canvas1()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
-        QVERIFY(w->bDotToDotMode);
-        QCOMPARE(w->iLineCount, 0);
-        QCOMPARE(w->iTotalLinesForThisPuzzle, p.target);
+        QCOMPARE(w->pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
+        QCOMPARE(w->pageNumberLabel()->textSize(), base + 6);
+        QCOMPARE(w->captionLabel()->text(), expectedInstruction(n));
+        QCOMPARE(w->captionLabel()->textSize(), base + 6);
+        QCOMPARE(w->canvas()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
+        QVERIFY(w->isDotToDotMode());
+        QCOMPARE(w->revealedLineCount(), 0);
+        QCOMPARE(w->linesToFinish(), p.target);
         QCOMPARE(w->dotCount(), kDotCount.count(n) ? kDotCount.at(n) : 36);
         QCOMPARE(w->lineCount(), kLineCount.count(n) ? kLineCount.at(n) : 36);
         for (int a = 0; a < page::kArrayCount; ++a)
@@ -597,12 +597,12 @@ private slots:
 
         Problems pr;
         auto parentOk = [&](QWidget* widget, Parent parent) {
-            QWidget* expected = parent == Parent::Canvas ? static_cast<QWidget*>(w->Canvas1()) : w->content();
+            QWidget* expected = parent == Parent::Canvas ? static_cast<QWidget*>(w->canvas()) : w->content();
             return widget->parentWidget() == expected;
         };
         for (int i = 0; i < w->dotCount(); ++i) {
             const page::DotData& d = p.dots[i];
-            page::Oval* o = w->Oval1(i);
+            page::Oval* o = w->dot(i);
             pr.expect(windowPos(w, o) == QPoint(d.x, d.y) && o->size() == QSize(d.w, d.h),
                       QStringLiteral("dot %1 at %2").arg(i).arg(pt(windowPos(w, o))));
             pr.expect(o->isHidden() == !d.shown, QStringLiteral("dot %1 visibility").arg(i));
@@ -615,7 +615,7 @@ private slots:
         }
         for (int i = 0; i < w->lineCount(); ++i) {
             const page::LineData& l = p.lines[i];
-            page::LineItem* li = w->Line1(i);
+            page::LineItem* li = w->line(i);
             const QPoint a = windowPoint(w, li->parentWidget(), li->end1());
             const QPoint b = windowPoint(w, li->parentWidget(), li->end2());
             pr.expect(a == QPoint(l.x1, l.y1) && b == QPoint(l.x2, l.y2),
@@ -687,33 +687,33 @@ private slots:
         } else {
             // Pages that finish before every pair: stop at the target.
             for (int i : pairs) {
-                if (w->iLineCount == p.target)
+                if (w->revealedLineCount() == p.target)
                     break;
-                QVERIFY(!w->bDotToDotFinished);
+                QVERIFY(!w->isDotToDotFinished());
                 clickPair(w, i);
                 clicked << i;
             }
         }
-        QCOMPARE(w->iLineCount, p.target);
-        QVERIFY(w->bDotToDotFinished);
-        QVERIFY(!w->bDotToDotMode);
+        QCOMPARE(w->revealedLineCount(), p.target);
+        QVERIFY(w->isDotToDotFinished());
+        QVERIFY(!w->isDotToDotMode());
         QCOMPARE(shownLines(w), clicked);
-        QVERIFY(!w->bColoringMode);
+        QVERIFY(!w->isColouringMode());
         QVERIFY(turnNow(w));
         QCOMPARE(mGlobals.iCurrentPageNumber, n);
         QCOMPARE(w->content()->width(), 895);
-        QCOMPARE(w->stillustrationTag()->text(), mGlobals.mSetCaption2(n));
-        QCOMPARE(w->stillustrationTag()->text().isEmpty(), n > 50);
+        QCOMPARE(w->captionLabel()->text(), mGlobals.mSetCaption2(n));
+        QCOMPARE(w->captionLabel()->text().isEmpty(), n > 50);
         QVERIFY(env().messages.isEmpty());
 
         Problems pr;
         for (int i = 0; i < w->dotCount(); ++i) {
-            page::Oval* o = w->Oval1(i);
+            page::Oval* o = w->dot(i);
             pr.expect(o->isHidden() && !o->isEnabled() && windowPos(w, o) == kDotLinePark,
                       QStringLiteral("dot %1 not parked: %2").arg(i).arg(pt(windowPos(w, o))));
         }
         for (int i = 0; i < w->lineCount(); ++i) {
-            page::LineItem* li = w->Line1(i);
+            page::LineItem* li = w->line(i);
             const QPoint at = windowPoint(w, li->parentWidget(), QPoint(li->left(), li->top()));
             pr.expect(li->isHidden() && !li->isEnabled() && at == kDotLinePark,
                       QStringLiteral("line %1 not parked: %2").arg(i).arg(pt(at)));
@@ -742,23 +742,23 @@ private slots:
                 pr.expect(w->extraLabel(QLatin1String(name))->textSize() == 36,
                           QLatin1String(name) + QStringLiteral(" not at size 36"));
         for (int s = 1; s <= 20; ++s)
-            pr.expect(!w->Rectangle(s)->isHidden() && w->Rectangle(s)->isEnabled(),
+            pr.expect(!w->swatch(s)->isHidden() && w->swatch(s)->isEnabled(),
                       QStringLiteral("swatch %1 not ready").arg(s));
-        pr.expect(!w->ovlCurrentColor()->isHidden(), QStringLiteral("no current colour"));
+        pr.expect(!w->currentColourOval()->isHidden(), QStringLiteral("no current colour"));
         QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
 
         // A page without its own colouring picture colours a blank white one.
-        QVERIFY(w->p);
-        QCOMPARE(w->p->size(), QSize(800, 600));
+        QVERIFY(w->picture());
+        QCOMPARE(w->picture()->size(), QSize(800, 600));
         if (!mGlobals.mColoringPagePicturePicker(QStringLiteral("Picture%1").arg(n))) {
-            QImage white(800, 600, w->p->format());
+            QImage white(800, 600, w->picture()->format());
             white.fill(Qt::white);
-            QCOMPARE(*w->p, white);
+            QCOMPARE(*w->picture(), white);
         }
 
         // A fill lands on the picture pixel under the click, at this page's own
         // canvas place: an outline closes off single pixels at two corners.
-        QImage& pic = *w->p;
+        QImage& pic = *w->picture();
         pic.fill(Qt::white);
         {
             QPainter painter(&pic);
@@ -768,8 +768,8 @@ private slots:
             painter.drawLine(1, 0, 1, 599);    // column 0 apart from the rest
         }
         clickAt(w, swatchPoint(w, 1));
-        QCOMPARE(w->cSelectedColor, QColor(255, 0, 0));
-        const QPoint origin = windowPos(w, w->Canvas1());
+        QCOMPARE(w->selectedColour(), QColor(255, 0, 0));
+        const QPoint origin = windowPos(w, w->canvas());
         QCOMPARE(origin, expectedCanvas(n));
         for (QPoint px : {QPoint(10, 10), QPoint(789, 589)}) {
             clickAt(w, origin + px);
@@ -825,8 +825,8 @@ private slots:
         for (int d : clicks)
             clickDot(w, d);
         QCOMPARE(shownLines(w), lines);
-        QCOMPARE(w->iLineCount, lines.size());
-        QVERIFY(!w->bDotToDotFinished);
+        QCOMPARE(w->revealedLineCount(), lines.size());
+        QVERIFY(!w->isDotToDotFinished());
         QVERIFY(env().messages.isEmpty());
     }
 
@@ -853,18 +853,18 @@ private slots:
         pairs.removeOne(skipped);
         QCOMPARE(pairs.size(), p.target);
         for (int k = 0; k < pairs.size(); ++k) {
-            QVERIFY2(!w->bDotToDotFinished, qPrintable(QStringLiteral("finished before pair %1").arg(pairs[k])));
-            const int before = w->iLineCount;
+            QVERIFY2(!w->isDotToDotFinished(), qPrintable(QStringLiteral("finished before pair %1").arg(pairs[k])));
+            const int before = w->revealedLineCount();
             clickPair(w, pairs[k]);
-            QCOMPARE(w->iLineCount, before + 1);
+            QCOMPARE(w->revealedLineCount(), before + 1);
         }
-        QVERIFY(w->bDotToDotFinished);
-        QVERIFY(w->Line1(skipped)->isHidden());
+        QVERIFY(w->isDotToDotFinished());
+        QVERIFY(w->line(skipped)->isHidden());
         // A line revealed outside the window counts but shows nothing.
         for (int i : pairs)
             if (!canvasRect(p).contains(lineBox(p.lines[i]))) {
-                QVERIFY(!w->Line1(i)->isHidden());
-                QVERIFY(!QRect(windowPos(w, w->Line1(i)), w->Line1(i)->size()).intersects(kWindowAtColouring));
+                QVERIFY(!w->line(i)->isHidden());
+                QVERIFY(!QRect(windowPos(w, w->line(i)), w->line(i)->size()).intersects(kWindowAtColouring));
             }
         QVERIFY(turnNow(w));
         QCOMPARE(w->content()->width(), 895);
@@ -882,15 +882,15 @@ private slots:
         PageWindow* w = openPage(n);
         QVERIFY(w);
         const PagePuzzle& p = w->puzzle();
-        QCOMPARE(w->Canvas1()->pos(), kCanvas.at(n));
+        QCOMPARE(w->canvas()->pos(), kCanvas.at(n));
         for (int d = 0; d < p.usedDots; ++d) {
             if (!kWindowAtColouring.contains(p.dots[d].centre()))
                 continue;
             env().randoms = {1}; // the first flash colour, red
             clickAt(w, p.dots[d].centre());
-            QVERIFY2(w->Oval1(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
-            QVERIFY(w->iClickCount == 2 ? w->iFirstDotIndexValue == d : w->iSecondDotIndexValue == d);
-            w->tmrOvalReset_Action();
+            QVERIFY2(w->dot(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
+            QVERIFY(w->clickInPair() == 2 ? w->firstDot() == d : w->secondDot() == d);
+            w->endDotFlash();
         }
 
         // The page's own colouring picture: a fill at a white pixel well inside a
@@ -916,9 +916,9 @@ private slots:
         QCOMPARE(pixelAt(w, at.x(), at.y()), 0xff0000u);
         if (!hasPicture) {
             // A blank picture is one region: the fill takes all of it.
-            QImage red(800, 600, w->p->format());
+            QImage red(800, 600, w->picture()->format());
             red.fill(QColor(255, 0, 0));
-            QCOMPARE(*w->p, red);
+            QCOMPARE(*w->picture(), red);
         }
     }
 
@@ -937,7 +937,7 @@ private slots:
         QFETCH(int, dot);
         PageWindow* w = openPage(n);
         QVERIFY(w);
-        page::Oval* o = w->Oval1(dot);
+        page::Oval* o = w->dot(dot);
         const QSize size = o->size();
         QCOMPARE(size, QSize(w->puzzle().dots[dot].w, w->puzzle().dots[dot].h));
         auto painting = [&](QWidget::RenderFlags flags) {
@@ -968,7 +968,7 @@ private slots:
         env().randoms = {1};
         clickAt(w, origin + QPoint(size.width() / 2, 0));
         QCOMPARE(o->fillColor(), QColor(255, 0, 0));
-        w->tmrOvalReset_Action();
+        w->endDotFlash();
     }
 
     // Where two dots overlap, the dot created later lies on top and takes the
@@ -987,7 +987,7 @@ private slots:
         PageWindow* w = openPage(n);
         QVERIFY(w);
         auto area = [&](int d) {
-            page::Oval* o = w->Oval1(d);
+            page::Oval* o = w->dot(d);
             return o->mask().translated(windowPos(w, o));
         };
         const QRegion shared = area(top).intersected(area(under));
@@ -995,7 +995,7 @@ private slots:
         for (const QRect& r : shared)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
-                    QVERIFY2(w->content()->childAt(x, y) == w->Oval1(top), qPrintable(pt({x, y})));
+                    QVERIFY2(w->content()->childAt(x, y) == w->dot(top), qPrintable(pt({x, y})));
     }
 
     // Labels laid over the picture stay readable above a fill under them.
@@ -1006,9 +1006,9 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::newRow("28 Summer") << 28 << QStringLiteral("stTag") << -1 << -1;
         QTest::newRow("28 vacation") << 28 << QStringLiteral("stTag2") << -1 << -1;
-        QTest::newRow("34 day number 1") << 34 << QString() << int(kStNumbers) << 0;
-        QTest::newRow("34 day number 31") << 34 << QString() << int(kStNumbers) << 30;
-        QTest::newRow("34 Sunday") << 34 << QString() << int(kStLower) << 0;
+        QTest::newRow("34 day number 1") << 34 << QString() << int(kNumberLabels) << 0;
+        QTest::newRow("34 day number 31") << 34 << QString() << int(kNumberLabels) << 30;
+        QTest::newRow("34 Sunday") << 34 << QString() << int(kLowerCaseLabels) << 0;
     }
     void labelsStayAboveFills() {
         QFETCH(int, n);
@@ -1024,8 +1024,8 @@ private slots:
         QVERIFY(!label->isHidden());
         const QRect box(windowPos(w, label), label->size());
         // A white picture, so the fill under the label reaches all of it.
-        w->p->fill(Qt::white);
-        w->Canvas1()->update();
+        w->picture()->fill(Qt::white);
+        w->canvas()->update();
         auto count = [&](auto pred) {
             const QImage img = w->content()->grab().toImage();
             const qreal dpr = img.devicePixelRatio();
@@ -1041,9 +1041,9 @@ private slots:
         const int darkBefore = count(dark);
         QVERIFY2(darkBefore > 5, "the label draws no text here");
         clickAt(w, swatchPoint(w, 5)); // yellow
-        QCOMPARE(w->cSelectedColor, QColor(255, 255, 0));
+        QCOMPARE(w->selectedColour(), QColor(255, 255, 0));
         clickAt(w, box.center());
-        const QPoint under = box.center() - w->Canvas1()->pos();
+        const QPoint under = box.center() - w->canvas()->pos();
         QCOMPARE(pixelAt(w, under.x(), under.y()), 0xffff00u);
         // Edge pixels blend with the new colour, so the count may move a little.
         const int darkAfter = count(dark);

@@ -67,16 +67,16 @@ private slots:
             switch (turn % 4) {
             case 0:
                 mGlobals.bSoundOn = true;
-                QTest::mouseClick(w->bbPageForward(), Qt::LeftButton);
+                QTest::mouseClick(w->forwardButton(), Qt::LeftButton);
                 break;
             case 1:
                 mGlobals.bSoundOn = true;
-                QTest::mouseClick(w->bbPageBack(), Qt::LeftButton);
+                QTest::mouseClick(w->backButton(), Qt::LeftButton);
                 break;
             case 2:
                 // Sound off: with it on the turn waits for the random sound.
                 mGlobals.bSoundOn = false;
-                QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+                QTest::mouseClick(w->randomButton(), Qt::LeftButton);
                 break;
             case 3:
                 shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();

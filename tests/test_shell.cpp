@@ -152,12 +152,17 @@ private slots:
         QCOMPARE(shell::liveWindowCount(), 1);
         page::PageWindow* w = shell::liveWindow(n);
         QVERIFY(w);
-        QCOMPARE(w->stPageNumber()->text(), QStringLiteral("Page %1 of 100").arg(n));
+        QCOMPARE(w->pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
         // Opening again gives the same window, not reset.
-        w->iLineCount = 3;
+        int pair = 0;
+        while (!w->puzzle().lineAccepted(pair))
+            ++pair;
+        clickDot(w, pair);
+        clickDot(w, pair + 1);
+        QCOMPARE(w->revealedLineCount(), 1);
         mGlobals.mOpenNewPage(n);
         QCOMPARE(shell::liveWindow(n), w);
-        QCOMPARE(w->iLineCount, 3);
+        QCOMPARE(w->revealedLineCount(), 1);
         mGlobals.mClosePage(n);
         QCOMPARE(shell::liveWindowCount(), 0);
         settle();
@@ -204,13 +209,13 @@ private slots:
         page::PageWindow* w = currentPage();
         clickDot(w, 0);
         clickDot(w, 1);
-        QCOMPARE(w->iLineCount, 1);
+        QCOMPARE(w->revealedLineCount(), 1);
         QPointer<page::PageWindow> old(w);
         go30->trigger();
         settle();
         QVERIFY(!old);
-        QCOMPARE(currentPage()->iLineCount, 0);
-        QVERIFY(currentPage()->bDotToDotMode);
+        QCOMPARE(currentPage()->revealedLineCount(), 0);
+        QVERIFY(currentPage()->isDotToDotMode());
         QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
     }
 
@@ -306,7 +311,7 @@ private slots:
         QTimer::singleShot(0, w, [w, how, duringRandomWait] {
             if (duringRandomWait) {
                 env().randoms = {40};
-                QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+                QTest::mouseClick(w->randomButton(), Qt::LeftButton);
                 QVERIFY(w->waitingForRandomSound());
             }
             if (how == QLatin1String("Ctrl+Q")) {
@@ -597,7 +602,7 @@ private slots:
         page::PageWindow* w = currentPage();
         QVERIFY(w);
         env().randoms = {40};
-        QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+        QTest::mouseClick(w->randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 40);
         QVERIFY(currentPage());
@@ -618,7 +623,7 @@ private slots:
         QVERIFY(env().messages.isEmpty());
         // With no random sound the random page turns at once.
         env().randoms = {40};
-        QTest::mouseClick(w->bbRandomPage(), Qt::LeftButton);
+        QTest::mouseClick(w->randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 40);
         QVERIFY(currentPage());

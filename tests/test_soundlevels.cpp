@@ -149,7 +149,7 @@ private slots:
         // The caption of page 1, synthesised as the program speaks it, at its
         // speech level.
         startProgram();
-        const QString caption = currentPage()->stillustrationTag()->text();
+        const QString caption = currentPage()->captionLabel()->text();
         stopProgram();
         QVERIFY(!caption.isEmpty());
         const platform::SpeechSamples speech = platform::synthesiseSpeech(caption);

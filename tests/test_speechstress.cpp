@@ -41,7 +41,7 @@ private slots:
 
         page::PageWindow* p = currentPage();
         QVERIFY(p);
-        const QPoint caption = p->stillustrationTag()->geometry().center();
+        const QPoint caption = p->captionLabel()->geometry().center();
         // The colour circle, D and L each open a box that speaks.
         const QPoint boxControls[] = {{833 + 24, 626 + 24}, {823 + 6, 625 + 6}, {879 + 6, 625 + 6}};
 
@@ -55,9 +55,9 @@ private slots:
             if (speaking)
                 ++cuts;
             QTest::qWait(int(random.bounded(60)));
-            for (auto kind : {page::BoxKind::CurrentColor, page::BoxKind::Darker, page::BoxKind::Lighter})
-                if (page::MessageBox* box = page::liveMessageBox(kind))
-                    box->PushButton1_Action();
+            for (auto kind : {page::BoxKind::CurrentColour, page::BoxKind::Darker, page::BoxKind::Lighter})
+                if (page::InfoBox* box = page::liveInfoBox(kind))
+                    box->dismiss();
             settle();
             p->activateWindow();
         }

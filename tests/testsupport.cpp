@@ -180,11 +180,11 @@ void playWholePuzzle(page::PageWindow* w) {
 
 bool waitForColouring(page::PageWindow* w) {
     QPointer<page::PageWindow> guard(w);
-    return QTest::qWaitFor([&] { return !guard || guard->bColoringMode; }, 3000) && guard;
+    return QTest::qWaitFor([&] { return !guard || guard->isColouringMode(); }, 3000) && guard;
 }
 
 QRgb pixelAt(page::PageWindow* w, int x, int y) {
-    return w->p ? w->p->pixel(x, y) & 0xffffff : 0;
+    return w->picture() ? w->picture()->pixel(x, y) & 0xffffff : 0;
 }
 
 } // namespace testsupport

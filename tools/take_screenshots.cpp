@@ -52,14 +52,14 @@ int main(int argc, char** argv) {
     page::PageWindow* w = shell::liveWindow(1);
     save(w, out + QStringLiteral("/page1.png"));
     for (int i = 0; i < 12; ++i) {
-        w->Oval1_MouseUp(i);
-        w->Oval1_MouseUp(i + 1);
+        w->onDotClicked(i);
+        w->onDotClicked(i + 1);
     }
     pump(300);
     save(w, out + QStringLiteral("/page1-joining.png"));
     for (int i = 12; i < 25; ++i) {
-        w->Oval1_MouseUp(i);
-        w->Oval1_MouseUp(i + 1);
+        w->onDotClicked(i);
+        w->onDotClicked(i + 1);
     }
     pump(1000);
     // Paint a few regions the way a child would: pick a swatch, click a region.
@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
     int s = 0;
     for (int y = 30; y < 590; y += 11)
         for (int x = 30; x < 790; x += 13)
-            if (w->p && (w->p->pixel(x, y) & 0xffffff) == 0xffffff && s < 11) {
-                w->Rectangle_MouseUp(swatches[s]);
-                w->Canvas1_MouseUp(x, y);
+            if (w->picture() && (w->picture()->pixel(x, y) & 0xffffff) == 0xffffff && s < 11) {
+                w->selectSwatch(swatches[s]);
+                w->onCanvasClicked(x, y);
                 ++s;
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));

@@ -15,17 +15,17 @@ QPoint takeClick(QMouseEvent* e) {
 } // namespace
 
 void Clickable::mousePressEvent(QMouseEvent* e) {
-    const QPoint at = takeClick(e);
-    emit mouseDown(at.x(), at.y());
+    // Taking the press is what brings this control the matching release.
+    takeClick(e);
 }
 
 void Clickable::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint at = takeClick(e);
-    emit mouseUp(at.x(), at.y());
+    emit released(at.x(), at.y());
 }
 
-void Clickable::enterEvent(QEnterEvent*) { emit mouseEnter(); }
-void Clickable::leaveEvent(QEvent*) { emit mouseExit(); }
+void Clickable::enterEvent(QEnterEvent*) { emit hoverEntered(); }
+void Clickable::leaveEvent(QEvent*) { emit hoverLeft(); }
 
 Canvas::Canvas(QWidget* parent) : Clickable(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -44,7 +44,7 @@ void Canvas::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, *m_backdrop);
 }
 
-Oval::Oval(QWidget* parent, int index, int borderWidth) : Clickable(parent), m_index(index), m_border(borderWidth) {
+Oval::Oval(QWidget* parent, int borderWidth) : Clickable(parent), m_border(borderWidth) {
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -94,7 +94,7 @@ void Oval::paintEvent(QPaintEvent*) {
     drawOval(p);
 }
 
-FilledRect::FilledRect(QWidget* parent, int index) : Clickable(parent), m_index(index) {
+FilledRect::FilledRect(QWidget* parent) : Clickable(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -123,8 +123,7 @@ constexpr int kPen = 5;
 constexpr int kMargin = 3; // room for half the pen and its round cap
 } // namespace
 
-LineItem::LineItem(QWidget* parent, int index, QPoint a, QPoint b)
-    : QWidget(parent), m_index(index), m_a(a), m_b(b) {
+LineItem::LineItem(QWidget* parent, QPoint a, QPoint b) : QWidget(parent), m_a(a), m_b(b) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     place();
@@ -149,7 +148,7 @@ void LineItem::paintEvent(QPaintEvent*) {
     p.drawLine(m_a - o, m_b - o);
 }
 
-StaticText::StaticText(QWidget* parent, int index) : QLabel(parent), m_index(index) {
+StaticText::StaticText(QWidget* parent) : QLabel(parent) {
     setFocusPolicy(Qt::NoFocus);
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -186,16 +185,16 @@ void StaticText::setMouseTransparent(bool transparent) {
 }
 
 void StaticText::mousePressEvent(QMouseEvent* e) {
-    const QPoint at = takeClick(e);
-    emit mouseDown(at.x(), at.y());
+    // Taking the press is what brings this control the matching release.
+    takeClick(e);
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint at = takeClick(e);
-    emit mouseUp(at.x(), at.y());
+    emit released(at.x(), at.y());
 }
 
-void StaticText::enterEvent(QEnterEvent*) { emit mouseEnter(); }
-void StaticText::leaveEvent(QEvent*) { emit mouseExit(); }
+void StaticText::enterEvent(QEnterEvent*) { emit hoverEntered(); }
+void StaticText::leaveEvent(QEvent*) { emit hoverLeft(); }
 
 } // namespace page

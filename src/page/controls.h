@@ -13,16 +13,16 @@ class QPainter;
 
 namespace page {
 
-// A widget that reports presses and releases in its own coordinates.
+// A widget that reports releases in its own coordinates, and the mouse coming and going.
 class Clickable : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
 signals:
-    void mouseDown(int x, int y);
-    void mouseUp(int x, int y);
-    void mouseEnter();
-    void mouseExit();
+    // The button that was pressed on the control is let go, at this point.
+    void released(int x, int y);
+    void hoverEntered();
+    void hoverLeft();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -50,8 +50,7 @@ private:
 class Oval : public Clickable {
     Q_OBJECT
 public:
-    Oval(QWidget* parent, int index, int borderWidth);
-    int index() const { return m_index; }
+    Oval(QWidget* parent, int borderWidth);
     QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& c);
 
@@ -61,7 +60,6 @@ protected:
 
 private:
     void drawOval(QPainter& p) const;
-    int m_index;
     int m_border;
     QColor m_fill = Qt::black;
 };
@@ -70,8 +68,7 @@ private:
 class FilledRect : public Clickable {
     Q_OBJECT
 public:
-    FilledRect(QWidget* parent, int index);
-    int index() const { return m_index; }
+    explicit FilledRect(QWidget* parent);
     QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& c);
     QColor borderColor() const { return m_border; }
@@ -82,7 +79,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    int m_index;
     QColor m_fill = Qt::white;
     QColor m_border = Qt::black;
 };
@@ -92,8 +88,7 @@ private:
 class LineItem : public QWidget {
     Q_OBJECT
 public:
-    LineItem(QWidget* parent, int index, QPoint a, QPoint b);
-    int index() const { return m_index; }
+    LineItem(QWidget* parent, QPoint a, QPoint b);
     int left() const { return std::min(m_a.x(), m_b.x()); }
     int top() const { return std::min(m_a.y(), m_b.y()); }
     QPoint end1() const { return m_a; }
@@ -105,7 +100,6 @@ protected:
 
 private:
     void place();
-    int m_index;
     QPoint m_a, m_b;
 };
 
@@ -114,8 +108,7 @@ private:
 class StaticText : public QLabel {
     Q_OBJECT
 public:
-    StaticText(QWidget* parent, int index = -1);
-    int index() const { return m_index; }
+    explicit StaticText(QWidget* parent);
     void setTextSize(int size);
     int textSize() const;
     void setFontName(const QString& family);
@@ -123,10 +116,10 @@ public:
     bool isBold() const;
     void setMouseTransparent(bool transparent);
 signals:
-    void mouseDown(int x, int y);
-    void mouseUp(int x, int y);
-    void mouseEnter();
-    void mouseExit();
+    // The button that was pressed on the control is let go, at this point.
+    void released(int x, int y);
+    void hoverEntered();
+    void hoverLeft();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -135,7 +128,6 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
-    int m_index;
 };
 
 } // namespace page

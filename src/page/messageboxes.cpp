@@ -25,36 +25,36 @@ struct BoxDesign {
 
 const BoxDesign& design(BoxKind k) {
     static const std::map<BoxKind, BoxDesign> table = {
-        {BoxKind::CurrentColor, {390, 142, 10, {151, 37, 214, 40}, Qt::AlignHCenter, {217, 89, 80, 27},
+        {BoxKind::CurrentColour, {390, 142, 10, {151, 37, 214, 40}, Qt::AlignHCenter, {217, 89, 80, 27},
                                  "This circle displays the currently selected color.", nullptr}},
         {BoxKind::Lighter, {430, 141, 7, {148, 32, 276, 44}, Qt::AlignLeft, {235, 85, 80, 25},
                             "Tap the L key on your keyboard to LIGHTEN the currently selected color.", nullptr}},
         {BoxKind::Darker, {420, 142, 8, {149, 28, 264, 51}, Qt::AlignLeft, {226, 91, 80, 25},
                            "Tap the D key on your keyboard to DARKEN the currently selected color.", nullptr}},
-        {BoxKind::Print, {390, 142, 7, {149, 32, 220, 44}, Qt::AlignHCenter, {216, 88, 80, 26},
+        {BoxKind::PrintingDisabled, {390, 142, 7, {149, 32, 220, 44}, Qt::AlignHCenter, {216, 88, 80, 26},
                           "Printing has not been enabled.  Cmd+H for more info.",
                           "Printing has not been enabled.  Press command plus H for more info."}},
-        {BoxKind::Print2, {390, 142, 7, {149, 18, 220, 73}, Qt::AlignHCenter, {216, 101, 80, 26},
+        {BoxKind::PrintingUnavailable, {390, 142, 7, {149, 18, 220, 73}, Qt::AlignHCenter, {216, 101, 80, 26},
                            "Printing is only available in coloring book mode.  Complete the dot to dot to start coloring.",
                            "Printing is only available in coloring book mode."}},
     };
     return table.at(k);
 }
 
-std::map<BoxKind, MessageBox*>& live() {
-    static std::map<BoxKind, MessageBox*> m;
+std::map<BoxKind, InfoBox*>& live() {
+    static std::map<BoxKind, InfoBox*> m;
     return m;
 }
 
-MessageBox* accessor(BoxKind k, const state::SharedState& globals) {
-    if (auto* b = liveMessageBox(k))
+InfoBox* liveOrNewBox(BoxKind k, const state::SharedState& settings) {
+    if (auto* b = liveInfoBox(k))
         return b;
-    return new MessageBox(k, globals);
+    return new InfoBox(k, settings);
 }
 
 } // namespace
 
-MessageBox::MessageBox(BoxKind kind, const state::SharedState& globals)
+InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings)
     : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_kind(kind) {
     live()[kind] = this; // live from the moment it exists
     setAttribute(Qt::WA_DeleteOnClose);
@@ -94,25 +94,25 @@ MessageBox::MessageBox(BoxKind kind, const state::SharedState& globals)
     m_button->setGeometry(d.button);
     m_button->setDefault(true);
     m_button->setAutoDefault(true);
-    connect(m_button, &QPushButton::clicked, this, &MessageBox::PushButton1_Action);
+    connect(m_button, &QPushButton::clicked, this, &InfoBox::dismiss);
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    Event_Open(globals);
+    applySettings(settings);
 }
 
-MessageBox::~MessageBox() {
+InfoBox::~InfoBox() {
     auto it = live().find(m_kind);
     if (it != live().end() && it->second == this)
         live().erase(it);
     delete m_icon;
 }
 
-void MessageBox::Event_Open(const state::SharedState& mGlobals) {
+void InfoBox::applySettings(const state::SharedState& settings) {
     QFont f = m_text->font();
-    f.setFamily(mGlobals.sTheFont);
+    f.setFamily(settings.sTheFont);
     m_text->setFont(f);
-    if (mGlobals.bSpeechAvailable && mGlobals.bSoundOn) {
+    if (settings.bSpeechAvailable && settings.bSoundOn) {
         const BoxDesign& d = design(m_kind);
         QString spoken = d.spoken ? QString::fromLatin1(d.spoken) : m_text->text();
         if (auto& speech = platform::services().speech)
@@ -120,31 +120,31 @@ void MessageBox::Event_Open(const state::SharedState& mGlobals) {
     }
 }
 
-void MessageBox::PushButton1_Action() {
+void InfoBox::dismiss() {
     live().erase(m_kind);
     close();
 }
 
-void MessageBox::keyPressEvent(QKeyEvent* e) {
+void InfoBox::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        PushButton1_Action();
+        dismiss();
         return;
     }
     QWidget::keyPressEvent(e);
 }
 
-MessageBox* wCurrentColorMsg(const state::SharedState& globals) { return accessor(BoxKind::CurrentColor, globals); }
-MessageBox* wLighterMsg(const state::SharedState& globals) { return accessor(BoxKind::Lighter, globals); }
-MessageBox* wDarkerMsg(const state::SharedState& globals) { return accessor(BoxKind::Darker, globals); }
-MessageBox* wPrintMsg(const state::SharedState& globals) { return accessor(BoxKind::Print, globals); }
-MessageBox* wPrintMsg2(const state::SharedState& globals) { return accessor(BoxKind::Print2, globals); }
+InfoBox* currentColourBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::CurrentColour, settings); }
+InfoBox* lighterBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::Lighter, settings); }
+InfoBox* darkerBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::Darker, settings); }
+InfoBox* printingDisabledBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::PrintingDisabled, settings); }
+InfoBox* printingUnavailableBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::PrintingUnavailable, settings); }
 
-MessageBox* liveMessageBox(BoxKind kind) {
+InfoBox* liveInfoBox(BoxKind kind) {
     auto it = live().find(kind);
     return it == live().end() ? nullptr : it->second;
 }
 
-void showBox(MessageBox* box) {
+void showBox(InfoBox* box) {
     box->show();
     box->raise();
     box->activateWindow();
@@ -152,7 +152,7 @@ void showBox(MessageBox* box) {
 
 void closeAllBoxes() {
     while (!live().empty()) {
-        MessageBox* b = live().begin()->second;
+        InfoBox* b = live().begin()->second;
         live().erase(live().begin());
         delete b;
     }

@@ -14,24 +14,26 @@ namespace page {
 
 class Canvas;
 
-enum class BoxKind { CurrentColor, Lighter, Darker, Print, Print2 };
+enum class BoxKind { CurrentColour, Lighter, Darker, PrintingDisabled, PrintingUnavailable };
 
-class MessageBox : public QWidget {
+class InfoBox : public QWidget {
     Q_OBJECT
 public:
-    MessageBox(BoxKind kind, const state::SharedState& globals);
-    ~MessageBox() override;
+    InfoBox(BoxKind kind, const state::SharedState& settings);
+    ~InfoBox() override;
     BoxKind kind() const { return m_kind; }
-    QLabel* StaticText1() const { return m_text; }
-    QPushButton* PushButton1() const { return m_button; }
-    Canvas* Canvas1() const { return m_canvas; }
-    void PushButton1_Action();
+    QLabel* textLabel() const { return m_text; }
+    QPushButton* okButton() const { return m_button; }
+    Canvas* iconCanvas() const { return m_canvas; }
+    // The OK button: the box closes.
+    void dismiss();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void Event_Open(const state::SharedState& mGlobals);
+    // The shared font on the text; the text spoken when sound and speech are on.
+    void applySettings(const state::SharedState& settings);
     BoxKind m_kind;
     Canvas* m_canvas;
     QLabel* m_text;
@@ -39,16 +41,16 @@ private:
     QImage* m_icon = nullptr;
 };
 
-// Window accessors: the live box of the kind, or a newly built one that opens
-// with the shared font and sound switches.
-MessageBox* wCurrentColorMsg(const state::SharedState& globals);
-MessageBox* wLighterMsg(const state::SharedState& globals);
-MessageBox* wDarkerMsg(const state::SharedState& globals);
-MessageBox* wPrintMsg(const state::SharedState& globals);
-MessageBox* wPrintMsg2(const state::SharedState& globals);
-MessageBox* liveMessageBox(BoxKind kind);
+// The live box of the kind, or a newly built one that opens with the shared
+// font and sound switches.
+InfoBox* currentColourBox(const state::SharedState& settings);
+InfoBox* lighterBox(const state::SharedState& settings);
+InfoBox* darkerBox(const state::SharedState& settings);
+InfoBox* printingDisabledBox(const state::SharedState& settings);
+InfoBox* printingUnavailableBox(const state::SharedState& settings);
+InfoBox* liveInfoBox(BoxKind kind);
 // Shows a box without waiting for it.
-void showBox(MessageBox* box);
+void showBox(InfoBox* box);
 void closeAllBoxes();
 
 } // namespace page

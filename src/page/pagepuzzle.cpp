@@ -279,7 +279,7 @@ PagePuzzle parse(const QJsonObject& o) {
             throw Bad{QStringLiteral("bad count for '%1'").arg(it.key())};
         arr.createSize = num(oa, "createSize", 18);
         arr.openOffset = num(oa, "openOffset", 6);
-        arr.parkLeft = num(oa, "parkLeft", a == kStLetters ? 12 : a == kStLower ? 50 : 90);
+        arr.parkLeft = num(oa, "parkLeft", a == kLetterLabels ? 12 : a == kLowerCaseLabels ? 50 : 90);
         arr.items.resize(count);
         for (int i = 0; i < count; ++i) {
             LabelData& l = arr.items[i];
@@ -371,9 +371,9 @@ PagePuzzle parse(const QJsonObject& o) {
 
 QString arrayName(int id) {
     switch (id) {
-    case kStLetters: return QStringLiteral("stLetters");
-    case kStLower: return QStringLiteral("stLower");
-    case kStNumbers: return QStringLiteral("stNumbers");
+    case kLetterLabels: return QStringLiteral("stLetters");
+    case kLowerCaseLabels: return QStringLiteral("stLower");
+    case kNumberLabels: return QStringLiteral("stNumbers");
     }
     return {};
 }

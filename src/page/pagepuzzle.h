@@ -39,7 +39,7 @@ struct LabelData {
     int dot = -1; // the dot it stands beside, -1 for none (only the data check uses it)
 };
 
-enum ArrayId { kStLetters = 0, kStLower = 1, kStNumbers = 2, kArrayCount = 3 };
+enum ArrayId { kLetterLabels = 0, kLowerCaseLabels = 1, kNumberLabels = 2, kArrayCount = 3 };
 QString arrayName(int id);
 
 struct LabelArray {

@@ -130,11 +130,11 @@ const QVector<PageWindow::Swatch>& PageWindow::palette() {
     return table;
 }
 
-PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& globals)
+PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      m_puzzle(puzzle), mGlobals(globals) {
-    for (QTimer* t : {&m_timer2, &m_tmrOvalReset, &m_tmrDotToDotFinished})
+      m_puzzle(puzzle), m_state(sharedState) {
+    for (QTimer* t : {&m_toneTimer, &m_flashTimer, &m_completionTimer})
         t->setParent(this);
 }
 
@@ -167,7 +167,7 @@ void PageWindow::build() {
     // 3. The controls, in creation order.
     m_canvas = new Canvas(m_content);
     m_canvas->setGeometry(QRect(m_puzzle.canvas, QSize(kCanvasWidth, kCanvasHeight)));
-    connect(m_canvas, &Canvas::mouseUp, this, &PageWindow::Canvas1_MouseUp);
+    connect(m_canvas, &Canvas::released, this, &PageWindow::onCanvasClicked);
     m_dots.resize(m_puzzle.dots.size());
     m_lines.resize(m_puzzle.lines.size());
     for (int a = 0; a < kArrayCount; ++a)
@@ -179,15 +179,14 @@ void PageWindow::build() {
         else
             createElement(r);
     }
-    m_tmrOvalReset.setInterval(250);
-    connect(&m_tmrOvalReset, &QTimer::timeout, this, &PageWindow::tmrOvalReset_Action);
-    m_tmrDotToDotFinished.setInterval(750);
-    connect(&m_tmrDotToDotFinished, &QTimer::timeout, this, &PageWindow::tmrDotToDotFinished_Action);
-    m_notePlayer2 = platform::services().newNotePlayer();
-    m_notePlayer2->setInstrument(113);
-    m_built = true;
+    m_flashTimer.setInterval(250);
+    connect(&m_flashTimer, &QTimer::timeout, this, &PageWindow::endDotFlash);
+    m_completionTimer.setInterval(750);
+    connect(&m_completionTimer, &QTimer::timeout, this, &PageWindow::onCompletionTimeout);
+    m_signalPlayer = platform::services().newNotePlayer();
+    m_signalPlayer->setInstrument(113);
     // 4. The open steps.
-    Event_Open();
+    startPuzzle();
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     show();
@@ -197,17 +196,17 @@ void PageWindow::createElement(const ElementRef& r) {
     switch (r.kind) {
     case ElementRef::Dot: {
         const DotData& d = m_puzzle.dots[r.index];
-        auto* o = new Oval(parentFor(d.parent), r.index, 1);
+        auto* o = new Oval(parentFor(d.parent), 1);
         o->setGeometry(QRect(local(d.parent, QPoint(d.x, d.y)), QSize(d.w, d.h)));
         o->setFillColor(Qt::black);
         o->setVisible(d.shown);
-        connect(o, &Oval::mouseUp, this, [this, i = r.index](int, int) { Oval1_MouseUp(i); });
+        connect(o, &Oval::released, this, [this, i = r.index](int, int) { onDotClicked(i); });
         m_dots[r.index] = o;
         break;
     }
     case ElementRef::Line: {
         const LineData& l = m_puzzle.lines[r.index];
-        auto* li = new LineItem(parentFor(l.parent), r.index, local(l.parent, QPoint(l.x1, l.y1)),
+        auto* li = new LineItem(parentFor(l.parent), local(l.parent, QPoint(l.x1, l.y1)),
                                 local(l.parent, QPoint(l.x2, l.y2)));
         li->setVisible(false);
         m_lines[r.index] = li;
@@ -215,7 +214,7 @@ void PageWindow::createElement(const ElementRef& r) {
     }
     case ElementRef::Label: {
         const LabelData& l = m_puzzle.arrays[r.array].items[r.index];
-        auto* t = new StaticText(parentFor(l.parent), r.index);
+        auto* t = new StaticText(parentFor(l.parent));
         t->setTextSize(l.createSize);
         t->setFontName(QStringLiteral("Geneva"));
         t->setGeometry(QRect(local(l.parent, QPoint(l.x, l.y)), QSize(l.w, l.h)));
@@ -228,7 +227,7 @@ void PageWindow::createElement(const ElementRef& r) {
     }
     case ElementRef::Extra: {
         const ExtraLabel& e = m_puzzle.extras[r.index];
-        auto* t = new StaticText(parentFor(e.parent), -1);
+        auto* t = new StaticText(parentFor(e.parent));
         t->setObjectName(e.name);
         t->setTextSize(e.size);
         QFont f = t->font();
@@ -260,47 +259,47 @@ void PageWindow::createElement(const ElementRef& r) {
 }
 
 void PageWindow::createFixedControls() {
-    m_bbPageBack = makeBevelButton(m_content, QStringLiteral("<"), {12, 651, 70, 22});
-    connect(m_bbPageBack, &QPushButton::clicked, this, &PageWindow::bbPageBack_Action);
-    m_bbPageForward = makeBevelButton(m_content, QStringLiteral(">"), {86, 651, 70, 22});
-    connect(m_bbPageForward, &QPushButton::clicked, this, &PageWindow::bbPageForward_Action);
-    m_bbRandomPage = makeBevelButton(m_content, QStringLiteral("Random"), {160, 651, 70, 22});
-    connect(m_bbRandomPage, &QPushButton::clicked, this, &PageWindow::bbRandomPage_Action);
+    m_backButton = makeBevelButton(m_content, QStringLiteral("<"), {12, 651, 70, 22});
+    connect(m_backButton, &QPushButton::clicked, this, &PageWindow::turnBack);
+    m_forwardButton = makeBevelButton(m_content, QStringLiteral(">"), {86, 651, 70, 22});
+    connect(m_forwardButton, &QPushButton::clicked, this, &PageWindow::turnForward);
+    m_randomButton = makeBevelButton(m_content, QStringLiteral("Random"), {160, 651, 70, 22});
+    connect(m_randomButton, &QPushButton::clicked, this, &PageWindow::turnToRandomPage);
 
-    m_stPageNumber = new StaticText(m_content);
-    m_stPageNumber->setTextSize(18);
-    m_stPageNumber->setGeometry(13, 617, 240, 31);
-    m_stPageNumber->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_stPageNumber->setText(QStringLiteral("Page X of 100"));
-    m_stPageNumber->setMouseTransparent(true);
+    m_pageNumberLabel = new StaticText(m_content);
+    m_pageNumberLabel->setTextSize(18);
+    m_pageNumberLabel->setGeometry(13, 617, 240, 31);
+    m_pageNumberLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pageNumberLabel->setText(QStringLiteral("Page X of 100"));
+    m_pageNumberLabel->setMouseTransparent(true);
 
-    m_stillustrationTag = new StaticText(m_content);
-    m_stillustrationTag->setTextSize(18);
-    m_stillustrationTag->setGeometry(208, 617, 605, 26);
-    m_stillustrationTag->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    connect(m_stillustrationTag, &StaticText::mouseUp, this, [this](int, int) { stillustrationTag_MouseUp(); });
+    m_captionLabel = new StaticText(m_content);
+    m_captionLabel->setTextSize(18);
+    m_captionLabel->setGeometry(208, 617, 605, 26);
+    m_captionLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    connect(m_captionLabel, &StaticText::released, this, [this](int, int) { speakCaption(); });
 
-    m_rects.resize(24);
+    m_swatches.resize(20);
     auto makeSwatch = [this](int n) {
         static const int tops[21] = {0,   154, 185, 216, 247, 278, 309, 340, 371, 402, 433,
                                      464, 495, 526, 557, 588, 1,   32,  63,  94,  124};
-        auto* r = new FilledRect(m_content, n);
+        auto* r = new FilledRect(m_content);
         r->setGeometry(825, tops[n], 64, 32);
         r->setFillColor(Qt::white);
         r->setEnabled(false);
         r->setVisible(false);
-        connect(r, &FilledRect::mouseUp, this, [this, n](int, int) { Rectangle_MouseUp(n); });
-        m_rects[n - 1] = r;
+        connect(r, &FilledRect::released, this, [this, n](int, int) { selectSwatch(n); });
+        m_swatches[n - 1] = r;
     };
     for (int n = 1; n <= 15; ++n)
         makeSwatch(n);
 
-    m_ovlCurrentColor = new Oval(m_content, -1, 2);
-    m_ovlCurrentColor->setGeometry(833, 626, 49, 49);
-    m_ovlCurrentColor->setFillColor(Qt::white);
-    m_ovlCurrentColor->setEnabled(false);
-    m_ovlCurrentColor->setVisible(false);
-    connect(m_ovlCurrentColor, &Oval::mouseUp, this, [this](int, int) { ovlCurrentColor_MouseUp(); });
+    m_currentColourOval = new Oval(m_content, 2);
+    m_currentColourOval->setGeometry(833, 626, 49, 49);
+    m_currentColourOval->setFillColor(Qt::white);
+    m_currentColourOval->setEnabled(false);
+    m_currentColourOval->setVisible(false);
+    connect(m_currentColourOval, &Oval::released, this, [this](int, int) { explainCurrentColour(); });
 
     auto makeTool = [this](const QString& text, int left) {
         auto* t = new StaticText(m_content);
@@ -310,30 +309,30 @@ void PageWindow::createFixedControls() {
         t->setText(text);
         t->setEnabled(false);
         t->setVisible(false);
-        connect(t, &StaticText::mouseEnter, t, [t] { t->setBold(true); });
-        connect(t, &StaticText::mouseExit, t, [t] { t->setBold(false); });
+        connect(t, &StaticText::hoverEntered, t, [t] { t->setBold(true); });
+        connect(t, &StaticText::hoverLeft, t, [t] { t->setBold(false); });
         return t;
     };
-    m_stDarker = makeTool(QStringLiteral("D"), 823);
-    connect(m_stDarker, &StaticText::mouseUp, this, [this](int, int) { stDarker_MouseUp(); });
-    m_stLighter = makeTool(QStringLiteral("L"), 879);
-    connect(m_stLighter, &StaticText::mouseUp, this, [this](int, int) { stLighter_MouseUp(); });
+    m_darkerLabel = makeTool(QStringLiteral("D"), 823);
+    connect(m_darkerLabel, &StaticText::released, this, [this](int, int) { explainDarker(); });
+    m_lighterLabel = makeTool(QStringLiteral("L"), 879);
+    connect(m_lighterLabel, &StaticText::released, this, [this](int, int) { explainLighter(); });
 
     for (int n = 16; n <= 20; ++n)
         makeSwatch(n);
 
-    m_notePlayer1 = platform::services().newNotePlayer();
-    m_notePlayer1->setInstrument(1);
-    m_timer2.setInterval(150);
-    connect(&m_timer2, &QTimer::timeout, this, &PageWindow::Timer2_Action);
+    m_tonePlayer = platform::services().newNotePlayer();
+    m_tonePlayer->setInstrument(1);
+    m_toneTimer.setInterval(150);
+    connect(&m_toneTimer, &QTimer::timeout, this, &PageWindow::advanceTone);
 
     const QRect bars[4] = {{9, 3, 805, 5}, {9, 608, 805, 5}, {7, 3, 5, 610}, {812, 3, 5, 610}};
     for (int i = 0; i < 4; ++i) {
-        auto* r = new FilledRect(m_content, 21 + i);
+        auto* r = new FilledRect(m_content);
         r->setGeometry(bars[i]);
         r->setFillColor(Qt::black);
         r->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_rects[20 + i] = r;
+        m_frameBars.append(r);
     }
 }
 
@@ -353,34 +352,34 @@ void PageWindow::setWidth(int w) {
 
 // ---------------------------------------------------------------- life cycle
 
-void PageWindow::Event_Open() {
-    mAppearanceUpdate();
-    mSetVariables();
-    mInstrument();
-    mLoadPicture();
+void PageWindow::startPuzzle() {
+    applyAppearance();
+    resetPuzzleState();
+    chooseInstrument();
+    loadOutlinePicture();
 }
 
-void PageWindow::mAppearanceUpdate() {
-    const QString font = mGlobals.sTheFont;
-    const int base = mGlobals.iTheFontSize;
-    m_stPageNumber->setFontName(font);
-    m_stPageNumber->setTextSize(base + 6);
-    m_stPageNumber->setText(QStringLiteral("Page %1 of 100").arg(mGlobals.iCurrentPageNumber));
-    for (QPushButton* b : {m_bbPageBack, m_bbPageForward, m_bbRandomPage}) {
+void PageWindow::applyAppearance() {
+    const QString font = m_state.sTheFont;
+    const int base = m_state.iTheFontSize;
+    m_pageNumberLabel->setFontName(font);
+    m_pageNumberLabel->setTextSize(base + 6);
+    m_pageNumberLabel->setText(QStringLiteral("Page %1 of 100").arg(m_state.iCurrentPageNumber));
+    for (QPushButton* b : {m_backButton, m_forwardButton, m_randomButton}) {
         QFont f = b->font();
         f.setFamily(font);
         f.setPixelSize(std::max(1, base));
         b->setFont(f);
     }
-    m_stillustrationTag->setFontName(font);
-    m_stillustrationTag->setTextSize(base + 6);
-    m_stillustrationTag->setText(mGlobals.mSetCaption(mGlobals.iCurrentPageNumber));
-    for (StaticText* t : {m_stDarker, m_stLighter}) {
+    m_captionLabel->setFontName(font);
+    m_captionLabel->setTextSize(base + 6);
+    m_captionLabel->setText(m_state.mSetCaption(m_state.iCurrentPageNumber));
+    for (StaticText* t : {m_darkerLabel, m_lighterLabel}) {
         t->setFontName(font);
         t->setTextSize(base - 2);
     }
     for (const Swatch& s : palette())
-        m_rects[s.number - 1]->setFillColor(s.color);
+        m_swatches[s.number - 1]->setFillColor(s.color);
     for (int a = 0; a < kArrayCount; ++a) {
         if (!m_puzzle.arrays[a].present || !m_puzzle.arrays[a].shownArray())
             continue;
@@ -393,23 +392,22 @@ void PageWindow::mAppearanceUpdate() {
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
 }
 
-void PageWindow::mSetVariables() {
-    bDotToDotMode = true;
-    bColoringMode = false;
-    cClickedColor = QColor(0, 0, 0);
-    cSelectedColor = QColor(255, 255, 255);
+void PageWindow::resetPuzzleState() {
+    m_dotToDotMode = true;
+    m_colouringMode = false;
+    m_clickedColour = QColor(0, 0, 0);
+    m_selectedColour = QColor(255, 255, 255);
     m_canvas->setBackdrop(nullptr);
-    p.reset();
-    sFileName.clear();
-    imyYPos = 0;
-    iClickCount = 1;
-    bDotToDotFinished = false;
-    iLineCount = 0;
-    iTotalLinesForThisPuzzle = m_puzzle.target;
-    if (!mGlobals.bStaticToneForColor)
-        mRandomTone();
+    m_picture.reset();
+    m_lastCanvasY = 0;
+    m_clickInPair = 1;
+    m_dotToDotFinished = false;
+    m_revealedLines = 0;
+    m_linesToFinish = m_puzzle.target;
+    if (!m_state.bStaticToneForColor)
+        playNextTone();
     else
-        mGlobals.iTone = 50;
+        m_state.iTone = 50;
 }
 
 bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage) {
@@ -428,37 +426,40 @@ bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const c
         painter.drawImage(0, 0, *source);
     }
     m_canvas->setBackdrop(picture.get());
-    p = std::move(picture);
+    m_picture = std::move(picture);
     return true;
 }
 
-void PageWindow::mLoadPicture() {
-    sFileName = QStringLiteral("Picture%1").arg(mGlobals.iCurrentPageNumber);
-    std::optional<QImage> outline = mGlobals.mDotToDotPicturePicker(sFileName);
+QString PageWindow::pictureKey() const {
+    return QStringLiteral("Picture%1").arg(m_state.iCurrentPageNumber);
+}
+
+void PageWindow::loadOutlinePicture() {
+    std::optional<QImage> outline = m_state.mDotToDotPicturePicker(pictureKey());
     if (!makeWorkingPicture(outline, "New Picture Failed. [104-1]"))
         return;
     m_canvas->update();
 }
 
-void PageWindow::tmrDotToDotFinished_Action() {
-    mDotToDotComplete();
-    m_tmrDotToDotFinished.stop();
+void PageWindow::onCompletionTimeout() {
+    becomeColouringPage();
+    m_completionTimer.stop();
 }
 
-void PageWindow::mDotToDotComplete() {
-    if (mGlobals.bSoundOn && mGlobals.chime)
-        mGlobals.chime->play();
-    bColoringMode = true;
-    bDotToDotMode = false;
-    mMoveDotsToSide();
-    mMoveLinesToSide();
-    mMoveLabelsToSide();
-    mActivateColoringTools();
-    mInstrument();
-    mSwapForColoringPage();
+void PageWindow::becomeColouringPage() {
+    if (m_state.bSoundOn && m_state.chime)
+        m_state.chime->play();
+    m_colouringMode = true;
+    m_dotToDotMode = false;
+    parkDots();
+    parkLines();
+    parkLabels();
+    showColouringTools();
+    chooseInstrument();
+    loadColouringPicture();
 }
 
-void PageWindow::mMoveDotsToSide() {
+void PageWindow::parkDots() {
     for (Oval* o : m_dots) {
         o->setVisible(false);
         o->move(local(o, kDotLinePark));
@@ -466,7 +467,7 @@ void PageWindow::mMoveDotsToSide() {
     }
 }
 
-void PageWindow::mMoveLinesToSide() {
+void PageWindow::parkLines() {
     for (LineItem* l : m_lines) {
         l->setVisible(false);
         const QPoint at = local(l, kDotLinePark);
@@ -475,7 +476,7 @@ void PageWindow::mMoveLinesToSide() {
     }
 }
 
-void PageWindow::mMoveLabelsToSide() {
+void PageWindow::parkLabels() {
     for (int a = 0; a < kArrayCount; ++a) {
         const LabelArray& arr = m_puzzle.arrays[a];
         for (int i = arr.parkLo; i <= arr.parkHi && i < m_labels[a].size(); ++i) {
@@ -487,25 +488,24 @@ void PageWindow::mMoveLabelsToSide() {
     }
 }
 
-void PageWindow::mActivateColoringTools() {
+void PageWindow::showColouringTools() {
     setWidth(kColouringWidth);
     for (int n = 1; n <= 20; ++n)
-        m_rects[n - 1]->setEnabled(true);
+        m_swatches[n - 1]->setEnabled(true);
     for (int n = 1; n <= 20; ++n)
-        m_rects[n - 1]->setVisible(true);
-    m_ovlCurrentColor->setEnabled(true);
-    m_ovlCurrentColor->setVisible(true);
-    m_ovlCurrentColor->setFillColor(cSelectedColor);
-    m_stDarker->setEnabled(true);
-    m_stDarker->setVisible(true);
-    m_stLighter->setEnabled(true);
-    m_stLighter->setVisible(true);
-    m_stillustrationTag->setText(mGlobals.mSetCaption2(mGlobals.iCurrentPageNumber));
+        m_swatches[n - 1]->setVisible(true);
+    m_currentColourOval->setEnabled(true);
+    m_currentColourOval->setVisible(true);
+    m_currentColourOval->setFillColor(m_selectedColour);
+    m_darkerLabel->setEnabled(true);
+    m_darkerLabel->setVisible(true);
+    m_lighterLabel->setEnabled(true);
+    m_lighterLabel->setVisible(true);
+    m_captionLabel->setText(m_state.mSetCaption2(m_state.iCurrentPageNumber));
 }
 
-void PageWindow::mSwapForColoringPage() {
-    sFileName = QStringLiteral("Picture%1").arg(mGlobals.iCurrentPageNumber);
-    std::optional<QImage> colouring = mGlobals.mColoringPagePicturePicker(sFileName);
+void PageWindow::loadColouringPicture() {
+    std::optional<QImage> colouring = m_state.mColoringPagePicturePicker(pictureKey());
     if (!makeWorkingPicture(colouring, "New Picture Failed. [104-2]"))
         return;
     m_canvas->repaint();
@@ -513,213 +513,213 @@ void PageWindow::mSwapForColoringPage() {
 
 // ---------------------------------------------------------------- dot clicks
 
-void PageWindow::Oval1_MouseUp(int k) {
+void PageWindow::onDotClicked(int k) {
     if (m_closed || k < 0 || k >= m_dots.size())
         return;
     const QColor flash = kFlashColours[clampInt(platform::services().randomInt(1, 6), 1, 6) - 1];
-    const int clickCount = iClickCount;
+    const int clickCount = m_clickInPair;
     bool found = false;
     auto toneStep = [this](int newHeight, int reference) {
-        if (!mGlobals.bSoundOn)
+        if (!m_state.bSoundOn)
             return;
-        if (!mGlobals.bStaticToneForColor) {
-            mRandomTone();
+        if (!m_state.bStaticToneForColor) {
+            playNextTone();
             return;
         }
         if (newHeight < reference)
-            mGlobals.iTone = std::min(90, mGlobals.iTone + 1);
+            m_state.iTone = std::min(90, m_state.iTone + 1);
         else if (newHeight > reference)
-            mGlobals.iTone = std::max(50, mGlobals.iTone - 1);
-        mPlayTone();
+            m_state.iTone = std::max(50, m_state.iTone - 1);
+        playTone();
     };
     auto reveal = [&](int i) {
         // The line rule is tested on the lower index before the line is looked up.
         if (!m_puzzle.lineAccepted(i))
             return;
-        LineItem* line = Line1(i);
-        if (!line || !line->isHidden())
+        LineItem* revealed = line(i);
+        if (!revealed || !revealed->isHidden())
             return;
-        ++iLineCount;
-        line->setVisible(true);
+        ++m_revealedLines;
+        revealed->setVisible(true);
         found = true;
     };
     Oval* dot = m_dots[k];
     const int dotTop = dot->mapTo(m_content, QPoint(0, 0)).y();
     if (clickCount == 1) {
         dot->setFillColor(flash);
-        iFirstDotIndexValue = k;
-        iFirstDotToneY = dotTop;
-        toneStep(iFirstDotToneY, iSecondDotToneY);
+        m_firstDot = k;
+        m_firstDotTop = dotTop;
+        toneStep(m_firstDotTop, m_secondDotTop);
     } else {
         dot->setFillColor(flash);
-        iSecondDotIndexValue = k;
-        iSecondDotToneY = dotTop;
-        if (k == iFirstDotIndexValue + 1)
-            reveal(iFirstDotIndexValue);
-        if (!found && k == iFirstDotIndexValue - 1)
+        m_secondDot = k;
+        m_secondDotTop = dotTop;
+        if (k == m_firstDot + 1)
+            reveal(m_firstDot);
+        if (!found && k == m_firstDot - 1)
             reveal(k);
-        toneStep(iSecondDotToneY, iFirstDotToneY);
+        toneStep(m_secondDotTop, m_firstDotTop);
     }
-    if (found && mGlobals.bSoundOn)
+    if (found && m_state.bSoundOn)
         playSignalNote();
     if (clickCount == 1)
-        iClickCount = 2;
+        m_clickInPair = 2;
     else if (found)
-        iClickCount = 1;
+        m_clickInPair = 1;
     else
-        iFirstDotIndexValue = k;
-    m_tmrOvalReset.start();
-    if (iLineCount == iTotalLinesForThisPuzzle)
-        bDotToDotFinished = true;
-    if (bDotToDotFinished) {
-        bDotToDotMode = false;
-        m_tmrDotToDotFinished.start();
+        m_firstDot = k;
+    m_flashTimer.start();
+    if (m_revealedLines == m_linesToFinish)
+        m_dotToDotFinished = true;
+    if (m_dotToDotFinished) {
+        m_dotToDotMode = false;
+        m_completionTimer.start();
     }
 }
 
-void PageWindow::tmrOvalReset_Action() {
+void PageWindow::endDotFlash() {
     for (Oval* o : m_dots)
         o->setFillColor(Qt::black);
-    m_tmrOvalReset.stop();
+    m_flashTimer.stop();
 }
 
 // ---------------------------------------------------------------- tones
 
-void PageWindow::mPlayTone() {
-    if (!mGlobals.bSoundOn)
+void PageWindow::playTone() {
+    if (!m_state.bSoundOn)
         return;
-    mGlobals.bPlay = true;
-    m_notePlayer1->setInstrument(mGlobals.iInstrument);
-    m_timer2.start();
+    m_state.bPlay = true;
+    m_tonePlayer->setInstrument(m_state.iInstrument);
+    m_toneTimer.start();
 }
 
-void PageWindow::Timer2_Action() {
-    if (mGlobals.bPlay) {
-        if (mGlobals.bSoundOn)
-            m_notePlayer1->playNote(mGlobals.iTone, 127);
-        mGlobals.bPlay = false;
+void PageWindow::advanceTone() {
+    if (m_state.bPlay) {
+        if (m_state.bSoundOn)
+            m_tonePlayer->playNote(m_state.iTone, 127);
+        m_state.bPlay = false;
         return;
     }
     for (int note = 50; note <= 90; ++note)
-        m_notePlayer1->playNote(note, 0);
-    m_timer2.stop();
+        m_tonePlayer->playNote(note, 0);
+    m_toneTimer.stop();
 }
 
-void PageWindow::mRandomTone() {
-    if (mGlobals.bUseRandomTone) {
+void PageWindow::playNextTone() {
+    if (m_state.bUseRandomTone) {
         int note;
         do {
             note = platform::services().randomInt(50, 90);
         } while (note < 50 || note > 70);
-        mGlobals.iTone = note;
+        m_state.iTone = note;
     } else {
-        int t = mGlobals.iTone;
+        int t = m_state.iTone;
         if (t >= 50 && t <= 90)
             ++t;
         if (t < 50 || t > 90)
             t = 50;
-        mGlobals.iTone = t;
+        m_state.iTone = t;
     }
-    mPlayTone();
+    playTone();
 }
 
-void PageWindow::mInstrument() {
-    if (mGlobals.bUseRandomInstrument) {
+void PageWindow::chooseInstrument() {
+    if (m_state.bUseRandomInstrument) {
         int n;
         do {
             n = platform::services().randomInt(1, 64);
-        } while (n < 1 || n > 64 || n == mGlobals.iInstrument);
-        mGlobals.iInstrument = n;
+        } while (n < 1 || n > 64 || n == m_state.iInstrument);
+        m_state.iInstrument = n;
         return;
     }
-    if (bDotToDotMode)
-        mGlobals.iInstrument = 122;
-    if (bColoringMode)
-        mGlobals.iInstrument = 9;
+    if (m_dotToDotMode)
+        m_state.iInstrument = 122;
+    if (m_colouringMode)
+        m_state.iInstrument = 9;
 }
 
 void PageWindow::playSignalNote() {
-    m_notePlayer2->setInstrument(113);
-    m_notePlayer2->playNote(120, 90);
+    m_signalPlayer->setInstrument(113);
+    m_signalPlayer->playNote(120, 90);
 }
 
-void PageWindow::stillustrationTag_MouseUp() {
-    if (mGlobals.bSoundOn && platform::services().speech)
-        platform::services().speech->speak(m_stillustrationTag->text(), false);
+void PageWindow::speakCaption() {
+    if (m_state.bSoundOn && platform::services().speech)
+        platform::services().speech->speak(m_captionLabel->text(), false);
 }
 
 // ---------------------------------------------------------------- colouring
 
-void PageWindow::Rectangle_MouseUp(int n) {
+void PageWindow::selectSwatch(int n) {
     const Swatch* swatch = nullptr;
     for (const Swatch& s : palette())
         if (s.number == n)
             swatch = &s;
     if (!swatch)
         return;
-    cSelectedColor = m_rects[n - 1]->fillColor();
-    m_ovlCurrentColor->setFillColor(cSelectedColor);
-    if (!mGlobals.bStaticToneForColor) {
-        mRandomTone();
+    m_selectedColour = m_swatches[n - 1]->fillColor();
+    m_currentColourOval->setFillColor(m_selectedColour);
+    if (!m_state.bStaticToneForColor) {
+        playNextTone();
     } else {
-        mGlobals.iTone = swatch->tone;
-        mPlayTone();
+        m_state.iTone = swatch->tone;
+        playTone();
     }
 }
 
-void PageWindow::ovlCurrentColor_MouseUp() { showBox(wCurrentColorMsg(mGlobals)); }
-void PageWindow::stDarker_MouseUp() { showBox(wDarkerMsg(mGlobals)); }
-void PageWindow::stLighter_MouseUp() { showBox(wLighterMsg(mGlobals)); }
+void PageWindow::explainCurrentColour() { showBox(currentColourBox(m_state)); }
+void PageWindow::explainDarker() { showBox(darkerBox(m_state)); }
+void PageWindow::explainLighter() { showBox(lighterBox(m_state)); }
 
-bool PageWindow::Event_KeyDown(const QString& key) {
-    if (!bColoringMode)
+bool PageWindow::handleKey(const QString& key) {
+    if (!m_colouringMode)
         return true;
     const bool darker = key == QLatin1String("d") || key == QLatin1String("D");
     const bool lighter = key == QLatin1String("l") || key == QLatin1String("L");
     if (!darker && !lighter)
         return true;
-    const QRgb c = m_ovlCurrentColor->fillColor().rgb();
+    const QRgb c = m_currentColourOval->fillColor().rgb();
     int rgb[3] = {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
     for (int& v : rgb)
         v = darker ? std::max(10, v - 5) : std::min(255, v + 5);
-    if (mGlobals.bSoundOn)
-        mRandomTone();
+    if (m_state.bSoundOn)
+        playNextTone();
     const QColor next(rgb[0], rgb[1], rgb[2]);
-    m_ovlCurrentColor->setFillColor(next);
-    cSelectedColor = next;
+    m_currentColourOval->setFillColor(next);
+    m_selectedColour = next;
     return true;
 }
 
 void PageWindow::keyPressEvent(QKeyEvent* e) {
     const QString text = e->text();
-    Event_KeyDown(text.left(1));
+    handleKey(text.left(1));
     e->accept();
 }
 
-void PageWindow::Canvas1_MouseUp(int x, int y) {
-    if (!bColoringMode || !p)
+void PageWindow::onCanvasClicked(int x, int y) {
+    if (!m_colouringMode || !m_picture)
         return;
     const bool inside = x >= 0 && x < kCanvasWidth && y >= 0 && y < kCanvasHeight;
-    cClickedColor = inside ? QColor(p->pixel(x, y)) : QColor(0, 0, 0);
-    if (mGlobals.bSoundOn) {
-        if (!mGlobals.bStaticToneForColor) {
-            mRandomTone();
+    m_clickedColour = inside ? QColor(m_picture->pixel(x, y)) : QColor(0, 0, 0);
+    if (m_state.bSoundOn) {
+        if (!m_state.bStaticToneForColor) {
+            playNextTone();
         } else {
-            if (y < imyYPos) {
-                mGlobals.iTone = std::min(90, mGlobals.iTone + 1);
-                imyYPos = y;
-            } else if (y > imyYPos) {
-                mGlobals.iTone = std::max(50, mGlobals.iTone - 1);
-                imyYPos = y;
+            if (y < m_lastCanvasY) {
+                m_state.iTone = std::min(90, m_state.iTone + 1);
+                m_lastCanvasY = y;
+            } else if (y > m_lastCanvasY) {
+                m_state.iTone = std::max(50, m_state.iTone - 1);
+                m_lastCanvasY = y;
             }
-            mPlayTone();
+            playTone();
         }
     }
     if (!inside)
         return;
-    if (cClickedColor == QColor(0, 0, 0) || cClickedColor == cSelectedColor)
+    if (m_clickedColour == QColor(0, 0, 0) || m_clickedColour == m_selectedColour)
         return;
-    floodFill(*p, x, y, cSelectedColor.rgb());
+    floodFill(*m_picture, x, y, m_selectedColour.rgb());
     m_canvas->repaint();
     // Labels laid over the picture stay on top of the new colours.
     for (const RepaintRef& r : m_puzzle.repaintAfterFill) {
@@ -739,52 +739,52 @@ void PageWindow::Canvas1_MouseUp(int x, int y) {
 void PageWindow::beginTurn() {
     // A page that is being left never becomes a colouring page, also while the
     // random sound still plays.
-    m_tmrDotToDotFinished.stop();
+    m_completionTimer.stop();
 }
 
 void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
     if (refuseMissingPage(newPage))
         return;
     beginTurn();
-    mGlobals.iCurrentPageNumber = newPage;
-    if (mGlobals.bSoundOn && sound)
+    m_state.iCurrentPageNumber = newPage;
+    if (m_state.bSoundOn && sound)
         sound->play();
     closePage();
     emit openPageRequested(newPage);
 }
 
-void PageWindow::bbPageBack_Action() {
+void PageWindow::turnBack() {
     if (m_closed || m_randomWait)
         return;
-    int n = mGlobals.iCurrentPageNumber - 1;
+    int n = m_state.iCurrentPageNumber - 1;
     if (n < 1)
         n = 100;
-    turnPage(n, mGlobals.sndPageBack);
+    turnPage(n, m_state.sndPageBack);
 }
 
-void PageWindow::bbPageForward_Action() {
+void PageWindow::turnForward() {
     if (m_closed || m_randomWait)
         return;
-    int n = mGlobals.iCurrentPageNumber + 1;
+    int n = m_state.iCurrentPageNumber + 1;
     if (n > 100)
         n = 1;
-    turnPage(n, mGlobals.sndPageForward);
+    turnPage(n, m_state.sndPageForward);
 }
 
-void PageWindow::bbRandomPage_Action() {
+void PageWindow::turnToRandomPage() {
     if (m_closed || m_randomWait)
         return;
-    const int oldPage = mGlobals.iCurrentPageNumber;
+    const int oldPage = m_state.iCurrentPageNumber;
     int n = clampInt(platform::services().randomInt(1, 100), 1, 100);
-    if (n == mGlobals.iCurrentPageNumber)
+    if (n == m_state.iCurrentPageNumber)
         n = n == 100 ? 1 : n + 1;
     if (refuseMissingPage(n))
         return;
     beginTurn();
-    mGlobals.iCurrentPageNumber = n;
-    if (mGlobals.bSoundOn && mGlobals.sndRandom) {
-        mGlobals.sndRandom->play();
-        m_randomWait = new RandomWait(this, mGlobals.sndRandom, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
+    m_state.iCurrentPageNumber = n;
+    if (m_state.bSoundOn && m_state.sndRandom) {
+        m_state.sndRandom->play();
+        m_randomWait = new RandomWait(this, m_state.sndRandom, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }
     finishRandomTurn(oldPage, n);
@@ -797,8 +797,8 @@ void PageWindow::finishRandomTurn(int oldPage, int newPage) {
     }
     if (m_closed)
         return;
-    if (mGlobals.bSoundOn) {
-        const auto& sound = oldPage < newPage ? mGlobals.sndPageForward : mGlobals.sndPageBack;
+    if (m_state.bSoundOn) {
+        const auto& sound = oldPage < newPage ? m_state.sndPageForward : m_state.sndPageBack;
         if (sound)
             sound->play();
     }
@@ -810,10 +810,10 @@ void PageWindow::closePage() {
     if (m_closed)
         return;
     m_closed = true;
-    for (QTimer* t : {&m_timer2, &m_tmrOvalReset, &m_tmrDotToDotFinished})
+    for (QTimer* t : {&m_toneTimer, &m_flashTimer, &m_completionTimer})
         t->stop();
     // A tone or signal note still sounding would otherwise never end.
-    for (auto* player : {m_notePlayer1.get(), m_notePlayer2.get()})
+    for (auto* player : {m_tonePlayer.get(), m_signalPlayer.get()})
         if (player)
             player->silence();
     if (m_randomWait) {
@@ -840,16 +840,16 @@ void PageWindow::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------- printing
 
 void PageWindow::paintPrintedPage(QPainter& painter) const {
-    if (p)
-        painter.drawImage(QRect(35, 35, 480, 360), *p, QRect(0, 0, kCanvasWidth, kCanvasHeight));
+    if (m_picture)
+        painter.drawImage(QRect(35, 35, 480, 360), *m_picture, QRect(0, 0, kCanvasWidth, kCanvasHeight));
     painter.drawText(QPoint(35, 750), QStringLiteral(VELK_HOME_PAGE));
 }
 
-bool PageWindow::_FilePrint_Action() {
-    if (bDotToDotMode)
-        showBox(wPrintMsg2(mGlobals));
-    if (bColoringMode) {
-        if (mGlobals.bPrintOK) {
+bool PageWindow::print() {
+    if (m_dotToDotMode)
+        showBox(printingUnavailableBox(m_state));
+    if (m_colouringMode) {
+        if (m_state.bPrintOK) {
             auto printing = platform::services().printing;
             if (!printing)
                 return false;
@@ -872,7 +872,7 @@ bool PageWindow::_FilePrint_Action() {
             if (!printed && platform::services().messageBox)
                 platform::services().messageBox(QStringLiteral("The page could not be printed."));
         } else {
-            showBox(wPrintMsg(mGlobals));
+            showBox(printingDisabledBox(m_state));
         }
     }
     return false;

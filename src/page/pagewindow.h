@@ -34,7 +34,7 @@ class StaticText;
 class PageWindow : public QMainWindow {
     Q_OBJECT
 public:
-    PageWindow(const PagePuzzle& puzzle, state::SharedState& globals);
+    PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState);
     ~PageWindow() override;
 
     // Builds the controls in their creation order and runs the open steps. The
@@ -44,94 +44,77 @@ public:
     void closePage();
     bool isClosed() const { return m_closed; }
 
-    // Properties of the page.
-    bool bDotToDotMode = false;
-    bool bColoringMode = false;
-    QColor cClickedColor;
-    QColor cSelectedColor;
-    int imyYPos = 0;
-    std::unique_ptr<QImage> p; // the working picture
-    QString sFileName;
-    int iClickCount = 0;
-    bool bDotToDotFinished = false;
-    int iFirstDotIndexValue = 0;
-    int iSecondDotIndexValue = 0;
-    int iLineCount = 0;
-    int iTotalLinesForThisPuzzle = 0;
-    int iFirstDotToneY = 0;
-    int iSecondDotToneY = 0;
+    // The page's progress.
+    bool isDotToDotMode() const { return m_dotToDotMode; }
+    bool isColouringMode() const { return m_colouringMode; }
+    bool isDotToDotFinished() const { return m_dotToDotFinished; }
+    QColor selectedColour() const { return m_selectedColour; }
+    // The working picture the canvas shows: the outline, then the colouring page.
+    const QImage* picture() const { return m_picture.get(); }
+    QImage* picture() { return m_picture.get(); }
+    // 1 while the next dot click starts a pair, 2 while it ends one.
+    int clickInPair() const { return m_clickInPair; }
+    int firstDot() const { return m_firstDot; }
+    int secondDot() const { return m_secondDot; }
+    int revealedLineCount() const { return m_revealedLines; }
+    int linesToFinish() const { return m_linesToFinish; }
+    // Height of the last canvas click that moved the colouring tone.
+    int lastCanvasY() const { return m_lastCanvasY; }
 
     const PagePuzzle& puzzle() const { return m_puzzle; }
 
-    // Control accessors.
+    // The controls.
     QWidget* content() const { return m_content; }
-    Canvas* Canvas1() const { return m_canvas; }
-    QPushButton* bbPageBack() const { return m_bbPageBack; }
-    QPushButton* bbPageForward() const { return m_bbPageForward; }
-    QPushButton* bbRandomPage() const { return m_bbRandomPage; }
-    StaticText* stPageNumber() const { return m_stPageNumber; }
-    StaticText* stillustrationTag() const { return m_stillustrationTag; }
-    FilledRect* Rectangle(int n) const { return m_rects.value(n - 1); } // 1 .. 24
-    Oval* ovlCurrentColor() const { return m_ovlCurrentColor; }
-    StaticText* stDarker() const { return m_stDarker; }
-    StaticText* stLighter() const { return m_stLighter; }
-    platform::NotePlayer* NotePlayer1() const { return m_notePlayer1.get(); }
-    platform::NotePlayer* NotePlayer2() const { return m_notePlayer2.get(); }
-    QTimer* Timer2() { return &m_timer2; }
-    QTimer* tmrOvalReset() { return &m_tmrOvalReset; }
-    QTimer* tmrDotToDotFinished() { return &m_tmrDotToDotFinished; }
+    Canvas* canvas() const { return m_canvas; }
+    QPushButton* backButton() const { return m_backButton; }
+    QPushButton* forwardButton() const { return m_forwardButton; }
+    QPushButton* randomButton() const { return m_randomButton; }
+    StaticText* pageNumberLabel() const { return m_pageNumberLabel; }
+    StaticText* captionLabel() const { return m_captionLabel; }
+    // Palette swatch by its number, 1 .. 20.
+    FilledRect* swatch(int number) const { return m_swatches.value(number - 1); }
+    // The black frame around the canvas: top, bottom, left and right, 0 .. 3.
+    FilledRect* frameBar(int i) const { return m_frameBars.value(i); }
+    Oval* currentColourOval() const { return m_currentColourOval; }
+    StaticText* darkerLabel() const { return m_darkerLabel; }
+    StaticText* lighterLabel() const { return m_lighterLabel; }
+    QTimer* toneTimer() { return &m_toneTimer; }
+    QTimer* flashTimer() { return &m_flashTimer; }
+    QTimer* completionTimer() { return &m_completionTimer; }
 
-    // Element accessors: null for an index the array lacks.
-    Oval* Oval1(int i) const { return m_dots.value(i); }
-    LineItem* Line1(int i) const { return m_lines.value(i); }
+    // The puzzle's elements: null for an index the page lacks.
+    Oval* dot(int i) const { return m_dots.value(i); }
+    LineItem* line(int i) const { return m_lines.value(i); }
     StaticText* label(int array, int i) const { return m_labels[array].value(i); }
-    StaticText* stLetters(int i) const { return label(kStLetters, i); }
-    StaticText* stLower(int i) const { return label(kStLower, i); }
-    StaticText* stNumbers(int i) const { return label(kStNumbers, i); }
+    StaticText* letterLabel(int i) const { return label(kLetterLabels, i); }
+    StaticText* lowerCaseLabel(int i) const { return label(kLowerCaseLabels, i); }
+    StaticText* numberLabel(int i) const { return label(kNumberLabels, i); }
     StaticText* extraLabel(const QString& name) const;
     int dotCount() const { return m_dots.size(); }
     int lineCount() const { return m_lines.size(); }
     int labelCount(int array) const { return m_labels[array].size(); }
 
-    // Handlers and methods.
-    void Event_Open();
-    void mAppearanceUpdate();
-    void mSetVariables();
-    void mLoadPicture();
-    void tmrDotToDotFinished_Action();
-    void mDotToDotComplete();
-    void mMoveDotsToSide();
-    void mMoveLinesToSide();
-    void mMoveLabelsToSide();
-    void mActivateColoringTools();
-    void mSwapForColoringPage();
-
-    void Oval1_MouseUp(int index);
-    void tmrOvalReset_Action();
-
-    void mPlayTone();
-    void mRandomTone();
-    void mInstrument();
-    void Timer2_Action();
-    void playSignalNote();
-    void stillustrationTag_MouseUp();
-
-    void Rectangle_MouseUp(int n);
-    void ovlCurrentColor_MouseUp();
-    void stDarker_MouseUp();
-    void stLighter_MouseUp();
-    bool Event_KeyDown(const QString& key);
-    void Canvas1_MouseUp(int x, int y);
-
-    void bbPageBack_Action();
-    void bbPageForward_Action();
-    void bbRandomPage_Action();
     bool waitingForRandomSound() const { return m_randomWait != nullptr; }
-
-    bool _FilePrint_Action();
     // Draws the printed page onto an open printer (or any paint device in points).
     void paintPrintedPage(QPainter& painter) const;
 
+public slots:
+    void onDotClicked(int index);
+    void selectSwatch(int number);
+    void onCanvasClicked(int x, int y);
+    // D darkens and L lightens the current colour on a colouring page; every key is taken.
+    bool handleKey(const QString& key);
+    void turnBack();
+    void turnForward();
+    void turnToRandomPage();
+    bool print();
+    // The timers' work: the dot-to-dot turns into the colouring page, the dots'
+    // flash ends, the queued tone sounds and then stops.
+    void onCompletionTimeout();
+    void endDotFlash();
+    void advanceTone();
+
+public:
     // The palette, top to bottom: swatch number, colour and tone.
     struct Swatch {
         int number;
@@ -152,6 +135,24 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void startPuzzle();
+    void applyAppearance();
+    void resetPuzzleState();
+    void loadOutlinePicture();
+    void becomeColouringPage();
+    void parkDots();
+    void parkLines();
+    void parkLabels();
+    void showColouringTools();
+    void loadColouringPicture();
+    void playTone();
+    void playNextTone();
+    void chooseInstrument();
+    void playSignalNote();
+    void speakCaption();
+    void explainCurrentColour();
+    void explainDarker();
+    void explainLighter();
     void createElement(const ElementRef& r);
     void createFixedControls();
     QWidget* parentFor(Parent p) const;
@@ -161,33 +162,49 @@ private:
     void beginTurn();
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
+    // The key of this page's pictures in the picture volumes.
+    QString pictureKey() const;
     bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
     const PagePuzzle& m_puzzle;
-    // The shared state, under the name every page's code knows it by.
-    state::SharedState& mGlobals;
+    state::SharedState& m_state;
     QWidget* m_content = nullptr;
     Canvas* m_canvas = nullptr;
     QVector<Oval*> m_dots;
     QVector<LineItem*> m_lines;
     QVector<StaticText*> m_labels[kArrayCount];
     QVector<StaticText*> m_extras;
-    QPushButton* m_bbPageBack = nullptr;
-    QPushButton* m_bbPageForward = nullptr;
-    QPushButton* m_bbRandomPage = nullptr;
-    StaticText* m_stPageNumber = nullptr;
-    StaticText* m_stillustrationTag = nullptr;
-    QVector<FilledRect*> m_rects;
-    Oval* m_ovlCurrentColor = nullptr;
-    StaticText* m_stDarker = nullptr;
-    StaticText* m_stLighter = nullptr;
-    std::unique_ptr<platform::NotePlayer> m_notePlayer1;
-    std::unique_ptr<platform::NotePlayer> m_notePlayer2;
-    QTimer m_timer2, m_tmrOvalReset, m_tmrDotToDotFinished;
+    QPushButton* m_backButton = nullptr;
+    QPushButton* m_forwardButton = nullptr;
+    QPushButton* m_randomButton = nullptr;
+    StaticText* m_pageNumberLabel = nullptr;
+    StaticText* m_captionLabel = nullptr;
+    QVector<FilledRect*> m_swatches;
+    QVector<FilledRect*> m_frameBars;
+    Oval* m_currentColourOval = nullptr;
+    StaticText* m_darkerLabel = nullptr;
+    StaticText* m_lighterLabel = nullptr;
+    std::unique_ptr<platform::NotePlayer> m_tonePlayer;
+    std::unique_ptr<platform::NotePlayer> m_signalPlayer;
+    QTimer m_toneTimer, m_flashTimer, m_completionTimer;
     QObject* m_randomWait = nullptr;
     bool m_closed = false;
-    bool m_built = false;
+
+    bool m_dotToDotMode = false;
+    bool m_colouringMode = false;
+    QColor m_clickedColour;
+    QColor m_selectedColour;
+    int m_lastCanvasY = 0;
+    std::unique_ptr<QImage> m_picture;
+    int m_clickInPair = 0;
+    bool m_dotToDotFinished = false;
+    int m_firstDot = 0;
+    int m_secondDot = 0;
+    int m_revealedLines = 0;
+    int m_linesToFinish = 0;
+    int m_firstDotTop = 0;
+    int m_secondDotTop = 0;
 };
 
 } // namespace page

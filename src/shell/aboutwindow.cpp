@@ -59,10 +59,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     // The pictures are looked for again for every new window while they are missing.
     if (auto icon = resources::ddicon())
         m_icon = *icon;
-    m_canvas1 = makeCanvas(this, "Canvas1", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
+    m_iconCanvas = makeCanvas(this, "Canvas1", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
     if (auto title = resources::TarrowbyTitle())
         m_title = *title;
-    m_canvas2 = makeCanvas(this, "Canvas2", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
+    m_titleCanvas = makeCanvas(this, "Canvas2", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 
     m_stTitle = makeLabel(this, "stTitle", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
     m_stDevelopedBy = makeLabel(this, "stDevelopedBy", QRect(19, 142, 511, 20), 12, false,

@@ -22,8 +22,8 @@ public:
 
     page::StaticText* stIllustratedBy() const { return m_stIllustratedBy; }
     page::StaticText* stCopyright() const { return m_stCopyright; }
-    page::Canvas* Canvas1() const { return m_canvas1; }
-    page::Canvas* Canvas2() const { return m_canvas2; }
+    page::Canvas* iconCanvas() const { return m_iconCanvas; }
+    page::Canvas* titleCanvas() const { return m_titleCanvas; }
     page::StaticText* stTitle() const { return m_stTitle; }
     page::StaticText* stDevelopedBy() const { return m_stDevelopedBy; }
 
@@ -38,8 +38,8 @@ private:
 
     page::StaticText* m_stIllustratedBy = nullptr;
     page::StaticText* m_stCopyright = nullptr;
-    page::Canvas* m_canvas1 = nullptr;
-    page::Canvas* m_canvas2 = nullptr;
+    page::Canvas* m_iconCanvas = nullptr;
+    page::Canvas* m_titleCanvas = nullptr;
     page::StaticText* m_stTitle = nullptr;
     page::StaticText* m_stDevelopedBy = nullptr;
     // The canvases show these; they share the pixels of the held resources.

@@ -114,7 +114,7 @@ void App::_ApplicationAddMenuHandlers() {
     // The page in front serves Print; Quit is the platform's own.
     bar->addHandler(QStringLiteral("FilePrint"), [] {
         if (auto* w = qobject_cast<page::PageWindow*>(frontPageWindow()))
-            return w->_FilePrint_Action();
+            return w->print();
         return false;
     });
     bar->addHandler(QStringLiteral("FileQuit"), [] {

@@ -49,9 +49,9 @@ page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geom
     label->setGeometry(geometry);
     label->setText(text);
     // The labels are links: the pointing hand while the mouse is over one.
-    QObject::connect(label, &page::StaticText::mouseEnter, label,
+    QObject::connect(label, &page::StaticText::hoverEntered, label,
                      [label] { label->setCursor(Qt::PointingHandCursor); });
-    QObject::connect(label, &page::StaticText::mouseExit, label, [label] { label->setCursor(Qt::ArrowCursor); });
+    QObject::connect(label, &page::StaticText::hoverLeft, label, [label] { label->setCursor(Qt::ArrowCursor); });
     return label;
 }
 
@@ -91,13 +91,13 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
     m_staticText1 = makeLabel(this, "StaticText1", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
                              Qt::AlignHCenter);
-    connect(m_staticText1, &page::StaticText::mouseUp, this, [this](int, int) { linkUp(); });
+    connect(m_staticText1, &page::StaticText::released, this, [this](int, int) { linkUp(); });
 
     for (size_t i = 0; i < kTopics.size(); ++i) {
         const Topic& t = kTopics[i];
         m_topics[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
                                Qt::AlignLeft);
-        connect(m_topics[i], &page::StaticText::mouseUp, this, [this, i](int, int) { topicUp(int(i)); });
+        connect(m_topics[i], &page::StaticText::released, this, [this, i](int, int) { topicUp(int(i)); });
     }
 }
 

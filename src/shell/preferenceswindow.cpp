@@ -45,7 +45,7 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
     // Two pixels taller than the window and starting above it, so that the
     // strip runs the full height with its top border out of sight.
-    m_rectangle1 = new page::FilledRect(this, 1);
+    m_rectangle1 = new page::FilledRect(this);
     m_rectangle1->setFillColor(QColor(255, 0, 0));
     m_rectangle1->setBorderColor(QColor(255, 0, 0));
     m_rectangle1->setObjectName(QStringLiteral("Rectangle1"));
