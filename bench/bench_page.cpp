@@ -59,12 +59,12 @@ private:
     bool m_painted = false;
 };
 
-std::unique_ptr<shell::App> gApp;
+std::unique_ptr<shell::App> application;
 
 // Start-up until page 1 is painted; false when it never is.
 bool startProgram() {
-    gApp = std::make_unique<shell::App>();
-    gApp->startup();
+    application = std::make_unique<shell::App>();
+    application->startup();
     page::PageWindow* w = shell::liveWindow(1);
     if (!w)
         return false;
@@ -74,7 +74,7 @@ bool startProgram() {
 
 void stopProgram() {
     shell::resetRun();
-    gApp.reset();
+    application.reset();
 }
 
 void PageOpen(benchmark::State& state) {

@@ -93,7 +93,7 @@ double residentMb() {
     return 0;
 }
 
-std::unique_ptr<shell::App> gApp;
+std::unique_ptr<shell::App> application;
 std::shared_ptr<platform::FluidEngine> gEngine;
 
 void ClickToNoteOn(benchmark::State& state) {
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
     // Start-up and the first tone of the run, as soon as page 1 is there.
     QElapsedTimer first;
     first.start();
-    gApp = std::make_unique<shell::App>();
-    gApp->startup();
+    application = std::make_unique<shell::App>();
+    application->startup();
     settle();
     page::PageWindow* w = shell::liveWindow(1);
     if (!w) {
@@ -173,6 +173,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     shell::resetRun();
-    gApp.reset();
+    application.reset();
     return 0;
 }

@@ -137,7 +137,7 @@ private slots:
 
     void oneLiveWindow() {
         QFETCH(int, kind);
-        const Accessor accessors[] = {&shell::wHelp, &shell::wAbout, &shell::wPreferences, &shell::winIndex};
+        const Accessor accessors[] = {&shell::helpWindow, &shell::aboutWindow, &shell::preferencesWindow, &shell::indexWindow};
         const Accessor get = accessors[kind];
         QPointer<QWidget> first = get();
         QVERIFY(first);
@@ -163,7 +163,7 @@ private slots:
         QScreen* screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
         const QPoint centre = screen->availableGeometry().center();
-        for (QWidget* w : {shell::wAbout(), shell::wPreferences(), shell::winIndex()}) {
+        for (QWidget* w : {shell::aboutWindow(), shell::preferencesWindow(), shell::indexWindow()}) {
             const QPoint d = w->geometry().center() - centre;
             QVERIFY2(std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2, qPrintable(w->windowTitle()));
         }
@@ -180,16 +180,16 @@ private slots:
     void helpDesign() {
         QFETCH(int, base);
         freshState(base);
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        shell::HelpWindow* w = shell::HelpWindow::instance();
         checkFixedWindow(w, "Help", QSize(700, 500));
         QVERIFY(hasWhiteBackground(w));
 
         const std::map<const char*, QRect> geometry = {
-            {"EditField1", {201, 8, 493, 461}},  {"StaticText1", {201, 473, 493, 20}},
-            {"StaticText2", {20, 32, 175, 20}},  {"StaticText3", {20, 62, 175, 20}},
-            {"StaticText4", {20, 92, 175, 20}},  {"StaticText5", {20, 122, 175, 20}},
-            {"StaticText7", {20, 207, 175, 20}}, {"StaticText8", {20, 237, 175, 20}},
-            {"StaticText9", {20, 267, 175, 20}},
+            {"textView", {201, 8, 493, 461}},  {"homePageLink", {201, 473, 493, 20}},
+            {"generalInformationTopic", {20, 32, 175, 20}},  {"systemRequirementsTopic", {20, 62, 175, 20}},
+            {"whatsNewTopic", {20, 92, 175, 20}},  {"faqTopic", {20, 122, 175, 20}},
+            {"supportTopic", {20, 207, 175, 20}}, {"useAndDistributionTopic", {20, 237, 175, 20}},
+            {"otherTitlesTopic", {20, 267, 175, 20}},
         };
         for (const auto& [name, rect] : geometry) {
             QWidget* c = control(w, name);
@@ -198,9 +198,9 @@ private slots:
             QVERIFY(c->isEnabled());
             QCOMPARE(c->font().family(), QStringLiteral("Geneva"));
         }
-        QVERIFY(!w->findChild<QWidget*>("StaticText6"));
+        QCOMPARE(w->findChildren<page::StaticText*>().size(), 8); // the link and seven topics
 
-        QTextEdit* text = w->EditField1();
+        QTextEdit* text = w->textView();
         QCOMPARE(text->font().pixelSize(), base + 2);
         QVERIFY(text->isReadOnly());
         QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(text->palette().color(QPalette::Base), QColor(255, 255, 255));
         QVERIFY(!text->font().bold() && !text->font().italic() && !text->font().underline());
 
-        page::StaticText* link = w->StaticText1();
+        page::StaticText* link = w->homePageLink();
         QCOMPARE(link->text(), QStringLiteral(VELK_HOME_PAGE));
         QCOMPARE(link->font().pixelSize(), base + 2);
         QVERIFY(link->font().underline() && !link->font().bold() && !link->font().italic());
@@ -221,9 +221,9 @@ private slots:
                                       "What's new in this version?", "Frequently Asked Questions",
                                       "Support",                    "Use and Distribution",
                                       "Other Titles"};
-        const QList<page::StaticText*> topics = {w->StaticText2(), w->StaticText3(), w->StaticText4(),
-                                                 w->StaticText5(), w->StaticText7(), w->StaticText8(),
-                                                 w->StaticText9()};
+        const QList<page::StaticText*> topics = {w->topicLabel(0), w->topicLabel(1), w->topicLabel(2),
+                                                 w->topicLabel(3), w->topicLabel(4), w->topicLabel(5),
+                                                 w->topicLabel(6)};
         for (int i = 0; i < topics.size(); ++i) {
             QCOMPARE(topics[i]->text(), captions[i]);
             QCOMPARE(topics[i]->font().pixelSize(), base);
@@ -237,16 +237,16 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("button");
-        QTest::newRow("General Information") << "StaticText2" << "ReadMeFirstMac1.txt" << int(Qt::LeftButton);
-        QTest::newRow("System Requirements") << "StaticText3" << "ReadMeFirstMac2.txt" << int(Qt::LeftButton);
-        QTest::newRow("What's new") << "StaticText4" << "ReadMeFirstMac3.txt" << int(Qt::LeftButton);
-        QTest::newRow("FAQ") << "StaticText5" << "ReadMeFirstMac4.txt" << int(Qt::LeftButton);
-        QTest::newRow("Support") << "StaticText7" << "ReadMeFirstMac6.txt" << int(Qt::LeftButton);
-        QTest::newRow("Use and Distribution") << "StaticText8" << "ReadMeFirst7.txt" << int(Qt::LeftButton);
-        QTest::newRow("Other Titles") << "StaticText9" << "ReadMeFirstMac8.txt" << int(Qt::LeftButton);
+        QTest::newRow("General Information") << "generalInformationTopic" << "ReadMeFirstMac1.txt" << int(Qt::LeftButton);
+        QTest::newRow("System Requirements") << "systemRequirementsTopic" << "ReadMeFirstMac2.txt" << int(Qt::LeftButton);
+        QTest::newRow("What's new") << "whatsNewTopic" << "ReadMeFirstMac3.txt" << int(Qt::LeftButton);
+        QTest::newRow("FAQ") << "faqTopic" << "ReadMeFirstMac4.txt" << int(Qt::LeftButton);
+        QTest::newRow("Support") << "supportTopic" << "ReadMeFirstMac6.txt" << int(Qt::LeftButton);
+        QTest::newRow("Use and Distribution") << "useAndDistributionTopic" << "ReadMeFirst7.txt" << int(Qt::LeftButton);
+        QTest::newRow("Other Titles") << "otherTitlesTopic" << "ReadMeFirstMac8.txt" << int(Qt::LeftButton);
         // A label takes a click from any mouse button.
-        QTest::newRow("FAQ, right button") << "StaticText5" << "ReadMeFirstMac4.txt" << int(Qt::RightButton);
-        QTest::newRow("Support, middle button") << "StaticText7" << "ReadMeFirstMac6.txt" << int(Qt::MiddleButton);
+        QTest::newRow("FAQ, right button") << "faqTopic" << "ReadMeFirstMac4.txt" << int(Qt::RightButton);
+        QTest::newRow("Support, middle button") << "supportTopic" << "ReadMeFirstMac6.txt" << int(Qt::MiddleButton);
     }
 
     void helpShowsDefaultTextThenTopics() {
@@ -258,36 +258,36 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(readAll(kRealResources + "/" + file), readAll(VELK_SOURCE_DIR "/help/" + file));
 
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
-        QCOMPARE(w->EditField1()->toPlainText(),
+        QCOMPARE(w->textView()->toPlainText(),
                  QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
         page::StaticText* topic = control<page::StaticText>(w, qPrintable(label));
         QVERIFY(topic);
         click(topic, Qt::MouseButton(button));
-        QCOMPARE(w->EditField1()->toPlainText(), expected);
+        QCOMPARE(w->textView()->toPlainText(), expected);
         click(topic, Qt::MouseButton(button)); // the same topic again changes nothing
-        QCOMPARE(w->EditField1()->toPlainText(), expected);
+        QCOMPARE(w->textView()->toPlainText(), expected);
     }
 
     void helpKeepsItsTopicWhileOpen() {
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
-        click(w->StaticText7());
+        click(w->topicLabel(4));
         const QString support = shell::resources::ReadMeFirstMac6();
-        QCOMPARE(w->EditField1()->toPlainText(), support);
-        QCOMPARE(shell::HelpWindow::wHelp(), w);
-        QCOMPARE(w->EditField1()->toPlainText(), support);
+        QCOMPARE(w->textView()->toPlainText(), support);
+        QCOMPARE(shell::HelpWindow::instance(), w);
+        QCOMPARE(w->textView()->toPlainText(), support);
         w->close();
         settle();
-        shell::HelpWindow* again = shell::HelpWindow::wHelp();
-        QCOMPARE(again->EditField1()->toPlainText(), shell::resources::ReadMeFirst0());
+        shell::HelpWindow* again = shell::HelpWindow::instance();
+        QCOMPARE(again->textView()->toPlainText(), shell::resources::ReadMeFirst0());
     }
 
     void helpLabelsShowThePointingHand() {
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
-        for (QWidget* label : {static_cast<QWidget*>(w->StaticText1()), static_cast<QWidget*>(w->StaticText2()),
-                               static_cast<QWidget*>(w->StaticText9())}) {
+        shell::HelpWindow* w = shell::HelpWindow::instance();
+        for (QWidget* label : {static_cast<QWidget*>(w->homePageLink()), static_cast<QWidget*>(w->topicLabel(0)),
+                               static_cast<QWidget*>(w->topicLabel(6))}) {
             hover(label, true);
             QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
             hover(label, false);
@@ -299,26 +299,26 @@ private slots:
         QList<QUrl> opened;
         auto saved = platform::services().openUrl;
         platform::services().openUrl = [&](const QUrl& u) { opened << u; };
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
-        click(w->StaticText3());
-        const QString shown = w->EditField1()->toPlainText();
-        click(w->StaticText1());
+        click(w->topicLabel(1));
+        const QString shown = w->textView()->toPlainText();
+        click(w->homePageLink());
         platform::services().openUrl = saved;
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral(VELK_HOME_PAGE))});
-        QCOMPARE(w->EditField1()->toPlainText(), shown);
+        QCOMPARE(w->textView()->toPlainText(), shown);
         QVERIFY(env().messages.isEmpty());
     }
 
     void helpWithoutItsFilesIsEmpty() {
         FakeBundle b;
         b.use();
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
+        shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
-        QVERIFY(w->EditField1()->toPlainText().isEmpty());
-        for (page::StaticText* t : {w->StaticText2(), w->StaticText5(), w->StaticText9()}) {
+        QVERIFY(w->textView()->toPlainText().isEmpty());
+        for (page::StaticText* t : {w->topicLabel(0), w->topicLabel(3), w->topicLabel(6)}) {
             click(t);
-            QVERIFY(w->EditField1()->toPlainText().isEmpty());
+            QVERIFY(w->textView()->toPlainText().isEmpty());
         }
         QVERIFY(env().messages.isEmpty());
     }
@@ -328,40 +328,40 @@ private slots:
         static const char bytes[] = "Caf\xe9 \xff\xfe\x00 and more";
         b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1));
         b.use();
-        shell::HelpWindow* w = shell::HelpWindow::wHelp();
-        QVERIFY(w->EditField1()->toPlainText().startsWith("Caf"));
-        QVERIFY(w->EditField1()->toPlainText().contains("and more"));
+        shell::HelpWindow* w = shell::HelpWindow::instance();
+        QVERIFY(w->textView()->toPlainText().startsWith("Caf"));
+        QVERIFY(w->textView()->toPlainText().contains("and more"));
     }
 
     // ---- About ----
 
     void aboutDesign() {
-        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        shell::AboutWindow* w = shell::AboutWindow::instance();
         checkFixedWindow(w, "About", QSize(536, 217));
         QVERIFY(hasWhiteBackground(w));
         const std::map<const char*, QRect> geometry = {
-            {"stIllustratedBy", {20, 166, 496, 20}}, {"stCopyright", {20, 190, 510, 20}},
-            {"Canvas1", {10, 5, 128, 128}},          {"Canvas2", {142, 6, 374, 58}},
-            {"stTitle", {157, 69, 379, 40}},         {"stDevelopedBy", {19, 142, 511, 20}},
+            {"illustratedByLabel", {20, 166, 496, 20}}, {"copyrightLabel", {20, 190, 510, 20}},
+            {"iconCanvas", {10, 5, 128, 128}},          {"titleCanvas", {142, 6, 374, 58}},
+            {"titleLabel", {157, 69, 379, 40}},         {"developedByLabel", {19, 142, 511, 20}},
         };
         for (const auto& [name, rect] : geometry) {
             QWidget* c = control(w, name);
             QVERIFY(c);
             QCOMPARE(c->geometry(), rect);
         }
-        QCOMPARE(w->stTitle()->text(), QStringLiteral("Velk Dottaroo v1.5"));
-        QCOMPARE(w->stTitle()->font().pixelSize(), 16);
-        QVERIFY(w->stTitle()->font().bold());
-        for (page::StaticText* t : {w->stDevelopedBy(), w->stIllustratedBy(), w->stCopyright()}) {
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Velk Dottaroo v1.5"));
+        QCOMPARE(w->titleLabel()->font().pixelSize(), 16);
+        QVERIFY(w->titleLabel()->font().bold());
+        for (page::StaticText* t : {w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(t->font().pixelSize(), 12);
             QVERIFY(!t->font().bold() && !t->font().italic() && !t->font().underline());
             QVERIFY(!t->text().isEmpty());
         }
         // The open step replaced every design text.
-        QVERIFY(w->stDevelopedBy()->text() != QStringLiteral("Developed by"));
-        QVERIFY(w->stIllustratedBy()->text() != QStringLiteral("Illustrated by"));
-        QVERIFY(w->stCopyright()->text() != QStringLiteral("Copyright"));
-        for (page::StaticText* t : {w->stTitle(), w->stDevelopedBy(), w->stIllustratedBy(), w->stCopyright()}) {
+        QVERIFY(w->developedByLabel()->text() != QStringLiteral("Developed by"));
+        QVERIFY(w->illustratedByLabel()->text() != QStringLiteral("Illustrated by"));
+        QVERIFY(w->copyrightLabel()->text() != QStringLiteral("Copyright"));
+        for (page::StaticText* t : {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(textColour(t), QColor(0, 0, 0));
             QCOMPARE(t->font().family(), QStringLiteral("Geneva"));
             QVERIFY(t->alignment() & Qt::AlignLeft);
@@ -370,13 +370,13 @@ private slots:
 
     void aboutSizesFollowTheBase() {
         freshState(10);
-        shell::AboutWindow* w = shell::AboutWindow::wAbout();
-        QCOMPARE(w->stTitle()->font().pixelSize(), 14);
-        QCOMPARE(w->stCopyright()->font().pixelSize(), 10);
+        shell::AboutWindow* w = shell::AboutWindow::instance();
+        QCOMPARE(w->titleLabel()->font().pixelSize(), 14);
+        QCOMPARE(w->copyrightLabel()->font().pixelSize(), 10);
     }
 
     void aboutShowsTheIconAndTitlePicture() {
-        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        shell::AboutWindow* w = shell::AboutWindow::instance();
         QVERIFY(w->iconCanvas()->backdrop());
         QVERIFY(w->titleCanvas()->backdrop());
         QCOMPARE(w->iconCanvas()->backdrop()->size(), QSize(128, 128));
@@ -390,13 +390,13 @@ private slots:
     void aboutWithoutPicturesIsBlankThere() {
         FakeBundle b;
         b.use();
-        shell::AboutWindow* w = shell::AboutWindow::wAbout();
+        shell::AboutWindow* w = shell::AboutWindow::instance();
         w->show();
         QVERIFY(!w->iconCanvas()->backdrop());
         QVERIFY(!w->titleCanvas()->backdrop());
         QVERIFY(allWhite(w->iconCanvas()->grab().toImage()));
         QVERIFY(allWhite(w->titleCanvas()->grab().toImage()));
-        QCOMPARE(w->stTitle()->text(), QStringLiteral("Velk Dottaroo v1.5"));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Velk Dottaroo v1.5"));
         QVERIFY(env().messages.isEmpty());
 
         // A damaged title picture is no picture either.
@@ -405,7 +405,7 @@ private slots:
         b.copy("dd-icon.bmp");
         w->close();
         settle();
-        w = shell::AboutWindow::wAbout();
+        w = shell::AboutWindow::instance();
         QVERIFY(w->iconCanvas()->backdrop());
         QVERIFY(!w->titleCanvas()->backdrop());
     }
@@ -413,23 +413,23 @@ private slots:
     // ---- Preferences ----
 
     void preferencesDesign() {
-        shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
+        shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
         checkFixedWindow(w, "Preferences", QSize(320, 100));
         QVERIFY(hasWhiteBackground(w));
-        QCOMPARE(w->Rectangle1()->geometry(), QRect(0, -2, 44, 102));
-        QCOMPARE(w->Rectangle1()->fillColor(), QColor(255, 0, 0));
-        QCOMPARE(w->Rectangle1()->borderColor(), QColor(255, 0, 0));
-        QCOMPARE(w->Rectangle1()->borderWidth(), 1);
-        QCOMPARE(w->CheckBox1()->geometry(), QRect(122, 19, 100, 20));
-        QCOMPARE(w->CheckBox2()->geometry(), QRect(122, 55, 153, 20));
-        QCOMPARE(w->CheckBox1()->text(), QStringLiteral("Sound"));
-        QCOMPARE(w->CheckBox2()->text(), QStringLiteral("Enable Printing"));
-        for (QCheckBox* box : {w->CheckBox1(), w->CheckBox2()}) {
+        QCOMPARE(w->redStrip()->geometry(), QRect(0, -2, 44, 102));
+        QCOMPARE(w->redStrip()->fillColor(), QColor(255, 0, 0));
+        QCOMPARE(w->redStrip()->borderColor(), QColor(255, 0, 0));
+        QCOMPARE(w->redStrip()->borderWidth(), 1);
+        QCOMPARE(w->soundBox()->geometry(), QRect(122, 19, 100, 20));
+        QCOMPARE(w->printingBox()->geometry(), QRect(122, 55, 153, 20));
+        QCOMPARE(w->soundBox()->text(), QStringLiteral("Sound"));
+        QCOMPARE(w->printingBox()->text(), QStringLiteral("Enable Printing"));
+        for (QCheckBox* box : {w->soundBox(), w->printingBox()}) {
             QCOMPARE(box->font().pixelSize(), 12);
             QCOMPARE(box->font().family(), QStringLiteral("Geneva"));
             QVERIFY(!box->font().bold() && !box->font().italic() && !box->font().underline());
         }
-        QCOMPARE(w->CheckBox1()->nextInFocusChain(), w->CheckBox2());
+        QCOMPARE(w->soundBox()->nextInFocusChain(), w->printingBox());
 
         // The strip fills the whole left edge in red; the rest is white.
         w->show();
@@ -442,30 +442,30 @@ private slots:
 
     void preferencesBoxesSwitchTheFlagsAtOnce() {
         startProgram(); // the flags as a launch leaves them
-        shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
-        QVERIFY(w->CheckBox1()->isChecked());
-        QVERIFY(!w->CheckBox2()->isChecked());
+        shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
+        QVERIFY(w->soundBox()->isChecked());
+        QVERIFY(!w->printingBox()->isChecked());
         QVERIFY(mGlobals.bSoundOn); // opening changed neither flag
         QVERIFY(!mGlobals.bPrintOK);
         w->show();
 
-        QTest::mouseClick(w->CheckBox1(), Qt::LeftButton);
+        QTest::mouseClick(w->soundBox(), Qt::LeftButton);
         QVERIFY(!mGlobals.bSoundOn);
         QVERIFY(!mGlobals.bPrintOK);
-        QTest::mouseClick(w->CheckBox2(), Qt::LeftButton);
+        QTest::mouseClick(w->printingBox(), Qt::LeftButton);
         QVERIFY(mGlobals.bPrintOK);
-        QTest::mouseClick(w->CheckBox1(), Qt::LeftButton);
+        QTest::mouseClick(w->soundBox(), Qt::LeftButton);
         QVERIFY(mGlobals.bSoundOn);
 
         // Asked for again while open: the same window, the boxes as they were.
-        QCOMPARE(shell::PreferencesWindow::wPreferences(), w);
-        QVERIFY(w->CheckBox2()->isChecked());
+        QCOMPARE(shell::PreferencesWindow::instance(), w);
+        QVERIFY(w->printingBox()->isChecked());
         w->close();
         settle();
         QVERIFY(mGlobals.bPrintOK); // closing keeps the flags
-        w = shell::PreferencesWindow::wPreferences();
-        QVERIFY(w->CheckBox1()->isChecked());
-        QVERIFY(w->CheckBox2()->isChecked());
+        w = shell::PreferencesWindow::instance();
+        QVERIFY(w->soundBox()->isChecked());
+        QVERIFY(w->printingBox()->isChecked());
     }
 
     void preferencesOpenShowsTheFlags_data() {
@@ -481,9 +481,9 @@ private slots:
         QFETCH(bool, print);
         mGlobals.bSoundOn = sound;
         mGlobals.bPrintOK = print;
-        shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
-        QCOMPARE(w->CheckBox1()->isChecked(), sound);
-        QCOMPARE(w->CheckBox2()->isChecked(), print);
+        shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
+        QCOMPARE(w->soundBox()->isChecked(), sound);
+        QCOMPARE(w->printingBox()->isChecked(), print);
         w->close();
         settle();
         QCOMPARE(mGlobals.bSoundOn, sound);
@@ -493,10 +493,10 @@ private slots:
     // ---- Index ----
 
     void indexDesign() {
-        shell::IndexWindow* w = shell::IndexWindow::winIndex();
+        shell::IndexWindow* w = shell::IndexWindow::instance();
         checkFixedWindow(w, "Index", QSize(424, 516));
-        QTreeWidget* list = w->ListBox1();
-        QCOMPARE(list->objectName(), QStringLiteral("ListBox1"));
+        QTreeWidget* list = w->puzzleList();
+        QCOMPARE(list->objectName(), QStringLiteral("puzzleList"));
         QCOMPARE(list->geometry(), QRect(12, 7, 401, 498));
         QCOMPARE(list->columnCount(), 4);
         const QStringList heading = {"Page", "Graphic", "Labeling", "Num of Dots"};
@@ -563,7 +563,7 @@ private slots:
         QVERIFY(!design.contains('\n'));
         QVERIFY(!design.endsWith('\r'));
 
-        QTreeWidget* list = shell::IndexWindow::winIndex()->ListBox1();
+        QTreeWidget* list = shell::IndexWindow::instance()->puzzleList();
         QCOMPARE(list->topLevelItemCount(), 100);
         QByteArray rebuilt = "Page\tGraphic\tLabeling\tNum of Dots";
         std::map<QString, int> labelings;
@@ -607,10 +607,10 @@ private slots:
 
     void indexRowsOpenNothing() {
         startProgram();
-        shell::IndexWindow* w = shell::IndexWindow::winIndex();
+        shell::IndexWindow* w = shell::IndexWindow::instance();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTreeWidget* list = w->ListBox1();
+        QTreeWidget* list = w->puzzleList();
         const QRect row = list->visualItemRect(list->topLevelItem(4));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
@@ -622,16 +622,16 @@ private slots:
 
         // While open the window keeps where the user left it; a new one starts afresh.
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QCOMPARE(shell::IndexWindow::winIndex(), w);
+        QCOMPARE(shell::IndexWindow::instance(), w);
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
         QCOMPARE(list->selectedItems().size(), 1);
         w->close();
         settle();
-        w = shell::IndexWindow::winIndex();
+        w = shell::IndexWindow::instance();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QCOMPARE(w->ListBox1()->verticalScrollBar()->value(), 0);
-        QVERIFY(w->ListBox1()->selectedItems().isEmpty());
+        QCOMPARE(w->puzzleList()->verticalScrollBar()->value(), 0);
+        QVERIFY(w->puzzleList()->selectedItems().isEmpty());
     }
 };
 

@@ -93,7 +93,7 @@ private:
 };
 
 const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
-                                  "Go80", "Go90", "wIndex", "HelpHelp", "HelpAbout", "HelpPreferences"};
+                                  "Go80", "Go90", "HelpIndex", "HelpHelp", "HelpAbout", "HelpPreferences"};
 
 } // namespace
 
@@ -289,7 +289,7 @@ class TestMonkey : public QObject {
         note(QStringLiteral("menu %1").arg(QLatin1String(name)));
         if (QByteArray(name).startsWith("Go"))
             ++m_pageTurns;
-        if (QAction* a = shell::MenuBar1::instance()->item(QLatin1String(name)))
+        if (QAction* a = shell::MenuBar::instance()->item(QLatin1String(name)))
             a->trigger();
     }
 

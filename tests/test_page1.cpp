@@ -404,7 +404,7 @@ private slots:
             QVERIFY(!old->isColouringMode());
             QCOMPARE(old->content()->width(), 835);
         } else {
-            shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
+            shell::MenuBar::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
         QTest::qWait(100);
@@ -572,7 +572,7 @@ private slots:
 
     void printInEachState() {
         PageWindow* p = w();
-        QAction* print = shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"));
+        QAction* print = shell::MenuBar::instance()->item(QStringLiteral("FilePrint"));
         print->trigger();
         QVERIFY(page::liveInfoBox(page::BoxKind::PrintingUnavailable));
         QCOMPARE(env().printDialogs, 0);
@@ -691,7 +691,7 @@ private slots:
         QVERIFY(old->waitingForRandomSound());
         // While it waits, a second press, a key or a menu command changes nothing.
         QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
-        shell::MenuBar1::instance()->item(QStringLiteral("Go30"))->trigger();
+        shell::MenuBar::instance()->item(QStringLiteral("Go30"))->trigger();
         QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(shell::liveWindow(2), old);
@@ -774,7 +774,7 @@ private slots:
             break;
         case page::BoxKind::PrintingDisabled:
         case page::BoxKind::PrintingUnavailable:
-            shell::MenuBar1::instance()->item(QStringLiteral("FilePrint"))->trigger();
+            shell::MenuBar::instance()->item(QStringLiteral("FilePrint"))->trigger();
             break;
         }
         page::InfoBox* box = page::liveInfoBox(k);

@@ -79,7 +79,7 @@ private slots:
                 QTest::mouseClick(w->randomButton(), Qt::LeftButton);
                 break;
             case 3:
-                shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();
+                shell::MenuBar::instance()->item(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();
                 break;
             }
             settle();

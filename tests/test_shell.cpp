@@ -90,7 +90,7 @@ private slots:
         QVERIFY(env().messages.isEmpty());
         // The page window shows the shared menus.
         QCOMPARE(w->menuBar()->actions().size(), 3);
-        QCOMPARE(w->menuBar()->actions()[0]->menu(), shell::MenuBar1::instance()->menu("FileMenu"));
+        QCOMPARE(w->menuBar()->actions()[0]->menu(), shell::MenuBar::instance()->menu("FileMenu"));
         shell::closeAllPages();
         settle();
     }
@@ -199,7 +199,7 @@ private slots:
     void goToPageClosesAndBuildsFresh() {
         startProgram();
         mGlobals.iCurrentPageNumber = 1;
-        QAction* go30 = shell::MenuBar1::instance()->item("Go30");
+        QAction* go30 = shell::MenuBar::instance()->item("Go30");
         QPointer<page::PageWindow> page1 = currentPage();
         go30->trigger();
         settle();
@@ -220,10 +220,10 @@ private slots:
     }
 
     void menus() {
-        shell::MenuBar1* bar = shell::MenuBar1::instance();
+        shell::MenuBar* bar = shell::MenuBar::instance();
         QCOMPARE(bar->itemNames(),
                  (QStringList{"FilePrint", "FileQuit", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
-                              "Go80", "Go90", "wIndex", "HelpHelp", "HelpAbout", "HelpPreferences"}));
+                              "Go80", "Go90", "HelpIndex", "HelpHelp", "HelpAbout", "HelpPreferences"}));
         QCOMPARE(bar->menu("FileMenu")->title(), QStringLiteral("&File"));
         QCOMPARE(bar->menu("GoMenu")->title(), QStringLiteral("Go to Page"));
         QCOMPARE(bar->menu("HelpMenu")->title(), QStringLiteral("Help"));
@@ -234,7 +234,7 @@ private slots:
         };
         for (const Item& i : {Item{"FilePrint", "Print", "Ctrl+P"}, Item{"FileQuit", "&Quit", "Ctrl+Q"},
                               Item{"Go10", "10", ""}, Item{"Go90", "90", ""},
-                              Item{"wIndex", "Index of Dot to Dot Puzzles", ""},
+                              Item{"HelpIndex", "Index of Dot to Dot Puzzles", ""},
                               Item{"HelpHelp", "Velk Dot to Dot Help", "Ctrl+H"},
                               Item{"HelpAbout", "&About Velk Dot to Dot", ""},
                               Item{"HelpPreferences", "Preferences...", "Ctrl+,"}}) {
@@ -269,7 +269,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, enabledAfter);
         startProgram();
-        shell::MenuBar1* bar = shell::MenuBar1::instance();
+        shell::MenuBar* bar = shell::MenuBar::instance();
         page::PageWindow* w = currentPage();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -326,7 +326,7 @@ private slots:
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
                 QMenu* menu = file->menu();
                 QTRY_VERIFY(menu->isVisible());
-                QAction* quit = shell::MenuBar1::instance()->item("FileQuit");
+                QAction* quit = shell::MenuBar::instance()->item("FileQuit");
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
             }
         });
@@ -342,17 +342,17 @@ private slots:
         QTest::newRow("Help") << "HelpHelp";
         QTest::newRow("About") << "HelpAbout";
         QTest::newRow("Preferences") << "HelpPreferences";
-        QTest::newRow("Index") << "wIndex";
+        QTest::newRow("Index") << "HelpIndex";
     }
     void windowCommandsRestoreAMinimisedWindow() {
         QFETCH(QString, item);
         startProgram();
-        QAction* a = shell::MenuBar1::instance()->item(item);
+        QAction* a = shell::MenuBar::instance()->item(item);
         a->trigger();
-        const std::map<QString, QWidget* (*)()> live = {{"HelpHelp", &shell::wHelp},
-                                                         {"HelpAbout", &shell::wAbout},
-                                                         {"HelpPreferences", &shell::wPreferences},
-                                                         {"wIndex", &shell::winIndex}};
+        const std::map<QString, QWidget* (*)()> live = {{"HelpHelp", &shell::helpWindow},
+                                                         {"HelpAbout", &shell::aboutWindow},
+                                                         {"HelpPreferences", &shell::preferencesWindow},
+                                                         {"HelpIndex", &shell::indexWindow}};
         QWidget* w = live.at(item)();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->showMinimized();
@@ -368,8 +368,8 @@ private slots:
 
     void windowCommandsKeepOneWindow() {
         startProgram();
-        shell::MenuBar1* bar = shell::MenuBar1::instance();
-        for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "wIndex"}) {
+        shell::MenuBar* bar = shell::MenuBar::instance();
+        for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "HelpIndex"}) {
             bar->item(name)->trigger();
             QWidget* first = QApplication::activeWindow();
             bar->item(name)->trigger();
@@ -379,13 +379,13 @@ private slots:
         // The shortcuts work from a window that has no menu bar of its own.
         shell::closeInfoWindows();
         settle();
-        QWidget* help = shell::wHelp();
+        QWidget* help = shell::helpWindow();
         help->show();
         help->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(help));
         QTest::keyClick(help, Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != help);
-        QCOMPARE(QApplication::activeWindow(), shell::wPreferences());
+        QCOMPARE(QApplication::activeWindow(), shell::preferencesWindow());
         // With another window in front the Go to Page commands still turn the page.
         bar->item("Go50")->trigger();
         settle();

@@ -48,7 +48,7 @@ public:
     }
 };
 
-std::unique_ptr<shell::App> gApp;
+std::unique_ptr<shell::App> application;
 
 } // namespace
 
@@ -103,14 +103,14 @@ void startProgram() {
     installFakes();
     stopProgram();
     env().clear();
-    gApp = std::make_unique<shell::App>();
-    gApp->startup();
+    application = std::make_unique<shell::App>();
+    application->startup();
     settle();
 }
 
 void stopProgram() {
     shell::resetRun();
-    gApp.reset();
+    application.reset();
 }
 
 page::PageWindow* currentPage() {

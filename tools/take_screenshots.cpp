@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));
     mGlobals.bSoundOn = true; // as at launch, for the Preferences window
-    save(shell::wHelp(), out + QStringLiteral("/help.png"));
-    save(shell::wAbout(), out + QStringLiteral("/about.png"));
-    save(shell::wPreferences(), out + QStringLiteral("/preferences.png"));
-    save(shell::winIndex(), out + QStringLiteral("/index.png"));
+    save(shell::helpWindow(), out + QStringLiteral("/help.png"));
+    save(shell::aboutWindow(), out + QStringLiteral("/about.png"));
+    save(shell::preferencesWindow(), out + QStringLiteral("/preferences.png"));
+    save(shell::indexWindow(), out + QStringLiteral("/index.png"));
     return 0;
 }

@@ -38,11 +38,11 @@ page::Canvas* makeCanvas(QWidget* parent, const char* name, const QImage* backdr
 
 AboutWindow* AboutWindow::live() { return liveAbout().get(); }
 
-AboutWindow* AboutWindow::wAbout() {
+AboutWindow* AboutWindow::instance() {
     if (AboutWindow* w = live())
         return w;
     auto* w = new AboutWindow;
-    w->Event_Open();
+    w->loadContents();
     return w;
 }
 
@@ -52,20 +52,20 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(this);
 
-    m_stIllustratedBy = makeLabel(this, "stIllustratedBy", QRect(20, 166, 496, 20), 12, false,
+    m_illustratedByLabel = makeLabel(this, "illustratedByLabel", QRect(20, 166, 496, 20), 12, false,
                                  QStringLiteral("Illustrated by"));
-    m_stCopyright = makeLabel(this, "stCopyright", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
+    m_copyrightLabel = makeLabel(this, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
     if (auto icon = resources::ddicon())
         m_icon = *icon;
-    m_iconCanvas = makeCanvas(this, "Canvas1", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
+    m_iconCanvas = makeCanvas(this, "iconCanvas", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
     if (auto title = resources::TarrowbyTitle())
         m_title = *title;
-    m_titleCanvas = makeCanvas(this, "Canvas2", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
+    m_titleCanvas = makeCanvas(this, "titleCanvas", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 
-    m_stTitle = makeLabel(this, "stTitle", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
-    m_stDevelopedBy = makeLabel(this, "stDevelopedBy", QRect(19, 142, 511, 20), 12, false,
+    m_titleLabel = makeLabel(this, "titleLabel", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
+    m_developedByLabel = makeLabel(this, "developedByLabel", QRect(19, 142, 511, 20), 12, false,
                                QStringLiteral("Developed by"));
 }
 
@@ -74,23 +74,23 @@ void AboutWindow::closeEvent(QCloseEvent* e) {
     liveAbout().closed(e, this);
 }
 
-void AboutWindow::Event_Open() {
-    mAppearanceUpdate();
-    m_stDevelopedBy->setText(QStringLiteral("Developed by the Velk Dottaroo project"));
-    m_stIllustratedBy->setText(QStringLiteral("Pictures drawn by the Velk Dottaroo project"));
-    m_stCopyright->setText(QStringLiteral("Copyright \u00A9 2026 the Velk Dottaroo project. Free to use and to share."));
-    m_stTitle->setText(QStringLiteral("Velk Dottaroo v1.5"));
+void AboutWindow::loadContents() {
+    applyAppearance();
+    m_developedByLabel->setText(QStringLiteral("Developed by the Velk Dottaroo project"));
+    m_illustratedByLabel->setText(QStringLiteral("Pictures drawn by the Velk Dottaroo project"));
+    m_copyrightLabel->setText(QStringLiteral("Copyright \u00A9 2026 the Velk Dottaroo project. Free to use and to share."));
+    m_titleLabel->setText(QStringLiteral("Velk Dottaroo v1.5"));
 }
 
-void AboutWindow::mAppearanceUpdate() {
+void AboutWindow::applyAppearance() {
     const QString font = mGlobals.sTheFont;
     const int base = mGlobals.iTheFontSize;
-    for (page::StaticText* label : {m_stDevelopedBy, m_stIllustratedBy, m_stCopyright}) {
+    for (page::StaticText* label : {m_developedByLabel, m_illustratedByLabel, m_copyrightLabel}) {
         label->setFontName(font);
         label->setTextSize(base);
     }
-    m_stTitle->setFontName(font);
-    m_stTitle->setTextSize(base + 4);
+    m_titleLabel->setFontName(font);
+    m_titleLabel->setTextSize(base + 4);
 }
 
 } // namespace shell

@@ -17,31 +17,31 @@ class AboutWindow : public QWidget {
 public:
     // The one live About window; builds one (design values, controls, open step)
     // when there is none. It does not show it.
-    static AboutWindow* wAbout();
+    static AboutWindow* instance();
     static AboutWindow* live();
 
-    page::StaticText* stIllustratedBy() const { return m_stIllustratedBy; }
-    page::StaticText* stCopyright() const { return m_stCopyright; }
+    page::StaticText* illustratedByLabel() const { return m_illustratedByLabel; }
+    page::StaticText* copyrightLabel() const { return m_copyrightLabel; }
     page::Canvas* iconCanvas() const { return m_iconCanvas; }
     page::Canvas* titleCanvas() const { return m_titleCanvas; }
-    page::StaticText* stTitle() const { return m_stTitle; }
-    page::StaticText* stDevelopedBy() const { return m_stDevelopedBy; }
+    page::StaticText* titleLabel() const { return m_titleLabel; }
+    page::StaticText* developedByLabel() const { return m_developedByLabel; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     // The shared font; base size for the credits, base + 4 for the title.
-    void mAppearanceUpdate();
+    void applyAppearance();
 
 private:
     AboutWindow();
-    void Event_Open();
+    void loadContents();
 
-    page::StaticText* m_stIllustratedBy = nullptr;
-    page::StaticText* m_stCopyright = nullptr;
+    page::StaticText* m_illustratedByLabel = nullptr;
+    page::StaticText* m_copyrightLabel = nullptr;
     page::Canvas* m_iconCanvas = nullptr;
     page::Canvas* m_titleCanvas = nullptr;
-    page::StaticText* m_stTitle = nullptr;
-    page::StaticText* m_stDevelopedBy = nullptr;
+    page::StaticText* m_titleLabel = nullptr;
+    page::StaticText* m_developedByLabel = nullptr;
     // The canvases show these; they share the pixels of the held resources.
     QImage m_icon, m_title;
 };

@@ -17,8 +17,6 @@
 namespace shell {
 
 namespace {
-App* gApp = nullptr;
-
 void showWindow(QWidget* w) {
     if (!w)
         return;
@@ -31,24 +29,14 @@ void showWindow(QWidget* w) {
 }
 } // namespace
 
-App* app() { return gApp; }
-
-App::App() { gApp = this; }
-
-App::~App() {
-    if (gApp == this)
-        gApp = nullptr;
-}
-
 void App::startup() {
     // Every window shows the program's own icon in the desktop's title bars and task switcher.
     if (auto icon = resources::ddicon())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
     // The menu bar exists before any window.
-    MenuBar1::instance();
-    _ApplicationAddMenuHandlers();
-    Event_Open();
-    _MakeDefaultView();
+    MenuBar::instance();
+    connectMenuCommands();
+    openBook();
 }
 
 QString App::versionMessage() {
@@ -57,7 +45,7 @@ QString App::versionMessage() {
            QStringLiteral(VELK_HOME_PAGE) + QStringLiteral(" for information about other versions.");
 }
 
-bool App::mMacSystemRequirementMet() {
+bool App::systemRequirementMet() {
     std::optional<int> version = platform::services().systemVersion();
     if (!version)
         return true;
@@ -68,22 +56,22 @@ bool App::mMacSystemRequirementMet() {
     return true;
 }
 
-void App::mSetFont() {
+void App::setDefaultFont() {
     mGlobals.sTheFont = QStringLiteral("Geneva");
     mGlobals.iTheFontSize = 12;
 }
 
-void App::Event_Open() {
-    if (!mMacSystemRequirementMet()) {
+void App::openBook() {
+    if (!systemRequirementMet()) {
         // A refused system is a failure: the run ends with a non-zero status.
         platform::services().endRun(1);
         return;
     }
-    mSetFont();
-    mSetGlobals();
+    setDefaultFont();
+    setInitialState();
 }
 
-void App::mSetGlobals() {
+void App::setInitialState() {
     mGlobals.bPrintOK = false;
     mGlobals.bSoundOn = true;
     mGlobals.iCurrentPageNumber = 1;
@@ -98,19 +86,14 @@ void App::mSetGlobals() {
     mGlobals.mLoadPageBackSound();
 }
 
-void App::_MakeDefaultView() {
-    // Page 1's window is live by now: the accessor builds nothing and nothing is shown.
-    wMain(1);
-}
-
-void App::_ApplicationAddMenuHandlers() {
-    MenuBar1* bar = MenuBar1::instance();
-    bar->addHandler(QStringLiteral("HelpPreferences"), [this] { return _HelpPreferences_Action(); });
-    bar->addHandler(QStringLiteral("HelpHelp"), [this] { return _HelpHelp_Action(); });
-    bar->addHandler(QStringLiteral("HelpAbout"), [this] { return _HelpAbout_Action(); });
+void App::connectMenuCommands() {
+    MenuBar* bar = MenuBar::instance();
+    bar->addHandler(QStringLiteral("HelpPreferences"), [this] { return showPreferences(); });
+    bar->addHandler(QStringLiteral("HelpHelp"), [this] { return showHelp(); });
+    bar->addHandler(QStringLiteral("HelpAbout"), [this] { return showAbout(); });
     for (int n = 10; n <= 90; n += 10)
         bar->addHandler(QStringLiteral("Go%1").arg(n), [this, n] { return goToPage(n); });
-    bar->addHandler(QStringLiteral("wIndex"), [this] { return _wIndex_Action(); });
+    bar->addHandler(QStringLiteral("HelpIndex"), [this] { return showIndex(); });
     // The page in front serves Print; Quit is the platform's own.
     bar->addHandler(QStringLiteral("FilePrint"), [] {
         if (auto* w = qobject_cast<page::PageWindow*>(frontPageWindow()))
@@ -125,7 +108,7 @@ void App::_ApplicationAddMenuHandlers() {
     // a shortcut is matched (eventFilter), so that a shortcut never runs a
     // command that its menu would show disabled.
     for (const char* m : {"FileMenu", "GoMenu", "HelpMenu"})
-        connect(bar->menu(QLatin1String(m)), &QMenu::aboutToShow, this, &App::Event_EnableMenuItems);
+        connect(bar->menu(QLatin1String(m)), &QMenu::aboutToShow, this, &App::enableMenuItems);
     qApp->installEventFilter(this);
 }
 
@@ -133,37 +116,37 @@ bool App::eventFilter(QObject* watched, QEvent* e) {
     // Qt asks the focus object with ShortcutOverride before it matches a key
     // against the shortcuts.
     if (e->type() == QEvent::ShortcutOverride)
-        Event_EnableMenuItems();
+        enableMenuItems();
     return QObject::eventFilter(watched, e);
 }
 
-void App::Event_EnableMenuItems() {
+void App::enableMenuItems() {
     // The application's own commands only: Print belongs to the page windows and
     // Quit to the platform, and this step leaves both as they are.
-    MenuBar1* bar = MenuBar1::instance();
-    for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "wIndex", "Go10", "Go20", "Go30", "Go40",
+    MenuBar* bar = MenuBar::instance();
+    for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "HelpIndex", "Go10", "Go20", "Go30", "Go40",
                              "Go50", "Go60", "Go70", "Go80", "Go90"})
         if (QAction* a = bar->item(QLatin1String(name)))
             a->setEnabled(true);
 }
 
-bool App::_HelpPreferences_Action() {
-    showWindow(wPreferences());
+bool App::showPreferences() {
+    showWindow(preferencesWindow());
     return true;
 }
 
-bool App::_HelpHelp_Action() {
-    showWindow(wHelp());
+bool App::showHelp() {
+    showWindow(helpWindow());
     return true;
 }
 
-bool App::_HelpAbout_Action() {
-    showWindow(wAbout());
+bool App::showAbout() {
+    showWindow(aboutWindow());
     return true;
 }
 
-bool App::_wIndex_Action() {
-    showWindow(winIndex());
+bool App::showIndex() {
+    showWindow(indexWindow());
     return true;
 }
 
@@ -185,7 +168,7 @@ void resetRun() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuBar1::resetForTests();
+    MenuBar::resetForTests();
     resources::resetForTests();
     mGlobals.reset();
 }

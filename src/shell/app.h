@@ -1,5 +1,4 @@
-// The application object: start-up, the open event and the application's menu
-// commands.
+// The application object: start-up and the application's menu commands.
 #pragma once
 
 #include <QObject>
@@ -9,24 +8,9 @@ namespace shell {
 class App : public QObject {
     Q_OBJECT
 public:
-    App();
-    ~App() override;
-
-    // Start-up: the menu bar, the menu handlers, then the open event (which
-    // opens page 1), then the default window.
+    // Start-up: the window icon, the menu bar and its commands, then the book
+    // opens on page 1.
     void startup();
-
-    void Event_Open();
-    void Event_EnableMenuItems();
-    bool mMacSystemRequirementMet();
-    void mSetFont();
-    void mSetGlobals();
-
-    bool _HelpPreferences_Action();
-    bool _HelpHelp_Action();
-    bool _HelpAbout_Action();
-    bool _wIndex_Action();
-    bool goToPage(int n); // _Go10_Action .. _Go90_Action
 
     // The version message, with the product web page address.
     static QString versionMessage();
@@ -35,12 +19,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void _ApplicationAddMenuHandlers();
-    void _MakeDefaultView();
-};
+    void connectMenuCommands();
+    // The system check, the font, the first page and the sounds.
+    void openBook();
+    // Runs before a menu shows and before a shortcut is matched.
+    void enableMenuItems();
+    bool systemRequirementMet();
+    void setDefaultFont();
+    void setInitialState();
 
-// The registered application object, or null.
-App* app();
+    bool showPreferences();
+    bool showHelp();
+    bool showAbout();
+    bool showIndex();
+    bool goToPage(int n);
+};
 
 // Closes every window and forgets what the run holds (shared state, menu bar,
 // resources), so that a test or benchmark can start the program again.

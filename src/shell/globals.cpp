@@ -16,7 +16,7 @@ void Globals::mOpenNewPage(int n) {
     }
     if (page::refuseMissingPage(n))
         return;
-    page::PageWindow* w = shell::wMain(n);
+    page::PageWindow* w = shell::pageWindow(n);
     w->show();
     w->raise();
     w->activateWindow();
@@ -27,7 +27,7 @@ void Globals::mClosePage(int n) {
         platform::services().messageBox(QStringLiteral("Error OnClose") + QString::number(n));
         return;
     }
-    if (page::PageWindow* w = shell::wMain(n))
+    if (page::PageWindow* w = shell::pageWindow(n))
         w->closePage();
 }
 

@@ -28,13 +28,13 @@ struct Topic {
 // The topics from top to bottom. There is no topic between "Frequently Asked
 // Questions" and "Support": the gap in the column is meant.
 const std::array<Topic, 7> kTopics = {{
-    {"StaticText2", 32, "General Information", &resources::ReadMeFirstMac1},
-    {"StaticText3", 62, "System Requirements", &resources::ReadMeFirstMac2},
-    {"StaticText4", 92, "What's new in this version?", &resources::ReadMeFirstMac3},
-    {"StaticText5", 122, "Frequently Asked Questions", &resources::ReadMeFirstMac4},
-    {"StaticText7", 207, "Support", &resources::ReadMeFirstMac6},
-    {"StaticText8", 237, "Use and Distribution", &resources::ReadMeFirst7},
-    {"StaticText9", 267, "Other Titles", &resources::ReadMeFirstMac8},
+    {"generalInformationTopic", 32, "General Information", &resources::ReadMeFirstMac1},
+    {"systemRequirementsTopic", 62, "System Requirements", &resources::ReadMeFirstMac2},
+    {"whatsNewTopic", 92, "What's new in this version?", &resources::ReadMeFirstMac3},
+    {"faqTopic", 122, "Frequently Asked Questions", &resources::ReadMeFirstMac4},
+    {"supportTopic", 207, "Support", &resources::ReadMeFirstMac6},
+    {"useAndDistributionTopic", 237, "Use and Distribution", &resources::ReadMeFirst7},
+    {"otherTitlesTopic", 267, "Other Titles", &resources::ReadMeFirstMac8},
 }};
 
 page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
@@ -59,11 +59,11 @@ page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geom
 
 HelpWindow* HelpWindow::live() { return liveHelp().get(); }
 
-HelpWindow* HelpWindow::wHelp() {
+HelpWindow* HelpWindow::instance() {
     if (HelpWindow* w = live())
         return w;
     auto* w = new HelpWindow;
-    w->Event_Open();
+    w->loadContents();
     return w;
 }
 
@@ -72,32 +72,32 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
     detail::setWhiteBackground(this);
 
-    m_editField1 = new QTextEdit(this);
-    m_editField1->setObjectName(QStringLiteral("EditField1"));
-    m_editField1->setFont(detail::designFont(m_editField1->font(), 12));
-    m_editField1->setReadOnly(true);
-    m_editField1->setFrameShape(QFrame::StyledPanel);
-    m_editField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_editField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_editField1->setAcceptRichText(true);
-    m_editField1->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_editField1->setTabChangesFocus(true);
-    QPalette pal = m_editField1->palette();
+    m_textView = new QTextEdit(this);
+    m_textView->setObjectName(QStringLiteral("textView"));
+    m_textView->setFont(detail::designFont(m_textView->font(), 12));
+    m_textView->setReadOnly(true);
+    m_textView->setFrameShape(QFrame::StyledPanel);
+    m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setAcceptRichText(true);
+    m_textView->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_textView->setTabChangesFocus(true);
+    QPalette pal = m_textView->palette();
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::Base, Qt::white);
-    m_editField1->setPalette(pal);
-    m_editField1->setGeometry(201, 8, 493, 461);
-    m_editField1->clear();
+    m_textView->setPalette(pal);
+    m_textView->setGeometry(201, 8, 493, 461);
+    m_textView->clear();
 
-    m_staticText1 = makeLabel(this, "StaticText1", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
+    m_homePageLink = makeLabel(this, "homePageLink", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
                              Qt::AlignHCenter);
-    connect(m_staticText1, &page::StaticText::released, this, [this](int, int) { linkUp(); });
+    connect(m_homePageLink, &page::StaticText::released, this, [this](int, int) { openHomePage(); });
 
     for (size_t i = 0; i < kTopics.size(); ++i) {
         const Topic& t = kTopics[i];
         m_topics[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
                                Qt::AlignLeft);
-        connect(m_topics[i], &page::StaticText::released, this, [this, i](int, int) { topicUp(int(i)); });
+        connect(m_topics[i], &page::StaticText::released, this, [this, i](int, int) { showTopic(int(i)); });
     }
 }
 
@@ -106,34 +106,34 @@ void HelpWindow::closeEvent(QCloseEvent* e) {
     liveHelp().closed(e, this);
 }
 
-void HelpWindow::Event_Open() {
-    mAppearanceUpdate();
-    m_editField1->setPlainText(resources::ReadMeFirst0());
-    m_editField1->update();
+void HelpWindow::loadContents() {
+    applyAppearance();
+    m_textView->setPlainText(resources::ReadMeFirst0());
+    m_textView->update();
 }
 
-void HelpWindow::mAppearanceUpdate() {
+void HelpWindow::applyAppearance() {
     const QString font = mGlobals.sTheFont;
     const int base = mGlobals.iTheFontSize;
-    QFont f = m_editField1->font();
+    QFont f = m_textView->font();
     f.setFamily(font);
     f.setPixelSize(std::max(1, base + 2));
-    m_editField1->setFont(f);
-    m_staticText1->setFontName(font);
-    m_staticText1->setTextSize(base + 2);
+    m_textView->setFont(f);
+    m_homePageLink->setFontName(font);
+    m_homePageLink->setTextSize(base + 2);
     for (page::StaticText* label : m_topics) {
         label->setFontName(font);
         label->setTextSize(base);
     }
-    m_staticText1->setText(QStringLiteral(VELK_HOME_PAGE));
+    m_homePageLink->setText(QStringLiteral(VELK_HOME_PAGE));
 }
 
-void HelpWindow::topicUp(int topic) {
-    m_editField1->setPlainText(kTopics[size_t(topic)].text());
-    m_editField1->update();
+void HelpWindow::showTopic(int topic) {
+    m_textView->setPlainText(kTopics[size_t(topic)].text());
+    m_textView->update();
 }
 
-void HelpWindow::linkUp() {
+void HelpWindow::openHomePage() {
     // Fire and forget: the browser's outcome is not ours to wait for.
     if (const auto& open = platform::services().openUrl)
         open(QUrl(QStringLiteral(VELK_HOME_PAGE)));

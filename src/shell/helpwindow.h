@@ -17,35 +17,30 @@ class HelpWindow : public QWidget {
 public:
     // The one live Help window; builds one (design values, controls, open step)
     // when there is none. It does not show it.
-    static HelpWindow* wHelp();
+    static HelpWindow* instance();
     // The live window, or null; builds nothing.
     static HelpWindow* live();
 
-    QTextEdit* EditField1() const { return m_editField1; }
-    page::StaticText* StaticText1() const { return m_staticText1; }
-    page::StaticText* StaticText2() const { return m_topics[0]; }
-    page::StaticText* StaticText3() const { return m_topics[1]; }
-    page::StaticText* StaticText4() const { return m_topics[2]; }
-    page::StaticText* StaticText5() const { return m_topics[3]; }
-    page::StaticText* StaticText7() const { return m_topics[4]; }
-    page::StaticText* StaticText8() const { return m_topics[5]; }
-    page::StaticText* StaticText9() const { return m_topics[6]; }
+    QTextEdit* textView() const { return m_textView; }
+    page::StaticText* homePageLink() const { return m_homePageLink; }
+    // The topics from top to bottom, 0 .. 6.
+    page::StaticText* topicLabel(int i) const { return m_topics.at(size_t(i)); }
 
     // The shared font and the text sizes (base + 2 for the text and the link,
     // base for the topics), and the link's address.
-    void mAppearanceUpdate();
+    void applyAppearance();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     HelpWindow();
-    void Event_Open();
-    void topicUp(int topic);
-    void linkUp();
+    void loadContents();
+    void showTopic(int topic);
+    void openHomePage();
 
-    QTextEdit* m_editField1 = nullptr;
-    page::StaticText* m_staticText1 = nullptr;
+    QTextEdit* m_textView = nullptr;
+    page::StaticText* m_homePageLink = nullptr;
     std::array<page::StaticText*, 7> m_topics{};
 };
 

@@ -156,7 +156,7 @@ QByteArray IndexWindow::designText() { return QByteArray(kDesignText, qsizetype(
 
 IndexWindow* IndexWindow::live() { return liveIndex().get(); }
 
-IndexWindow* IndexWindow::winIndex() {
+IndexWindow* IndexWindow::instance() {
     if (IndexWindow* w = live())
         return w;
     return new IndexWindow;
@@ -167,23 +167,23 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
     detail::centreOnMainScreen(this);
 
-    m_listBox1 = new IndexList(this);
-    m_listBox1->setObjectName(QStringLiteral("ListBox1"));
-    m_listBox1->setFont(detail::designFont(m_listBox1->font(), 12));
-    m_listBox1->setGeometry(12, 7, 401, 498);
-    m_listBox1->setFocusPolicy(Qt::StrongFocus);
-    m_listBox1->setFrameShape(QFrame::StyledPanel);
-    m_listBox1->setAttribute(Qt::WA_MacShowFocusRect, true);
-    m_listBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_listBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listBox1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listBox1->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_listBox1->setRootIsDecorated(false);
-    m_listBox1->setItemsExpandable(false);
-    m_listBox1->setSortingEnabled(false);
-    m_listBox1->setItemDelegate(new RowLineDelegate(m_listBox1));
+    m_puzzleList = new IndexList(this);
+    m_puzzleList->setObjectName(QStringLiteral("puzzleList"));
+    m_puzzleList->setFont(detail::designFont(m_puzzleList->font(), 12));
+    m_puzzleList->setGeometry(12, 7, 401, 498);
+    m_puzzleList->setFocusPolicy(Qt::StrongFocus);
+    m_puzzleList->setFrameShape(QFrame::StyledPanel);
+    m_puzzleList->setAttribute(Qt::WA_MacShowFocusRect, true);
+    m_puzzleList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_puzzleList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_puzzleList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_puzzleList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_puzzleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_puzzleList->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_puzzleList->setRootIsDecorated(false);
+    m_puzzleList->setItemsExpandable(false);
+    m_puzzleList->setSortingEnabled(false);
+    m_puzzleList->setItemDelegate(new RowLineDelegate(m_puzzleList));
 
     const QList<QByteArray> lines = designText().split('\r');
     QList<QTreeWidgetItem*> rows;
@@ -192,24 +192,24 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
         for (const QByteArray& cell : lines[i].split('\t'))
             cells << QString::fromLatin1(cell);
         if (i == 0) {
-            m_listBox1->setColumnCount(int(cells.size()));
-            m_listBox1->setHeaderLabels(cells);
+            m_puzzleList->setColumnCount(int(cells.size()));
+            m_puzzleList->setHeaderLabels(cells);
             continue;
         }
         auto* row = new QTreeWidgetItem(cells);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
         rows << row;
     }
-    m_listBox1->addTopLevelItems(rows);
+    m_puzzleList->addTopLevelItems(rows);
 
-    QHeaderView* header = m_listBox1->header();
+    QHeaderView* header = m_puzzleList->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     header->setSortIndicatorShown(false);
     const int widths[] = {50, 100, 150, 100};
     for (int c = 0; c < 4; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
-        m_listBox1->setColumnWidth(c, widths[c]);
+        m_puzzleList->setColumnWidth(c, widths[c]);
     }
 }
 

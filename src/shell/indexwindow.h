@@ -14,10 +14,10 @@ class IndexWindow : public QWidget {
 public:
     // The one live Index window; builds one when there is none. It does not
     // show it.
-    static IndexWindow* winIndex();
+    static IndexWindow* instance();
     static IndexWindow* live();
 
-    QTreeWidget* ListBox1() const { return m_listBox1; }
+    QTreeWidget* puzzleList() const { return m_puzzleList; }
 
     // The list's rows as one text: lines separated by carriage returns, cells
     // by tabs, the heading line first.
@@ -29,7 +29,7 @@ protected:
 private:
     IndexWindow();
 
-    QTreeWidget* m_listBox1 = nullptr;
+    QTreeWidget* m_puzzleList = nullptr;
 };
 
 } // namespace shell

@@ -7,10 +7,10 @@
 
 namespace shell {
 
-QWidget* wHelp() { return HelpWindow::wHelp(); }
-QWidget* wAbout() { return AboutWindow::wAbout(); }
-QWidget* wPreferences() { return PreferencesWindow::wPreferences(); }
-QWidget* winIndex() { return IndexWindow::winIndex(); }
+QWidget* helpWindow() { return HelpWindow::instance(); }
+QWidget* aboutWindow() { return AboutWindow::instance(); }
+QWidget* preferencesWindow() { return PreferencesWindow::instance(); }
+QWidget* indexWindow() { return IndexWindow::instance(); }
 
 void closeInfoWindows() {
     delete HelpWindow::live();

@@ -8,10 +8,10 @@ class QWidget;
 
 namespace shell {
 
-QWidget* wHelp();
-QWidget* wAbout();
-QWidget* wPreferences();
-QWidget* winIndex();
+QWidget* helpWindow();
+QWidget* aboutWindow();
+QWidget* preferencesWindow();
+QWidget* indexWindow();
 
 // Closes every live one of these windows (end of a test run).
 void closeInfoWindows();

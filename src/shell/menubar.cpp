@@ -8,30 +8,30 @@
 namespace shell {
 
 namespace {
-MenuBar1*& slot() {
-    static MenuBar1* bar = nullptr;
+MenuBar*& slot() {
+    static MenuBar* bar = nullptr;
     return bar;
 }
 } // namespace
 
-MenuBar1* MenuBar1::instance() {
+MenuBar* MenuBar::instance() {
     if (!slot())
-        slot() = new MenuBar1;
+        slot() = new MenuBar;
     return slot();
 }
 
-void MenuBar1::resetForTests() {
+void MenuBar::resetForTests() {
     delete slot();
     slot() = nullptr;
 }
 
-MenuBar1::MenuBar1() {
-    Untitled0();
-    Untitled1();
-    Untitled2();
+MenuBar::MenuBar() {
+    createFileMenu();
+    createGoMenu();
+    createHelpMenu();
 }
 
-QMenu* MenuBar1::addMenu(const QString& name, const QString& caption) {
+QMenu* MenuBar::addMenu(const QString& name, const QString& caption) {
     auto* m = new QMenu(caption);
     m->setObjectName(name);
     m->menuAction()->setObjectName(name);
@@ -40,7 +40,7 @@ QMenu* MenuBar1::addMenu(const QString& name, const QString& caption) {
     return m;
 }
 
-QAction* MenuBar1::addItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+QAction* MenuBar::addItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
                            int role) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
@@ -59,21 +59,21 @@ QAction* MenuBar1::addItem(QMenu* menu, const QString& name, const QString& capt
     return a;
 }
 
-void MenuBar1::Untitled0() {
+void MenuBar::createFileMenu() {
     QMenu* m = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
     addItem(m, QStringLiteral("FilePrint"), QStringLiteral("Print"), QStringLiteral("Ctrl+P"), QAction::NoRole);
     addItem(m, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Ctrl+Q"), QAction::QuitRole);
 }
 
-void MenuBar1::Untitled1() {
+void MenuBar::createGoMenu() {
     QMenu* m = addMenu(QStringLiteral("GoMenu"), QStringLiteral("Go to Page"));
     for (int n = 10; n <= 90; n += 10)
         addItem(m, QStringLiteral("Go%1").arg(n), QString::number(n), QString(), QAction::NoRole);
 }
 
-void MenuBar1::Untitled2() {
+void MenuBar::createHelpMenu() {
     QMenu* m = addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help"));
-    addItem(m, QStringLiteral("wIndex"), QStringLiteral("Index of Dot to Dot Puzzles"), QString(), QAction::NoRole);
+    addItem(m, QStringLiteral("HelpIndex"), QStringLiteral("Index of Dot to Dot Puzzles"), QString(), QAction::NoRole);
     addItem(m, QStringLiteral("HelpHelp"), QStringLiteral("Velk Dot to Dot Help"), QStringLiteral("Ctrl+H"),
             QAction::NoRole);
     addItem(m, QStringLiteral("HelpAbout"), QStringLiteral("&About Velk Dot to Dot"), QString(), QAction::AboutRole);
@@ -81,19 +81,19 @@ void MenuBar1::Untitled2() {
             QAction::PreferencesRole);
 }
 
-QAction* MenuBar1::item(const QString& name) const {
+QAction* MenuBar::item(const QString& name) const {
     auto it = m_items.find(name);
     return it == m_items.end() ? nullptr : it->second;
 }
 
-QMenu* MenuBar1::menu(const QString& name) const {
+QMenu* MenuBar::menu(const QString& name) const {
     auto it = m_menus.find(name);
     return it == m_menus.end() ? nullptr : it->second;
 }
 
-QStringList MenuBar1::itemNames() const { return m_order; }
+QStringList MenuBar::itemNames() const { return m_order; }
 
-QMenuBar* MenuBar1::attachTo(QMainWindow* window) {
+QMenuBar* MenuBar::attachTo(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
     for (const char* name : {"FileMenu", "GoMenu", "HelpMenu"})
         bar->addMenu(menu(QLatin1String(name)));
@@ -101,11 +101,11 @@ QMenuBar* MenuBar1::attachTo(QMainWindow* window) {
     return bar;
 }
 
-void MenuBar1::addHandler(const QString& name, std::function<bool()> handler) {
+void MenuBar::addHandler(const QString& name, std::function<bool()> handler) {
     m_handlers[name] = std::move(handler);
 }
 
-void MenuBar1::run(const QString& name) {
+void MenuBar::run(const QString& name) {
     auto it = m_handlers.find(name);
     if (it != m_handlers.end() && it->second)
         it->second();

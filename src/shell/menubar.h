@@ -14,11 +14,11 @@ class QMenuBar;
 
 namespace shell {
 
-class MenuBar1 : public QObject {
+class MenuBar : public QObject {
     Q_OBJECT
 public:
     // The one menu bar, built on the first call.
-    static MenuBar1* instance();
+    static MenuBar* instance();
     // Forgets the bar (a fresh run, for tests).
     static void resetForTests();
 
@@ -32,10 +32,10 @@ public:
     void addHandler(const QString& name, std::function<bool()> handler);
 
 private:
-    MenuBar1();
-    void Untitled0();
-    void Untitled1();
-    void Untitled2();
+    MenuBar();
+    void createFileMenu();
+    void createGoMenu();
+    void createHelpMenu();
     QMenu* addMenu(const QString& name, const QString& caption);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
                      int role);

@@ -20,7 +20,7 @@ page::PageWindow* liveWindow(int n) {
     return it == windows().end() ? nullptr : it->second;
 }
 
-page::PageWindow* wMain(int n) {
+page::PageWindow* pageWindow(int n) {
     if (auto* w = liveWindow(n))
         return w;
     const page::PagePuzzle* puzzle = page::puzzleForPage(n);
@@ -32,7 +32,7 @@ page::PageWindow* wMain(int n) {
     QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
     // A page turns by closing itself and asking for the new page by number.
     QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { mGlobals.mOpenNewPage(page); });
-    MenuBar1::instance()->attachTo(w);
+    MenuBar::instance()->attachTo(w);
     w->build();
     return w;
 }

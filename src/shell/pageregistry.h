@@ -11,7 +11,7 @@ namespace shell {
 page::PageWindow* liveWindow(int page);
 // The window accessor of page n: the live window, or a newly built one (null when
 // the program has no data for the page).
-page::PageWindow* wMain(int page);
+page::PageWindow* pageWindow(int page);
 // True while a page waits for its random sound before it turns.
 bool pageTurnPending();
 // Number of live page windows.

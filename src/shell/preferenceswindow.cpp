@@ -29,11 +29,11 @@ QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, co
 
 PreferencesWindow* PreferencesWindow::live() { return livePreferences().get(); }
 
-PreferencesWindow* PreferencesWindow::wPreferences() {
+PreferencesWindow* PreferencesWindow::instance() {
     if (PreferencesWindow* w = live())
         return w;
     auto* w = new PreferencesWindow;
-    w->Event_Open();
+    w->loadContents();
     return w;
 }
 
@@ -45,17 +45,17 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
     // Two pixels taller than the window and starting above it, so that the
     // strip runs the full height with its top border out of sight.
-    m_rectangle1 = new page::FilledRect(this);
-    m_rectangle1->setFillColor(QColor(255, 0, 0));
-    m_rectangle1->setBorderColor(QColor(255, 0, 0));
-    m_rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    m_rectangle1->setGeometry(0, -2, 44, 102);
+    m_redStrip = new page::FilledRect(this);
+    m_redStrip->setFillColor(QColor(255, 0, 0));
+    m_redStrip->setBorderColor(QColor(255, 0, 0));
+    m_redStrip->setObjectName(QStringLiteral("redStrip"));
+    m_redStrip->setGeometry(0, -2, 44, 102);
 
-    m_checkBox1 = makeBox(this, "CheckBox1", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
-    connect(m_checkBox1, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
-    m_checkBox2 = makeBox(this, "CheckBox2", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
-    connect(m_checkBox2, &QCheckBox::toggled, this, [this] { CheckBox2_Action(); });
-    setTabOrder(m_checkBox1, m_checkBox2);
+    m_soundBox = makeBox(this, "soundBox", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
+    connect(m_soundBox, &QCheckBox::toggled, this, [this] { applySound(); });
+    m_printingBox = makeBox(this, "printingBox", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
+    connect(m_printingBox, &QCheckBox::toggled, this, [this] { applyPrinting(); });
+    setTabOrder(m_soundBox, m_printingBox);
 }
 
 void PreferencesWindow::closeEvent(QCloseEvent* e) {
@@ -63,16 +63,16 @@ void PreferencesWindow::closeEvent(QCloseEvent* e) {
     livePreferences().closed(e, this);
 }
 
-void PreferencesWindow::Event_Open() {
-    mAppearanceUpdate();
+void PreferencesWindow::loadContents() {
+    applyAppearance();
     // Setting a box runs its action too, which writes back the value the flag
     // already holds: opening the window changes neither flag.
-    m_checkBox1->setChecked(mGlobals.bSoundOn);
-    m_checkBox2->setChecked(mGlobals.bPrintOK);
+    m_soundBox->setChecked(mGlobals.bSoundOn);
+    m_printingBox->setChecked(mGlobals.bPrintOK);
 }
 
-void PreferencesWindow::mAppearanceUpdate() {
-    for (QCheckBox* box : {m_checkBox1, m_checkBox2}) {
+void PreferencesWindow::applyAppearance() {
+    for (QCheckBox* box : {m_soundBox, m_printingBox}) {
         QFont f = box->font();
         f.setFamily(mGlobals.sTheFont);
         f.setPixelSize(std::max(1, mGlobals.iTheFontSize));
@@ -80,7 +80,7 @@ void PreferencesWindow::mAppearanceUpdate() {
     }
 }
 
-void PreferencesWindow::CheckBox1_Action() { mGlobals.bSoundOn = CheckBox1()->isChecked(); }
-void PreferencesWindow::CheckBox2_Action() { mGlobals.bPrintOK = CheckBox2()->isChecked(); }
+void PreferencesWindow::applySound() { mGlobals.bSoundOn = soundBox()->isChecked(); }
+void PreferencesWindow::applyPrinting() { mGlobals.bPrintOK = printingBox()->isChecked(); }
 
 } // namespace shell

@@ -18,28 +18,28 @@ class PreferencesWindow : public QWidget {
 public:
     // The one live Preferences window; builds one (design values, controls,
     // open step) when there is none. It does not show it.
-    static PreferencesWindow* wPreferences();
+    static PreferencesWindow* instance();
     static PreferencesWindow* live();
 
-    page::FilledRect* Rectangle1() const { return m_rectangle1; }
-    QCheckBox* CheckBox1() const { return m_checkBox1; }
-    QCheckBox* CheckBox2() const { return m_checkBox2; }
+    page::FilledRect* redStrip() const { return m_redStrip; }
+    QCheckBox* soundBox() const { return m_soundBox; }
+    QCheckBox* printingBox() const { return m_printingBox; }
 
     // The shared font and base size on both boxes.
-    void mAppearanceUpdate();
+    void applyAppearance();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     PreferencesWindow();
-    void Event_Open();
-    void CheckBox1_Action();
-    void CheckBox2_Action();
+    void loadContents();
+    void applySound();
+    void applyPrinting();
 
-    page::FilledRect* m_rectangle1 = nullptr;
-    QCheckBox* m_checkBox1 = nullptr;
-    QCheckBox* m_checkBox2 = nullptr;
+    page::FilledRect* m_redStrip = nullptr;
+    QCheckBox* m_soundBox = nullptr;
+    QCheckBox* m_printingBox = nullptr;
 };
 
 } // namespace shell
