@@ -86,8 +86,8 @@ void PageOpen(benchmark::State& state) {
     // Page 1 stays open underneath, as the page turned from does while the
     // next one opens, so that the note players' shared synthesizer lives on.
     for (auto _ : state) {
-        mGlobals.iCurrentPageNumber = n;
-        mGlobals.mOpenNewPage(n);
+        shell::sharedState().currentPage = n;
+        shell::sharedState().openPage(n);
         page::PageWindow* w = shell::liveWindow(n);
         if (!w) {
             state.SkipWithError("the page did not open");
@@ -110,7 +110,7 @@ BENCHMARK(PageOpen)->Arg(2)->Arg(25)->Arg(50)->Arg(77)->Arg(100)->Unit(benchmark
 void PagePicture(benchmark::State& state) {
     const QString key = QStringLiteral("Picture%1").arg(state.range(0));
     for (auto _ : state) {
-        std::optional<QImage> img = mGlobals.mDotToDotPicturePicker(key);
+        std::optional<QImage> img = shell::sharedState().outlinePicture(key);
         if (!img) {
             state.SkipWithError("no picture");
             break;

@@ -99,10 +99,10 @@ std::shared_ptr<platform::FluidEngine> gEngine;
 void ClickToNoteOn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        page::PageWindow* old = shell::liveWindow(mGlobals.iCurrentPageNumber);
+        page::PageWindow* old = shell::liveWindow(shell::sharedState().currentPage);
         old->turnForward();
         settle();
-        page::PageWindow* w = shell::liveWindow(mGlobals.iCurrentPageNumber);
+        page::PageWindow* w = shell::liveWindow(shell::sharedState().currentPage);
         if (!w || w == old) {
             state.SkipWithError("the page did not turn");
             break;

@@ -59,10 +59,10 @@ void freshState(int baseSize = 12) {
     installFakes();
     stopProgram();
     env().clear();
-    mGlobals.sTheFont = QStringLiteral("Geneva");
-    mGlobals.iTheFontSize = baseSize;
-    mGlobals.bSoundOn = true;
-    mGlobals.bPrintOK = false;
+    shell::sharedState().fontFamily = QStringLiteral("Geneva");
+    shell::sharedState().fontSize = baseSize;
+    shell::sharedState().soundOn = true;
+    shell::sharedState().printingEnabled = false;
 }
 
 template <class T = QWidget>
@@ -445,24 +445,24 @@ private slots:
         shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
         QVERIFY(w->soundBox()->isChecked());
         QVERIFY(!w->printingBox()->isChecked());
-        QVERIFY(mGlobals.bSoundOn); // opening changed neither flag
-        QVERIFY(!mGlobals.bPrintOK);
+        QVERIFY(shell::sharedState().soundOn); // opening changed neither flag
+        QVERIFY(!shell::sharedState().printingEnabled);
         w->show();
 
         QTest::mouseClick(w->soundBox(), Qt::LeftButton);
-        QVERIFY(!mGlobals.bSoundOn);
-        QVERIFY(!mGlobals.bPrintOK);
+        QVERIFY(!shell::sharedState().soundOn);
+        QVERIFY(!shell::sharedState().printingEnabled);
         QTest::mouseClick(w->printingBox(), Qt::LeftButton);
-        QVERIFY(mGlobals.bPrintOK);
+        QVERIFY(shell::sharedState().printingEnabled);
         QTest::mouseClick(w->soundBox(), Qt::LeftButton);
-        QVERIFY(mGlobals.bSoundOn);
+        QVERIFY(shell::sharedState().soundOn);
 
         // Asked for again while open: the same window, the boxes as they were.
         QCOMPARE(shell::PreferencesWindow::instance(), w);
         QVERIFY(w->printingBox()->isChecked());
         w->close();
         settle();
-        QVERIFY(mGlobals.bPrintOK); // closing keeps the flags
+        QVERIFY(shell::sharedState().printingEnabled); // closing keeps the flags
         w = shell::PreferencesWindow::instance();
         QVERIFY(w->soundBox()->isChecked());
         QVERIFY(w->printingBox()->isChecked());
@@ -479,15 +479,15 @@ private slots:
     void preferencesOpenShowsTheFlags() {
         QFETCH(bool, sound);
         QFETCH(bool, print);
-        mGlobals.bSoundOn = sound;
-        mGlobals.bPrintOK = print;
+        shell::sharedState().soundOn = sound;
+        shell::sharedState().printingEnabled = print;
         shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
         QCOMPARE(w->soundBox()->isChecked(), sound);
         QCOMPARE(w->printingBox()->isChecked(), print);
         w->close();
         settle();
-        QCOMPARE(mGlobals.bSoundOn, sound);
-        QCOMPARE(mGlobals.bPrintOK, print);
+        QCOMPARE(shell::sharedState().soundOn, sound);
+        QCOMPARE(shell::sharedState().printingEnabled, print);
     }
 
     // ---- Index ----
@@ -616,7 +616,7 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         settle();
         QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(4)});
-        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::sharedState().currentPage, 1);
         QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(shell::liveWindow(1));
 

@@ -113,7 +113,7 @@ class TestMonkey : public QObject {
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
 
     void note(const QString& what) {
-        m_recent.push_back(QStringLiteral("#%1 p%2 %3").arg(m_index).arg(mGlobals.iCurrentPageNumber).arg(what));
+        m_recent.push_back(QStringLiteral("#%1 p%2 %3").arg(m_index).arg(shell::sharedState().currentPage).arg(what));
         if (m_watchdog)
             m_watchdog->started(m_index, m_recent.back());
         if (m_recent.size() > 25)
@@ -216,7 +216,7 @@ class TestMonkey : public QObject {
                     const int i = pick(0, pz.usedDots - 2);
                     note(QStringLiteral("pair %1-%2").arg(i).arg(i + 1));
                     clickDot(w, i);
-                    if (shell::liveWindow(mGlobals.iCurrentPageNumber) == w)
+                    if (shell::liveWindow(shell::sharedState().currentPage) == w)
                         clickDot(w, i + 1);
                 } else {
                     const int i = pick(0, pz.usedDots - 1);
@@ -296,11 +296,11 @@ class TestMonkey : public QObject {
     void preferences() {
         // Sound mostly off: with it on, the random page button waits for its sound.
         if (chance(0.5)) {
-            mGlobals.bSoundOn = chance(0.1);
-            note(QStringLiteral("sound %1").arg(mGlobals.bSoundOn));
+            shell::sharedState().soundOn = chance(0.1);
+            note(QStringLiteral("sound %1").arg(shell::sharedState().soundOn));
         } else {
-            mGlobals.bPrintOK = chance(0.5);
-            note(QStringLiteral("printing %1").arg(mGlobals.bPrintOK));
+            shell::sharedState().printingEnabled = chance(0.5);
+            note(QStringLiteral("printing %1").arg(shell::sharedState().printingEnabled));
         }
     }
 
@@ -377,7 +377,7 @@ class TestMonkey : public QObject {
     }
 
     QString broken() {
-        const int n = mGlobals.iCurrentPageNumber;
+        const int n = shell::sharedState().currentPage;
         if (n < 1 || n > 100)
             return QStringLiteral("current page is %1").arg(n);
         if (shell::liveWindowCount() != 1)
@@ -468,7 +468,7 @@ private slots:
             const QString why = broken();
             if (!why.isEmpty())
                 QFAIL(qPrintable(failure(why)));
-            m_visited.insert(mGlobals.iCurrentPageNumber);
+            m_visited.insert(shell::sharedState().currentPage);
             m_colouringReached += !wasColouring && currentPage()->isColouringMode();
             // The fakes record every note and word; only the messages are kept.
             env().notes.clear();

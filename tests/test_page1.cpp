@@ -101,9 +101,9 @@ private slots:
         QCOMPARE(shell::liveWindowCount(), 1);
         PageWindow* p = w();
         QVERIFY(p);
-        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
-        QVERIFY(mGlobals.bSoundOn);
-        QVERIFY(!mGlobals.bPrintOK);
+        QCOMPARE(shell::sharedState().currentPage, 1);
+        QVERIFY(shell::sharedState().soundOn);
+        QVERIFY(!shell::sharedState().printingEnabled);
         QCOMPARE(p->content()->width(), 835);
         QCOMPARE(p->content()->height(), 685);
         QCOMPARE(p->windowTitle(), QStringLiteral("Velk Dottaroo"));
@@ -134,10 +134,10 @@ private slots:
         QCOMPARE(p->swatch(20)->geometry(), QRect(825, 124, 64, 32));
         QCOMPARE(p->swatch(1)->geometry(), QRect(825, 154, 64, 32));
         // The first opening at launch climbs from note 0 to 50 and queues it.
-        QCOMPARE(mGlobals.iTone, 50);
-        QVERIFY(mGlobals.bPlay);
-        QCOMPARE(mGlobals.iInstrument, 122);
-        QVERIFY(mGlobals.chime && mGlobals.sndPageBack && mGlobals.sndPageForward && mGlobals.sndRandom);
+        QCOMPARE(shell::sharedState().tone, 50);
+        QVERIFY(shell::sharedState().tonePending);
+        QCOMPARE(shell::sharedState().instrument, 122);
+        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound && shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
     }
 
     void pairing_data() {
@@ -246,9 +246,9 @@ private slots:
         env().notes.clear();
         // First click of a visit compares with height 0: lower, so 50 stays 50.
         clickDot(p, 15); // Top 161
-        QCOMPARE(mGlobals.iTone, 50);
+        QCOMPARE(shell::sharedState().tone, 50);
         clickDot(p, 14); // Top 200, lower again, line 14 found
-        QCOMPARE(mGlobals.iTone, 50);
+        QCOMPARE(shell::sharedState().tone, 50);
         // The signal note sounds at once, on its own player.
         QVERIFY(!env().notes.isEmpty());
         const NoteEvent signal = env().notes.last();
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(signal.velocity, 90);
         QCOMPARE(signal.instrument, 113);
         clickDot(p, 16); // Top 177: higher than 200's reference? reference is dot 16 vs 14
-        QCOMPARE(mGlobals.iTone, 51);
+        QCOMPARE(shell::sharedState().tone, 51);
         // The tone timer plays the note, then silences 50..90 and stops.
         QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000);
         QVector<NoteEvent> tones;
@@ -297,12 +297,12 @@ private slots:
 
     void soundOffKeepsTheNote() {
         PageWindow* p = w();
-        mGlobals.bSoundOn = false;
-        mGlobals.iTone = 60;
+        shell::sharedState().soundOn = false;
+        shell::sharedState().tone = 60;
         env().notes.clear();
         clickDots({15, 14});
         QCOMPARE(p->revealedLineCount(), 1);
-        QCOMPARE(mGlobals.iTone, 60);
+        QCOMPARE(shell::sharedState().tone, 60);
         QTest::qWait(400);
         for (const NoteEvent& e : env().notes)
             QVERIFY(e.velocity == 0);
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, QStringLiteral("Connect the dots."));
         QVERIFY(!env().spoken[0].interrupt);
-        mGlobals.bSoundOn = false;
+        shell::sharedState().soundOn = false;
         QTest::mouseClick(p->captionLabel(), Qt::LeftButton);
         QCOMPARE(env().spoken.size(), 1);
     }
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(!p->darkerLabel()->isHidden());
         QVERIFY(!p->lighterLabel()->isHidden());
         QCOMPARE(p->captionLabel()->text(), QStringLiteral("A Slice of Pizza"));
-        QCOMPARE(mGlobals.iInstrument, 9);
+        QCOMPARE(shell::sharedState().instrument, 9);
         for (int i = 0; i < 36; ++i) {
             QVERIFY(p->dot(i)->isHidden());
             QVERIFY(!p->dot(i)->isEnabled());
@@ -383,18 +383,18 @@ private slots:
         bool ticked = false;
         connect(p->completionTimer(), &QTimer::timeout, this, [&] { ticked = true; });
         if (how == QLatin1String("close")) {
-            mGlobals.mClosePage(1);
+            shell::sharedState().closePage(1);
             settle();
             QVERIFY(!old);
             QTest::qWait(900);
-            mGlobals.mOpenNewPage(1);
+            shell::sharedState().openPage(1);
         } else if (how == QLatin1String("back")) {
             QTest::mouseClick(p->backButton(), Qt::LeftButton);
         } else if (how == QLatin1String("forward")) {
             QTest::mouseClick(p->forwardButton(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
-            mGlobals.sndRandom = silentSound(dir, 2000);
-            QVERIFY(mGlobals.sndRandom);
+            shell::sharedState().randomPageSound = silentSound(dir, 2000);
+            QVERIFY(shell::sharedState().randomPageSound);
             env().randoms = {newPage};
             QTest::mouseClick(p->randomButton(), Qt::LeftButton);
             QVERIFY(p->waitingForRandomSound());
@@ -409,7 +409,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
         QTest::qWait(100);
         QVERIFY(!ticked);
-        QCOMPARE(mGlobals.iCurrentPageNumber, newPage);
+        QCOMPARE(shell::sharedState().currentPage, newPage);
         QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(w()->isDotToDotMode());
         QVERIFY(!w()->isColouringMode());
@@ -453,8 +453,8 @@ private slots:
             if (atCompletion) {
                 p->onCompletionTimeout();
             } else {
-                mGlobals.iCurrentPageNumber = 2;
-                mGlobals.mOpenNewPage(2);
+                shell::sharedState().currentPage = 2;
+                shell::sharedState().openPage(2);
             }
         } catch (const platform::EndOfRun& e) {
             code = e.exitCode;
@@ -515,9 +515,9 @@ private slots:
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffffu);
         // Top swatch plays 88, bottom 50; the red swatch paints red.
         QTest::mouseClick(p->swatch(16), Qt::LeftButton);
-        QCOMPARE(mGlobals.iTone, 88);
+        QCOMPARE(shell::sharedState().tone, 88);
         QTest::mouseClick(p->swatch(15), Qt::LeftButton);
-        QCOMPARE(mGlobals.iTone, 50);
+        QCOMPARE(shell::sharedState().tone, 50);
         QTest::mouseClick(p->swatch(1), Qt::LeftButton);
         QCOMPARE(p->selectedColour(), QColor(255, 0, 0));
         QCOMPARE(p->currentColourOval()->fillColor(), QColor(255, 0, 0));
@@ -557,16 +557,16 @@ private slots:
     void canvasToneFollowsClickHeight() {
         PageWindow* p = finishPage1();
         QVERIFY(p);
-        mGlobals.iTone = 60;
+        shell::sharedState().tone = 60;
         p->onCanvasClicked(10, 300);
-        QCOMPARE(mGlobals.iTone, 59);
+        QCOMPARE(shell::sharedState().tone, 59);
         p->onCanvasClicked(10, 200);
-        QCOMPARE(mGlobals.iTone, 60);
+        QCOMPARE(shell::sharedState().tone, 60);
         p->onCanvasClicked(10, 200);
-        QCOMPARE(mGlobals.iTone, 60);
-        mGlobals.bSoundOn = false;
+        QCOMPARE(shell::sharedState().tone, 60);
+        shell::sharedState().soundOn = false;
         p->onCanvasClicked(10, 500);
-        QCOMPARE(mGlobals.iTone, 60);
+        QCOMPARE(shell::sharedState().tone, 60);
         QCOMPARE(p->lastCanvasY(), 200);
     }
 
@@ -591,7 +591,7 @@ private slots:
         settle();
         p->activateWindow();
         // Cancelling the page setup opens no print dialog.
-        mGlobals.bPrintOK = true;
+        shell::sharedState().printingEnabled = true;
         env().acceptPageSetup = false;
         print->trigger();
         QCOMPARE(env().pageSetups, 1);
@@ -603,7 +603,7 @@ private slots:
     void aPrintThatFailsSaysSo() {
         PageWindow* p = finishPage1();
         QVERIFY(p);
-        mGlobals.bPrintOK = true;
+        shell::sharedState().printingEnabled = true;
         env().pdfPath = QStringLiteral("/nonexistent-folder/page.pdf");
         env().acceptPrintDialog = false;
         QVERIFY(!p->print());
@@ -623,7 +623,7 @@ private slots:
         clickAt(p, at + QPoint(12, 8));
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
-        mGlobals.bPrintOK = true;
+        shell::sharedState().printingEnabled = true;
         QVERIFY(!p->print());
         QVERIFY(QFile::exists(env().pdfPath));
         QProcess r;
@@ -664,30 +664,30 @@ private slots:
     void pageTurningRing() {
         QTest::mouseClick(w()->backButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 100);
+        QCOMPARE(shell::sharedState().currentPage, 100);
         QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(w());
         QCOMPARE(w()->pageNumberLabel()->text(), QStringLiteral("Page 100 of 100"));
         QCOMPARE(env().sounds.last(), QStringLiteral("pageBackWav.wav"));
         QTest::mouseClick(w()->forwardButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::sharedState().currentPage, 1);
         QCOMPARE(env().sounds.last(), QStringLiteral("pageForwardWav.wav"));
         QCOMPARE(shell::liveWindowCount(), 1);
     }
 
     void randomPageNeverRepeatsAndWaitsForItsSound() {
-        mGlobals.bSoundOn = false;
+        shell::sharedState().soundOn = false;
         env().randoms = {1}; // the open page: the next page is taken
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 2);
-        mGlobals.bSoundOn = true;
+        QCOMPARE(shell::sharedState().currentPage, 2);
+        shell::sharedState().soundOn = true;
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();
         QTest::mouseClick(old->randomButton(), Qt::LeftButton);
-        QCOMPARE(mGlobals.iCurrentPageNumber, 57);
+        QCOMPARE(shell::sharedState().currentPage, 57);
         QVERIFY(old->waitingForRandomSound());
         // While it waits, a second press, a key or a menu command changes nothing.
         QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
@@ -696,22 +696,22 @@ private slots:
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(shell::liveWindow(2), old);
         QVERIFY(!shell::liveWindow(30));
-        QCOMPARE(mGlobals.iCurrentPageNumber, 57);
+        QCOMPARE(shell::sharedState().currentPage, 57);
         QTRY_VERIFY_WITH_TIMEOUT(shell::liveWindow(57) != nullptr, 4000);
         settle();
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(env().sounds, (QStringList{"randomWav.wav", "pageForwardWav.wav"}));
         // A lower page: the back sound follows; page 100 drawing 100 gives page 1.
-        mGlobals.bSoundOn = false;
+        shell::sharedState().soundOn = false;
         env().randoms = {100};
-        mGlobals.iCurrentPageNumber = 57;
+        shell::sharedState().currentPage = 57;
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 100);
+        QCOMPARE(shell::sharedState().currentPage, 100);
         env().randoms = {100};
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::sharedState().currentPage, 1);
         QCOMPARE(shell::liveWindowCount(), 1);
     }
 
@@ -820,14 +820,14 @@ private slots:
         QVERIFY(!guard);
         QVERIFY(!page::liveInfoBox(page::BoxKind::CurrentColour));
         // The print boxes speak their own texts.
-        mGlobals.bPrintOK = false;
+        shell::sharedState().printingEnabled = false;
         p->print();
         QCOMPARE(env().spoken.last().text,
                  QStringLiteral("Printing has not been enabled.  Press command plus H for more info."));
         QCOMPARE(page::liveInfoBox(page::BoxKind::PrintingDisabled)->textLabel()->text(),
                  QStringLiteral("Printing has not been enabled.  Cmd+H for more info."));
         // With sound off a box opens silently.
-        mGlobals.bSoundOn = false;
+        shell::sharedState().soundOn = false;
         QTest::mouseClick(p->darkerLabel(), Qt::LeftButton);
         QVERIFY(page::liveInfoBox(page::BoxKind::Darker));
         QCOMPARE(page::liveInfoBox(page::BoxKind::Darker)->size(), QSize(420, 142));
@@ -857,19 +857,19 @@ private slots:
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xfafac7u);
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("e2e.pdf"));
-        mGlobals.bPrintOK = true;
+        shell::sharedState().printingEnabled = true;
         p->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p));
         QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(QFile::exists(env().pdfPath));
         clickAt(p, QPoint(86 + 35, 651 + 11)); // ">"
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 2);
+        QCOMPARE(shell::sharedState().currentPage, 2);
         QVERIFY(w());
         QCOMPARE(w()->content()->width(), 835);
         clickAt(w(), QPoint(12 + 35, 651 + 11)); // "<"
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::sharedState().currentPage, 1);
         QVERIFY(w()->isDotToDotMode());
         QCOMPARE(w()->revealedLineCount(), 0);
         QVERIFY(!w()->dot(0)->isHidden());

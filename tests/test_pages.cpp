@@ -288,8 +288,8 @@ QPoint windowPoint(PageWindow* w, QWidget* parent, QPoint local) {
 PageWindow* openPage(int n) {
     shell::closeAllPages();
     settle();
-    mGlobals.iCurrentPageNumber = n;
-    mGlobals.mOpenNewPage(n);
+    shell::sharedState().currentPage = n;
+    shell::sharedState().openPage(n);
     settle();
     return shell::liveWindow(n);
 }
@@ -338,7 +338,7 @@ private slots:
     void init() {
         env().randoms.clear();
         env().messages.clear();
-        mGlobals.iTheFontSize = 12;
+        shell::sharedState().fontSize = 12;
     }
 
     // ---------------------------------------------------------------- the data files
@@ -576,7 +576,7 @@ private slots:
     void opens() {
         QFETCH(int, n);
         QFETCH(int, base);
-        mGlobals.iTheFontSize = base;
+        shell::sharedState().fontSize = base;
         PageWindow* w = openPage(n);
         QVERIFY(w);
         const PagePuzzle& p = w->puzzle();
@@ -642,7 +642,7 @@ private slots:
                           QStringLiteral("%1 size %2, not %3").arg(where(a, i)).arg(t->textSize()).arg(size));
                 pr.expect(t->isBold() == shownArray(n, a), where(a, i) + QStringLiteral(" bold"));
                 if (shownArray(n, a))
-                    pr.expect(t->font().family() == mGlobals.sTheFont, where(a, i) + QStringLiteral(" font"));
+                    pr.expect(t->font().family() == shell::sharedState().fontFamily, where(a, i) + QStringLiteral(" font"));
             }
         }
         for (const page::ExtraLabel& e : p.extras) {
@@ -700,9 +700,9 @@ private slots:
         QCOMPARE(shownLines(w), clicked);
         QVERIFY(!w->isColouringMode());
         QVERIFY(turnNow(w));
-        QCOMPARE(mGlobals.iCurrentPageNumber, n);
+        QCOMPARE(shell::sharedState().currentPage, n);
         QCOMPARE(w->content()->width(), 895);
-        QCOMPARE(w->captionLabel()->text(), mGlobals.mSetCaption2(n));
+        QCOMPARE(w->captionLabel()->text(), shell::sharedState().titleText(n));
         QCOMPARE(w->captionLabel()->text().isEmpty(), n > 50);
         QVERIFY(env().messages.isEmpty());
 
@@ -750,7 +750,7 @@ private slots:
         // A page without its own colouring picture colours a blank white one.
         QVERIFY(w->picture());
         QCOMPARE(w->picture()->size(), QSize(800, 600));
-        if (!mGlobals.mColoringPagePicturePicker(QStringLiteral("Picture%1").arg(n))) {
+        if (!shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n))) {
             QImage white(800, 600, w->picture()->format());
             white.fill(Qt::white);
             QCOMPARE(*w->picture(), white);
@@ -899,7 +899,7 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        const bool hasPicture = mGlobals.mColoringPagePicturePicker(QStringLiteral("Picture%1").arg(n)).has_value();
+        const bool hasPicture = shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).has_value();
         QPoint at(-1, -1);
         for (int y = 20; y < 580 && at.x() < 0; y += 7)
             for (int x = 20; x < 780 && at.x() < 0; x += 7) {

@@ -63,19 +63,19 @@ private slots:
                 playWholePuzzle(w);
                 colouring += waitForColouring(w);
             }
-            const int before = mGlobals.iCurrentPageNumber;
+            const int before = shell::sharedState().currentPage;
             switch (turn % 4) {
             case 0:
-                mGlobals.bSoundOn = true;
+                shell::sharedState().soundOn = true;
                 QTest::mouseClick(w->forwardButton(), Qt::LeftButton);
                 break;
             case 1:
-                mGlobals.bSoundOn = true;
+                shell::sharedState().soundOn = true;
                 QTest::mouseClick(w->backButton(), Qt::LeftButton);
                 break;
             case 2:
                 // Sound off: with it on the turn waits for the random sound.
-                mGlobals.bSoundOn = false;
+                shell::sharedState().soundOn = false;
                 QTest::mouseClick(w->randomButton(), Qt::LeftButton);
                 break;
             case 3:
@@ -86,7 +86,7 @@ private slots:
             QCOMPARE(shell::liveWindowCount(), 1);
             QVERIFY(currentPage());
             if (turn % 4 != 3)
-                QVERIFY(mGlobals.iCurrentPageNumber != before);
+                QVERIFY(shell::sharedState().currentPage != before);
             if (turn == 10) {
                 mb10 = residentMb();
                 windowsAfter10 = int(QApplication::topLevelWidgets().size());

@@ -80,13 +80,13 @@ private slots:
         QVERIFY(!w->windowIcon().isNull()); // the program's icon, not the platform's default
         built = env().playersMade; // two note players per page window
         QCOMPARE(built, 2);
-        QCOMPARE(mGlobals.sTheFont, QStringLiteral("Geneva"));
-        QCOMPARE(mGlobals.iTheFontSize, 12);
-        QVERIFY(mGlobals.bStaticToneForColor);
-        QVERIFY(!mGlobals.bUseRandomTone);
-        QVERIFY(!mGlobals.bUseRandomInstrument);
-        QVERIFY(mGlobals.bSpeechAvailable);
-        QVERIFY(mGlobals.chime);
+        QCOMPARE(shell::sharedState().fontFamily, QStringLiteral("Geneva"));
+        QCOMPARE(shell::sharedState().fontSize, 12);
+        QVERIFY(shell::sharedState().tonePerColour);
+        QVERIFY(!shell::sharedState().useRandomTone);
+        QVERIFY(!shell::sharedState().useRandomInstrument);
+        QVERIFY(shell::sharedState().speechAvailable);
+        QVERIFY(shell::sharedState().chime);
         QVERIFY(env().messages.isEmpty());
         // The page window shows the shared menus.
         QCOMPARE(w->menuBar()->actions().size(), 3);
@@ -132,9 +132,9 @@ private slots:
             QVERIFY(msg.endsWith(" for information about other versions."));
             QCOMPARE(msg.count(QStringLiteral(VELK_HOME_PAGE)), 1);
             QCOMPARE(shell::liveWindowCount(), 0);
-            QVERIFY(mGlobals.sTheFont.isEmpty());
-            QCOMPARE(mGlobals.iCurrentPageNumber, 0);
-            QVERIFY(!mGlobals.chime);
+            QVERIFY(shell::sharedState().fontFamily.isEmpty());
+            QCOMPARE(shell::sharedState().currentPage, 0);
+            QVERIFY(!shell::sharedState().chime);
         }
     }
 
@@ -145,10 +145,10 @@ private slots:
     }
     void openAndCloseByNumber() {
         QFETCH(int, n);
-        mGlobals.sTheFont = "Geneva";
-        mGlobals.iTheFontSize = 12;
-        mGlobals.iCurrentPageNumber = n;
-        mGlobals.mOpenNewPage(n);
+        shell::sharedState().fontFamily = "Geneva";
+        shell::sharedState().fontSize = 12;
+        shell::sharedState().currentPage = n;
+        shell::sharedState().openPage(n);
         QCOMPARE(shell::liveWindowCount(), 1);
         page::PageWindow* w = shell::liveWindow(n);
         QVERIFY(w);
@@ -160,10 +160,10 @@ private slots:
         clickDot(w, pair);
         clickDot(w, pair + 1);
         QCOMPARE(w->revealedLineCount(), 1);
-        mGlobals.mOpenNewPage(n);
+        shell::sharedState().openPage(n);
         QCOMPARE(shell::liveWindow(n), w);
         QCOMPARE(w->revealedLineCount(), 1);
-        mGlobals.mClosePage(n);
+        shell::sharedState().closePage(n);
         QCOMPARE(shell::liveWindowCount(), 0);
         settle();
         QVERIFY(env().messages.isEmpty());
@@ -177,34 +177,34 @@ private slots:
     }
     void outsideTheBook() {
         QFETCH(int, n);
-        mGlobals.mOpenNewPage(n);
-        mGlobals.mClosePage(n);
+        shell::sharedState().openPage(n);
+        shell::sharedState().closePage(n);
         QCOMPARE(env().messages, (QStringList{QStringLiteral("Error OnOpen%1").arg(n),
                                               QStringLiteral("Error OnClose%1").arg(n)}));
         QCOMPARE(shell::liveWindowCount(), 0);
-        QCOMPARE(mGlobals.mSetCaption(n), QString());
-        QCOMPARE(mGlobals.mSetCaption2(n), QString());
+        QCOMPARE(shell::sharedState().instructionText(n), QString());
+        QCOMPARE(shell::sharedState().titleText(n), QString());
         QCOMPARE(env().messages.mid(2), (QStringList{QStringLiteral("Error SetText%1").arg(n),
                                                      QStringLiteral("Error SetText%1").arg(n)}));
     }
 
     void closingAPageThatIsNotOpenBuildsItFirst() {
-        mGlobals.iCurrentPageNumber = 5;
+        shell::sharedState().currentPage = 5;
         const int before = env().playersMade;
-        mGlobals.mClosePage(5);
+        shell::sharedState().closePage(5);
         QCOMPARE(env().playersMade, before + 2);
         QCOMPARE(shell::liveWindowCount(), 0);
     }
 
     void goToPageClosesAndBuildsFresh() {
         startProgram();
-        mGlobals.iCurrentPageNumber = 1;
+        shell::sharedState().currentPage = 1;
         QAction* go30 = shell::MenuBar::instance()->item("Go30");
         QPointer<page::PageWindow> page1 = currentPage();
         go30->trigger();
         settle();
         QVERIFY(!page1);
-        QCOMPARE(mGlobals.iCurrentPageNumber, 30);
+        QCOMPARE(shell::sharedState().currentPage, 30);
         QCOMPARE(shell::liveWindowCount(), 1);
         page::PageWindow* w = currentPage();
         clickDot(w, 0);
@@ -389,7 +389,7 @@ private slots:
         // With another window in front the Go to Page commands still turn the page.
         bar->item("Go50")->trigger();
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 50);
+        QCOMPARE(shell::sharedState().currentPage, 50);
         QCOMPARE(shell::liveWindowCount(), 1);
     }
 
@@ -417,23 +417,23 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, instruction);
         QFETCH(QString, title);
-        QCOMPARE(mGlobals.mSetCaption(n), instruction);
-        QCOMPARE(mGlobals.mSetCaption2(n), title);
+        QCOMPARE(shell::sharedState().instructionText(n), instruction);
+        QCOMPARE(shell::sharedState().titleText(n), title);
         QVERIFY(env().messages.isEmpty());
     }
 
     void pickersReadTheRightMember() {
-        std::optional<QImage> d1 = mGlobals.mDotToDotPicturePicker("Picture1");
-        std::optional<QImage> c1 = mGlobals.mColoringPagePicturePicker("Picture1");
+        std::optional<QImage> d1 = shell::sharedState().outlinePicture("Picture1");
+        std::optional<QImage> c1 = shell::sharedState().colouringPicture("Picture1");
         QVERIFY(d1 && c1);
         QCOMPARE(d1->size(), QSize(800, 600));
         QVERIFY(*d1 != *c1);
         // No number is parsed out of the key.
         for (const char* key : {"Picture0", "Picture101", "Picture01", "Picture 1", "", "picture1x"})
-            QVERIFY2(!mGlobals.mDotToDotPicturePicker(key), key);
+            QVERIFY2(!shell::sharedState().outlinePicture(key), key);
         QVERIFY(env().messages.isEmpty());
         // Every request reads afresh: two separate pictures.
-        std::optional<QImage> again = mGlobals.mDotToDotPicturePicker("Picture1");
+        std::optional<QImage> again = shell::sharedState().outlinePicture("Picture1");
         QVERIFY(again && *again == *d1);
     }
 
@@ -474,9 +474,9 @@ private slots:
         int code = -1;
         try {
             if (outline)
-                mGlobals.mDotToDotPicturePicker("Picture1");
+                shell::sharedState().outlinePicture("Picture1");
             else
-                mGlobals.mColoringPagePicturePicker("Picture1");
+                shell::sharedState().colouringPicture("Picture1");
         } catch (const platform::EndOfRun& e) {
             code = e.exitCode;
         }
@@ -514,11 +514,11 @@ private slots:
         f.write(all);
         f.close();
         b.use();
-        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture1"));
-        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture2"));
-        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture3"));
-        QVERIFY(!mGlobals.mDotToDotPicturePicker("Picture5")); // absent
-        QVERIFY(mGlobals.mDotToDotPicturePicker("Picture4"));
+        QVERIFY(!shell::sharedState().outlinePicture("Picture1"));
+        QVERIFY(!shell::sharedState().outlinePicture("Picture2"));
+        QVERIFY(!shell::sharedState().outlinePicture("Picture3"));
+        QVERIFY(!shell::sharedState().outlinePicture("Picture5")); // absent
+        QVERIFY(shell::sharedState().outlinePicture("Picture4"));
         QVERIFY(env().messages.isEmpty());
     }
 
@@ -530,7 +530,7 @@ private slots:
         b.use();
         QVERIFY(shell::resources::chimeWav());
         try {
-            mGlobals.mDotToDotPicturePicker("Picture1");
+            shell::sharedState().outlinePicture("Picture1");
             QFAIL("the run should have ended");
         } catch (const platform::EndOfRun&) {
         }
@@ -552,10 +552,10 @@ private slots:
         QVERIFY(shell::resources::chimeWav());
         QCOMPARE(shell::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
-        mGlobals.mLoadChimeSound();
-        Sound first = mGlobals.chime;
-        mGlobals.mLoadChimeSound();
-        QCOMPARE(mGlobals.chime.get(), first.get());
+        shell::sharedState().loadChimeSound();
+        Sound first = shell::sharedState().chime;
+        shell::sharedState().loadChimeSound();
+        QCOMPARE(shell::sharedState().chime.get(), first.get());
     }
 
     void picturesAreTriedAgainWhileMissing() {
@@ -595,8 +595,8 @@ private slots:
         app.startup();
         QVERIFY(!shell::resources::ddicon());
         QVERIFY(!shell::resources::TarrowbyTitle());
-        QVERIFY(!mGlobals.chime);
-        QVERIFY(!mGlobals.sndRandom);
+        QVERIFY(!shell::sharedState().chime);
+        QVERIFY(!shell::sharedState().randomPageSound);
         QVERIFY(shell::resources::ReadMeFirst0().isEmpty());
         QVERIFY(shell::resources::ReadMeFirstMac1().isEmpty());
         page::PageWindow* w = currentPage();
@@ -604,7 +604,7 @@ private slots:
         env().randoms = {40};
         QTest::mouseClick(w->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 40);
+        QCOMPARE(shell::sharedState().currentPage, 40);
         QVERIFY(currentPage());
     }
 
@@ -615,7 +615,7 @@ private slots:
         b.use();
         shell::App app;
         app.startup();
-        QVERIFY(!mGlobals.chime);
+        QVERIFY(!shell::sharedState().chime);
         page::PageWindow* w = currentPage();
         playWholePuzzle(w);
         QVERIFY(waitForColouring(w));
@@ -625,7 +625,7 @@ private slots:
         env().randoms = {40};
         QTest::mouseClick(w->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(mGlobals.iCurrentPageNumber, 40);
+        QCOMPARE(shell::sharedState().currentPage, 40);
         QVERIFY(currentPage());
     }
 

@@ -114,7 +114,7 @@ void stopProgram() {
 }
 
 page::PageWindow* currentPage() {
-    return shell::liveWindow(mGlobals.iCurrentPageNumber);
+    return shell::liveWindow(shell::sharedState().currentPage);
 }
 
 void settle() {

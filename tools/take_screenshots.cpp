@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     };
     shell::App app;
     app.startup();
-    mGlobals.bSoundOn = false;
+    shell::sharedState().soundOn = false;
     page::PageWindow* w = shell::liveWindow(1);
     save(w, out + QStringLiteral("/page1.png"));
     for (int i = 0; i < 12; ++i) {
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
                 ++s;
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));
-    mGlobals.bSoundOn = true; // as at launch, for the Preferences window
+    shell::sharedState().soundOn = true; // as at launch, for the Preferences window
     save(shell::helpWindow(), out + QStringLiteral("/help.png"));
     save(shell::aboutWindow(), out + QStringLiteral("/about.png"));
     save(shell::preferencesWindow(), out + QStringLiteral("/preferences.png"));

@@ -110,9 +110,9 @@ InfoBox::~InfoBox() {
 
 void InfoBox::applySettings(const state::SharedState& settings) {
     QFont f = m_text->font();
-    f.setFamily(settings.sTheFont);
+    f.setFamily(settings.fontFamily);
     m_text->setFont(f);
-    if (settings.bSpeechAvailable && settings.bSoundOn) {
+    if (settings.speechAvailable && settings.soundOn) {
         const BoxDesign& d = design(m_kind);
         QString spoken = d.spoken ? QString::fromLatin1(d.spoken) : m_text->text();
         if (auto& speech = platform::services().speech)

@@ -360,11 +360,11 @@ void PageWindow::startPuzzle() {
 }
 
 void PageWindow::applyAppearance() {
-    const QString font = m_state.sTheFont;
-    const int base = m_state.iTheFontSize;
+    const QString font = m_state.fontFamily;
+    const int base = m_state.fontSize;
     m_pageNumberLabel->setFontName(font);
     m_pageNumberLabel->setTextSize(base + 6);
-    m_pageNumberLabel->setText(QStringLiteral("Page %1 of 100").arg(m_state.iCurrentPageNumber));
+    m_pageNumberLabel->setText(QStringLiteral("Page %1 of 100").arg(m_state.currentPage));
     for (QPushButton* b : {m_backButton, m_forwardButton, m_randomButton}) {
         QFont f = b->font();
         f.setFamily(font);
@@ -373,7 +373,7 @@ void PageWindow::applyAppearance() {
     }
     m_captionLabel->setFontName(font);
     m_captionLabel->setTextSize(base + 6);
-    m_captionLabel->setText(m_state.mSetCaption(m_state.iCurrentPageNumber));
+    m_captionLabel->setText(m_state.instructionText(m_state.currentPage));
     for (StaticText* t : {m_darkerLabel, m_lighterLabel}) {
         t->setFontName(font);
         t->setTextSize(base - 2);
@@ -404,10 +404,10 @@ void PageWindow::resetPuzzleState() {
     m_dotToDotFinished = false;
     m_revealedLines = 0;
     m_linesToFinish = m_puzzle.target;
-    if (!m_state.bStaticToneForColor)
+    if (!m_state.tonePerColour)
         playNextTone();
     else
-        m_state.iTone = 50;
+        m_state.tone = 50;
 }
 
 bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage) {
@@ -431,11 +431,11 @@ bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const c
 }
 
 QString PageWindow::pictureKey() const {
-    return QStringLiteral("Picture%1").arg(m_state.iCurrentPageNumber);
+    return QStringLiteral("Picture%1").arg(m_state.currentPage);
 }
 
 void PageWindow::loadOutlinePicture() {
-    std::optional<QImage> outline = m_state.mDotToDotPicturePicker(pictureKey());
+    std::optional<QImage> outline = m_state.outlinePicture(pictureKey());
     if (!makeWorkingPicture(outline, "New Picture Failed. [104-1]"))
         return;
     m_canvas->update();
@@ -447,7 +447,7 @@ void PageWindow::onCompletionTimeout() {
 }
 
 void PageWindow::becomeColouringPage() {
-    if (m_state.bSoundOn && m_state.chime)
+    if (m_state.soundOn && m_state.chime)
         m_state.chime->play();
     m_colouringMode = true;
     m_dotToDotMode = false;
@@ -501,11 +501,11 @@ void PageWindow::showColouringTools() {
     m_darkerLabel->setVisible(true);
     m_lighterLabel->setEnabled(true);
     m_lighterLabel->setVisible(true);
-    m_captionLabel->setText(m_state.mSetCaption2(m_state.iCurrentPageNumber));
+    m_captionLabel->setText(m_state.titleText(m_state.currentPage));
 }
 
 void PageWindow::loadColouringPicture() {
-    std::optional<QImage> colouring = m_state.mColoringPagePicturePicker(pictureKey());
+    std::optional<QImage> colouring = m_state.colouringPicture(pictureKey());
     if (!makeWorkingPicture(colouring, "New Picture Failed. [104-2]"))
         return;
     m_canvas->repaint();
@@ -520,16 +520,16 @@ void PageWindow::onDotClicked(int k) {
     const int clickCount = m_clickInPair;
     bool found = false;
     auto toneStep = [this](int newHeight, int reference) {
-        if (!m_state.bSoundOn)
+        if (!m_state.soundOn)
             return;
-        if (!m_state.bStaticToneForColor) {
+        if (!m_state.tonePerColour) {
             playNextTone();
             return;
         }
         if (newHeight < reference)
-            m_state.iTone = std::min(90, m_state.iTone + 1);
+            m_state.tone = std::min(90, m_state.tone + 1);
         else if (newHeight > reference)
-            m_state.iTone = std::max(50, m_state.iTone - 1);
+            m_state.tone = std::max(50, m_state.tone - 1);
         playTone();
     };
     auto reveal = [&](int i) {
@@ -560,7 +560,7 @@ void PageWindow::onDotClicked(int k) {
             reveal(k);
         toneStep(m_secondDotTop, m_firstDotTop);
     }
-    if (found && m_state.bSoundOn)
+    if (found && m_state.soundOn)
         playSignalNote();
     if (clickCount == 1)
         m_clickInPair = 2;
@@ -586,18 +586,18 @@ void PageWindow::endDotFlash() {
 // ---------------------------------------------------------------- tones
 
 void PageWindow::playTone() {
-    if (!m_state.bSoundOn)
+    if (!m_state.soundOn)
         return;
-    m_state.bPlay = true;
-    m_tonePlayer->setInstrument(m_state.iInstrument);
+    m_state.tonePending = true;
+    m_tonePlayer->setInstrument(m_state.instrument);
     m_toneTimer.start();
 }
 
 void PageWindow::advanceTone() {
-    if (m_state.bPlay) {
-        if (m_state.bSoundOn)
-            m_tonePlayer->playNote(m_state.iTone, 127);
-        m_state.bPlay = false;
+    if (m_state.tonePending) {
+        if (m_state.soundOn)
+            m_tonePlayer->playNote(m_state.tone, 127);
+        m_state.tonePending = false;
         return;
     }
     for (int note = 50; note <= 90; ++note)
@@ -606,36 +606,36 @@ void PageWindow::advanceTone() {
 }
 
 void PageWindow::playNextTone() {
-    if (m_state.bUseRandomTone) {
+    if (m_state.useRandomTone) {
         int note;
         do {
             note = platform::services().randomInt(50, 90);
         } while (note < 50 || note > 70);
-        m_state.iTone = note;
+        m_state.tone = note;
     } else {
-        int t = m_state.iTone;
+        int t = m_state.tone;
         if (t >= 50 && t <= 90)
             ++t;
         if (t < 50 || t > 90)
             t = 50;
-        m_state.iTone = t;
+        m_state.tone = t;
     }
     playTone();
 }
 
 void PageWindow::chooseInstrument() {
-    if (m_state.bUseRandomInstrument) {
+    if (m_state.useRandomInstrument) {
         int n;
         do {
             n = platform::services().randomInt(1, 64);
-        } while (n < 1 || n > 64 || n == m_state.iInstrument);
-        m_state.iInstrument = n;
+        } while (n < 1 || n > 64 || n == m_state.instrument);
+        m_state.instrument = n;
         return;
     }
     if (m_dotToDotMode)
-        m_state.iInstrument = 122;
+        m_state.instrument = 122;
     if (m_colouringMode)
-        m_state.iInstrument = 9;
+        m_state.instrument = 9;
 }
 
 void PageWindow::playSignalNote() {
@@ -644,7 +644,7 @@ void PageWindow::playSignalNote() {
 }
 
 void PageWindow::speakCaption() {
-    if (m_state.bSoundOn && platform::services().speech)
+    if (m_state.soundOn && platform::services().speech)
         platform::services().speech->speak(m_captionLabel->text(), false);
 }
 
@@ -659,10 +659,10 @@ void PageWindow::selectSwatch(int n) {
         return;
     m_selectedColour = m_swatches[n - 1]->fillColor();
     m_currentColourOval->setFillColor(m_selectedColour);
-    if (!m_state.bStaticToneForColor) {
+    if (!m_state.tonePerColour) {
         playNextTone();
     } else {
-        m_state.iTone = swatch->tone;
+        m_state.tone = swatch->tone;
         playTone();
     }
 }
@@ -682,7 +682,7 @@ bool PageWindow::handleKey(const QString& key) {
     int rgb[3] = {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
     for (int& v : rgb)
         v = darker ? std::max(10, v - 5) : std::min(255, v + 5);
-    if (m_state.bSoundOn)
+    if (m_state.soundOn)
         playNextTone();
     const QColor next(rgb[0], rgb[1], rgb[2]);
     m_currentColourOval->setFillColor(next);
@@ -701,15 +701,15 @@ void PageWindow::onCanvasClicked(int x, int y) {
         return;
     const bool inside = x >= 0 && x < kCanvasWidth && y >= 0 && y < kCanvasHeight;
     m_clickedColour = inside ? QColor(m_picture->pixel(x, y)) : QColor(0, 0, 0);
-    if (m_state.bSoundOn) {
-        if (!m_state.bStaticToneForColor) {
+    if (m_state.soundOn) {
+        if (!m_state.tonePerColour) {
             playNextTone();
         } else {
             if (y < m_lastCanvasY) {
-                m_state.iTone = std::min(90, m_state.iTone + 1);
+                m_state.tone = std::min(90, m_state.tone + 1);
                 m_lastCanvasY = y;
             } else if (y > m_lastCanvasY) {
-                m_state.iTone = std::max(50, m_state.iTone - 1);
+                m_state.tone = std::max(50, m_state.tone - 1);
                 m_lastCanvasY = y;
             }
             playTone();
@@ -746,8 +746,8 @@ void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip
     if (refuseMissingPage(newPage))
         return;
     beginTurn();
-    m_state.iCurrentPageNumber = newPage;
-    if (m_state.bSoundOn && sound)
+    m_state.currentPage = newPage;
+    if (m_state.soundOn && sound)
         sound->play();
     closePage();
     emit openPageRequested(newPage);
@@ -756,35 +756,35 @@ void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip
 void PageWindow::turnBack() {
     if (m_closed || m_randomWait)
         return;
-    int n = m_state.iCurrentPageNumber - 1;
+    int n = m_state.currentPage - 1;
     if (n < 1)
         n = 100;
-    turnPage(n, m_state.sndPageBack);
+    turnPage(n, m_state.pageBackSound);
 }
 
 void PageWindow::turnForward() {
     if (m_closed || m_randomWait)
         return;
-    int n = m_state.iCurrentPageNumber + 1;
+    int n = m_state.currentPage + 1;
     if (n > 100)
         n = 1;
-    turnPage(n, m_state.sndPageForward);
+    turnPage(n, m_state.pageForwardSound);
 }
 
 void PageWindow::turnToRandomPage() {
     if (m_closed || m_randomWait)
         return;
-    const int oldPage = m_state.iCurrentPageNumber;
+    const int oldPage = m_state.currentPage;
     int n = clampInt(platform::services().randomInt(1, 100), 1, 100);
-    if (n == m_state.iCurrentPageNumber)
+    if (n == m_state.currentPage)
         n = n == 100 ? 1 : n + 1;
     if (refuseMissingPage(n))
         return;
     beginTurn();
-    m_state.iCurrentPageNumber = n;
-    if (m_state.bSoundOn && m_state.sndRandom) {
-        m_state.sndRandom->play();
-        m_randomWait = new RandomWait(this, m_state.sndRandom, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
+    m_state.currentPage = n;
+    if (m_state.soundOn && m_state.randomPageSound) {
+        m_state.randomPageSound->play();
+        m_randomWait = new RandomWait(this, m_state.randomPageSound, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }
     finishRandomTurn(oldPage, n);
@@ -797,8 +797,8 @@ void PageWindow::finishRandomTurn(int oldPage, int newPage) {
     }
     if (m_closed)
         return;
-    if (m_state.bSoundOn) {
-        const auto& sound = oldPage < newPage ? m_state.sndPageForward : m_state.sndPageBack;
+    if (m_state.soundOn) {
+        const auto& sound = oldPage < newPage ? m_state.pageForwardSound : m_state.pageBackSound;
         if (sound)
             sound->play();
     }
@@ -849,7 +849,7 @@ bool PageWindow::print() {
     if (m_dotToDotMode)
         showBox(printingUnavailableBox(m_state));
     if (m_colouringMode) {
-        if (m_state.bPrintOK) {
+        if (m_state.printingEnabled) {
             auto printing = platform::services().printing;
             if (!printing)
                 return false;

@@ -83,8 +83,8 @@ void AboutWindow::loadContents() {
 }
 
 void AboutWindow::applyAppearance() {
-    const QString font = mGlobals.sTheFont;
-    const int base = mGlobals.iTheFontSize;
+    const QString font = sharedState().fontFamily;
+    const int base = sharedState().fontSize;
     for (page::StaticText* label : {m_developedByLabel, m_illustratedByLabel, m_copyrightLabel}) {
         label->setFontName(font);
         label->setTextSize(base);

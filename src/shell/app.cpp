@@ -57,8 +57,8 @@ bool App::systemRequirementMet() {
 }
 
 void App::setDefaultFont() {
-    mGlobals.sTheFont = QStringLiteral("Geneva");
-    mGlobals.iTheFontSize = 12;
+    sharedState().fontFamily = QStringLiteral("Geneva");
+    sharedState().fontSize = 12;
 }
 
 void App::openBook() {
@@ -72,18 +72,18 @@ void App::openBook() {
 }
 
 void App::setInitialState() {
-    mGlobals.bPrintOK = false;
-    mGlobals.bSoundOn = true;
-    mGlobals.iCurrentPageNumber = 1;
-    mGlobals.mOpenNewPage(1);
-    mGlobals.bStaticToneForColor = true;
-    mGlobals.bUseRandomInstrument = false;
-    mGlobals.bUseRandomTone = false;
-    mGlobals.bSpeechAvailable = true;
-    mGlobals.mLoadChimeSound();
-    mGlobals.mLoadPageForwardSound();
-    mGlobals.mLoadRandomSound();
-    mGlobals.mLoadPageBackSound();
+    sharedState().printingEnabled = false;
+    sharedState().soundOn = true;
+    sharedState().currentPage = 1;
+    sharedState().openPage(1);
+    sharedState().tonePerColour = true;
+    sharedState().useRandomInstrument = false;
+    sharedState().useRandomTone = false;
+    sharedState().speechAvailable = true;
+    sharedState().loadChimeSound();
+    sharedState().loadPageForwardSound();
+    sharedState().loadRandomPageSound();
+    sharedState().loadPageBackSound();
 }
 
 void App::connectMenuCommands() {
@@ -155,9 +155,9 @@ bool App::goToPage(int n) {
     // must not close it under the wait or open a second page.
     if (pageTurnPending())
         return true;
-    mGlobals.mClosePage(mGlobals.iCurrentPageNumber);
-    mGlobals.iCurrentPageNumber = n;
-    mGlobals.mOpenNewPage(n);
+    sharedState().closePage(sharedState().currentPage);
+    sharedState().currentPage = n;
+    sharedState().openPage(n);
     return true;
 }
 
@@ -170,7 +170,7 @@ void resetRun() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MenuBar::resetForTests();
     resources::resetForTests();
-    mGlobals.reset();
+    sharedState().reset();
 }
 
 QWidget* frontPageWindow() {
@@ -179,7 +179,7 @@ QWidget* frontPageWindow() {
         return w->isClosed() ? nullptr : w;
     // With no window active (as on a headless screen) the page on show is in front.
     if (!active)
-        return liveWindow(mGlobals.iCurrentPageNumber);
+        return liveWindow(sharedState().currentPage);
     return nullptr;
 }
 

@@ -5,35 +5,43 @@
 #include "shell/pageregistry.h"
 #include "shell/resources.h"
 
-Globals mGlobals;
+namespace shell {
+
+namespace {
+ShellState theSharedState;
+} // namespace
+
+ShellState& sharedState() { return theSharedState; }
 
 // ---------------------------------------------------------------- pages by number
 
-void Globals::mOpenNewPage(int n) {
+void ShellState::openPage(int n) {
     if (n < 1 || n > 100) {
         platform::services().messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
         return;
     }
     if (page::refuseMissingPage(n))
         return;
-    page::PageWindow* w = shell::pageWindow(n);
+    page::PageWindow* w = pageWindow(n);
     w->show();
     w->raise();
     w->activateWindow();
 }
 
-void Globals::mClosePage(int n) {
+void ShellState::closePage(int n) {
     if (n < 1 || n > 100) {
         platform::services().messageBox(QStringLiteral("Error OnClose") + QString::number(n));
         return;
     }
-    if (page::PageWindow* w = shell::pageWindow(n))
+    if (page::PageWindow* w = pageWindow(n))
         w->closePage();
 }
 
 // ---------------------------------------------------------------- sounds
 
-void Globals::mLoadChimeSound() { chime = shell::resources::chimeWav(); }
-void Globals::mLoadPageBackSound() { sndPageBack = shell::resources::pageBackWav(); }
-void Globals::mLoadPageForwardSound() { sndPageForward = shell::resources::pageForwardWav(); }
-void Globals::mLoadRandomSound() { sndRandom = shell::resources::randomWav(); }
+void ShellState::loadChimeSound() { chime = resources::chimeWav(); }
+void ShellState::loadPageBackSound() { pageBackSound = resources::pageBackWav(); }
+void ShellState::loadPageForwardSound() { pageForwardSound = resources::pageForwardWav(); }
+void ShellState::loadRandomPageSound() { randomPageSound = resources::randomWav(); }
+
+} // namespace shell

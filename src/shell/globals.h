@@ -5,18 +5,23 @@
 
 #include "state/sharedstate.h"
 
-struct Globals : state::SharedState {
-    // Page opening and closing by number.
-    void mOpenNewPage(int page);
-    void mClosePage(int page);
+namespace shell {
 
-    void mLoadChimeSound();
-    void mLoadPageBackSound();
-    void mLoadPageForwardSound();
-    void mLoadRandomSound();
+struct ShellState : state::SharedState {
+    // Page opening and closing by number.
+    void openPage(int page);
+    void closePage(int page);
+
+    void loadChimeSound();
+    void loadPageBackSound();
+    void loadPageForwardSound();
+    void loadRandomPageSound();
 
     // Back to the values before start-up (for a fresh run in tests).
-    void reset() { *this = Globals(); }
+    void reset() { *this = ShellState(); }
 };
 
-extern Globals mGlobals;
+// The run's shared state.
+ShellState& sharedState();
+
+} // namespace shell

@@ -113,8 +113,8 @@ void HelpWindow::loadContents() {
 }
 
 void HelpWindow::applyAppearance() {
-    const QString font = mGlobals.sTheFont;
-    const int base = mGlobals.iTheFontSize;
+    const QString font = sharedState().fontFamily;
+    const int base = sharedState().fontSize;
     QFont f = m_textView->font();
     f.setFamily(font);
     f.setPixelSize(std::max(1, base + 2));

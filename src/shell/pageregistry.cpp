@@ -27,11 +27,11 @@ page::PageWindow* pageWindow(int n) {
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle, mGlobals);
+    auto* w = new page::PageWindow(*puzzle, sharedState());
     windows()[n] = w;
     QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
     // A page turns by closing itself and asking for the new page by number.
-    QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { mGlobals.mOpenNewPage(page); });
+    QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { sharedState().openPage(page); });
     MenuBar::instance()->attachTo(w);
     w->build();
     return w;

@@ -67,20 +67,20 @@ void PreferencesWindow::loadContents() {
     applyAppearance();
     // Setting a box runs its action too, which writes back the value the flag
     // already holds: opening the window changes neither flag.
-    m_soundBox->setChecked(mGlobals.bSoundOn);
-    m_printingBox->setChecked(mGlobals.bPrintOK);
+    m_soundBox->setChecked(sharedState().soundOn);
+    m_printingBox->setChecked(sharedState().printingEnabled);
 }
 
 void PreferencesWindow::applyAppearance() {
     for (QCheckBox* box : {m_soundBox, m_printingBox}) {
         QFont f = box->font();
-        f.setFamily(mGlobals.sTheFont);
-        f.setPixelSize(std::max(1, mGlobals.iTheFontSize));
+        f.setFamily(sharedState().fontFamily);
+        f.setPixelSize(std::max(1, sharedState().fontSize));
         box->setFont(f);
     }
 }
 
-void PreferencesWindow::applySound() { mGlobals.bSoundOn = soundBox()->isChecked(); }
-void PreferencesWindow::applyPrinting() { mGlobals.bPrintOK = printingBox()->isChecked(); }
+void PreferencesWindow::applySound() { sharedState().soundOn = soundBox()->isChecked(); }
+void PreferencesWindow::applyPrinting() { sharedState().printingEnabled = printingBox()->isChecked(); }
 
 } // namespace shell

@@ -50,9 +50,7 @@ const VolumeKind kColouring{"cResources", 'c', "cResources not found.  Please re
 
 } // namespace
 
-std::optional<QImage> SharedState::mDotToDotPicturePicker(const QString& key) { return mMacDotToDot(key); }
-std::optional<QImage> SharedState::mColoringPagePicturePicker(const QString& key) { return mMacColoring(key); }
-std::optional<QImage> SharedState::mMacDotToDot(const QString& key) { return readPagePicture(kOutline, key); }
-std::optional<QImage> SharedState::mMacColoring(const QString& key) { return readPagePicture(kColouring, key); }
+std::optional<QImage> SharedState::outlinePicture(const QString& key) { return readPagePicture(kOutline, key); }
+std::optional<QImage> SharedState::colouringPicture(const QString& key) { return readPagePicture(kColouring, key); }
 
 } // namespace state

@@ -25,7 +25,7 @@ const char* const kTitles[50] = {
 
 } // namespace
 
-QString SharedState::mSetCaption(int page) {
+QString SharedState::instructionText(int page) {
     if (page < 1 || page > 100)
         return errorText(page);
     switch (page) {
@@ -44,7 +44,7 @@ QString SharedState::mSetCaption(int page) {
     }
 }
 
-QString SharedState::mSetCaption2(int page) {
+QString SharedState::titleText(int page) {
     if (page < 1 || page > 100)
         return errorText(page);
     return page <= 50 ? QString::fromLatin1(kTitles[page - 1]) : QString();

@@ -18,29 +18,29 @@ using Sound = std::shared_ptr<platform::SoundClip>;
 namespace state {
 
 struct SharedState {
-    int iCurrentPageNumber = 0;
-    bool bSoundOn = false;
-    bool bPrintOK = false;
-    bool bStaticToneForColor = false;
-    bool bUseRandomTone = false;
-    bool bUseRandomInstrument = false;
-    bool bSpeechAvailable = false;
-    QString sTheFont;
-    int iTheFontSize = 0;
-    Sound chime, sndPageBack, sndPageForward, sndRandom;
-    int iTone = 0;
-    int iInstrument = 0;
-    bool bPlay = false;
+    int currentPage = 0;
+    bool soundOn = false;
+    bool printingEnabled = false;
+    // Each colour and each dot height has its tone; otherwise the tones are picked.
+    bool tonePerColour = false;
+    bool useRandomTone = false;
+    bool useRandomInstrument = false;
+    bool speechAvailable = false;
+    QString fontFamily;
+    int fontSize = 0;
+    Sound chime, pageBackSound, pageForwardSound, randomPageSound;
+    int tone = 0;
+    int instrument = 0;
+    // A tone waits for the tone timer's next tick.
+    bool tonePending = false;
 
     // Page texts: instruction and title.
-    QString mSetCaption(int page);
-    QString mSetCaption2(int page);
+    QString instructionText(int page);
+    QString titleText(int page);
 
     // Page pictures: "Picture" followed by the page number.
-    std::optional<QImage> mDotToDotPicturePicker(const QString& key);
-    std::optional<QImage> mColoringPagePicturePicker(const QString& key);
-    std::optional<QImage> mMacDotToDot(const QString& key);
-    std::optional<QImage> mMacColoring(const QString& key);
+    std::optional<QImage> outlinePicture(const QString& key);
+    std::optional<QImage> colouringPicture(const QString& key);
 };
 
 } // namespace state
