@@ -11,7 +11,7 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -274,14 +274,14 @@ private slots:
         shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
         click(w->topicLabel(4));
-        const QString support = shell::resources::ReadMeFirstMac6();
+        const QString support = state::resources::supportText();
         QCOMPARE(w->textView()->toPlainText(), support);
         QCOMPARE(shell::HelpWindow::instance(), w);
         QCOMPARE(w->textView()->toPlainText(), support);
         w->close();
         settle();
         shell::HelpWindow* again = shell::HelpWindow::instance();
-        QCOMPARE(again->textView()->toPlainText(), shell::resources::ReadMeFirst0());
+        QCOMPARE(again->textView()->toPlainText(), state::resources::welcomeText());
     }
 
     void helpLabelsShowThePointingHand() {

@@ -9,7 +9,7 @@
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -528,7 +528,7 @@ private slots:
         b.copy("dResources");
         b.copy("chimeWav.wav");
         b.use();
-        QVERIFY(shell::resources::chimeWav());
+        QVERIFY(state::resources::chimeSound());
         try {
             shell::sharedState().outlinePicture("Picture1");
             QFAIL("the run should have ended");
@@ -541,16 +541,16 @@ private slots:
     void soundsAndTextsGetOneAttempt() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::resources::chimeWav());
-        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
+        QVERIFY(!state::resources::chimeSound());
+        QVERIFY(state::resources::systemRequirementsText().isEmpty());
         b.copy("chimeWav.wav");
         b.write("ReadMeFirstMac2.txt", "Questions and answers");
         // Put back while running: still nothing until the next launch.
-        QVERIFY(!shell::resources::chimeWav());
-        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
-        shell::resources::resetForTests();
-        QVERIFY(shell::resources::chimeWav());
-        QCOMPARE(shell::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
+        QVERIFY(!state::resources::chimeSound());
+        QVERIFY(state::resources::systemRequirementsText().isEmpty());
+        state::resources::resetForTests();
+        QVERIFY(state::resources::chimeSound());
+        QCOMPARE(state::resources::systemRequirementsText(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
         shell::sharedState().loadChimeSound();
         Sound first = shell::sharedState().chime;
@@ -561,15 +561,15 @@ private slots:
     void picturesAreTriedAgainWhileMissing() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::resources::ddicon());
+        QVERIFY(!state::resources::programIcon());
         QImage icon(128, 128, QImage::Format_RGB32);
         icon.fill(Qt::red);
         icon.save(b.resources() + "/dd-icon.bmp", "BMP");
-        std::optional<QImage> found = shell::resources::ddicon();
+        std::optional<QImage> found = state::resources::programIcon();
         QVERIFY(found);
         QCOMPARE(found->size(), QSize(128, 128));
         QFile::remove(b.resources() + "/dd-icon.bmp");
-        QVERIFY(shell::resources::ddicon()); // held for the run
+        QVERIFY(state::resources::programIcon()); // held for the run
     }
 
     // A bundle file that is not a regular file, is far too large, or lies about
@@ -593,12 +593,12 @@ private slots:
         b.use();
         shell::App app;
         app.startup();
-        QVERIFY(!shell::resources::ddicon());
-        QVERIFY(!shell::resources::TarrowbyTitle());
+        QVERIFY(!state::resources::programIcon());
+        QVERIFY(!state::resources::titlePicture());
         QVERIFY(!shell::sharedState().chime);
         QVERIFY(!shell::sharedState().randomPageSound);
-        QVERIFY(shell::resources::ReadMeFirst0().isEmpty());
-        QVERIFY(shell::resources::ReadMeFirstMac1().isEmpty());
+        QVERIFY(state::resources::welcomeText().isEmpty());
+        QVERIFY(state::resources::generalInformationText().isEmpty());
         page::PageWindow* w = currentPage();
         QVERIFY(w);
         env().randoms = {40};

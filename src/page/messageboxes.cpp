@@ -66,7 +66,7 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings)
     setPalette(pal);
 
     m_canvas = new Canvas(this);
-    if (auto icon = state::resources::ddicon()) {
+    if (auto icon = state::resources::programIcon()) {
         m_icon = new QImage(*icon);
         m_canvas->setBackdrop(m_icon);
     }

@@ -3,7 +3,7 @@
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 namespace shell {
 
@@ -39,9 +39,9 @@ void ShellState::closePage(int n) {
 
 // ---------------------------------------------------------------- sounds
 
-void ShellState::loadChimeSound() { chime = resources::chimeWav(); }
-void ShellState::loadPageBackSound() { pageBackSound = resources::pageBackWav(); }
-void ShellState::loadPageForwardSound() { pageForwardSound = resources::pageForwardWav(); }
-void ShellState::loadRandomPageSound() { randomPageSound = resources::randomWav(); }
+void ShellState::loadChimeSound() { chime = state::resources::chimeSound(); }
+void ShellState::loadPageBackSound() { pageBackSound = state::resources::pageBackSound(); }
+void ShellState::loadPageForwardSound() { pageForwardSound = state::resources::pageForwardSound(); }
+void ShellState::loadRandomPageSound() { randomPageSound = state::resources::randomPageSound(); }
 
 } // namespace shell

@@ -4,7 +4,7 @@
 #include "platform/services.h"
 #include "shell/globals.h"
 #include "shell/infowindowsupport.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QTextEdit>
 #include <QUrl>
@@ -28,13 +28,13 @@ struct Topic {
 // The topics from top to bottom. There is no topic between "Frequently Asked
 // Questions" and "Support": the gap in the column is meant.
 const std::array<Topic, 7> kTopics = {{
-    {"generalInformationTopic", 32, "General Information", &resources::ReadMeFirstMac1},
-    {"systemRequirementsTopic", 62, "System Requirements", &resources::ReadMeFirstMac2},
-    {"whatsNewTopic", 92, "What's new in this version?", &resources::ReadMeFirstMac3},
-    {"faqTopic", 122, "Frequently Asked Questions", &resources::ReadMeFirstMac4},
-    {"supportTopic", 207, "Support", &resources::ReadMeFirstMac6},
-    {"useAndDistributionTopic", 237, "Use and Distribution", &resources::ReadMeFirst7},
-    {"otherTitlesTopic", 267, "Other Titles", &resources::ReadMeFirstMac8},
+    {"generalInformationTopic", 32, "General Information", &state::resources::generalInformationText},
+    {"systemRequirementsTopic", 62, "System Requirements", &state::resources::systemRequirementsText},
+    {"whatsNewTopic", 92, "What's new in this version?", &state::resources::whatsNewText},
+    {"faqTopic", 122, "Frequently Asked Questions", &state::resources::frequentlyAskedQuestionsText},
+    {"supportTopic", 207, "Support", &state::resources::supportText},
+    {"useAndDistributionTopic", 237, "Use and Distribution", &state::resources::useAndDistributionText},
+    {"otherTitlesTopic", 267, "Other Titles", &state::resources::otherTitlesText},
 }};
 
 page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
@@ -108,7 +108,7 @@ void HelpWindow::closeEvent(QCloseEvent* e) {
 
 void HelpWindow::loadContents() {
     applyAppearance();
-    m_textView->setPlainText(resources::ReadMeFirst0());
+    m_textView->setPlainText(state::resources::welcomeText());
     m_textView->update();
 }
 

@@ -83,22 +83,22 @@ QString text(const QString& file) {
 
 } // namespace
 
-std::optional<QImage> ddicon() { return picture(QStringLiteral("dd-icon.bmp"), false); }
-std::optional<QImage> TarrowbyTitle() { return picture(QStringLiteral("TarrowbyTitle.pict"), true); }
+std::optional<QImage> programIcon() { return picture(QStringLiteral("dd-icon.bmp"), false); }
+std::optional<QImage> titlePicture() { return picture(QStringLiteral("TarrowbyTitle.pict"), true); }
 
-Sound chimeWav() { return sound(QStringLiteral("chimeWav.wav")); }
-Sound pageBackWav() { return sound(QStringLiteral("pageBackWav.wav")); }
-Sound pageForwardWav() { return sound(QStringLiteral("pageForwardWav.wav")); }
-Sound randomWav() { return sound(QStringLiteral("randomWav.wav")); }
+Sound chimeSound() { return sound(QStringLiteral("chimeWav.wav")); }
+Sound pageBackSound() { return sound(QStringLiteral("pageBackWav.wav")); }
+Sound pageForwardSound() { return sound(QStringLiteral("pageForwardWav.wav")); }
+Sound randomPageSound() { return sound(QStringLiteral("randomWav.wav")); }
 
-QString ReadMeFirst0() { return text(QStringLiteral("ReadMeFirst0.txt")); }
-QString ReadMeFirstMac1() { return text(QStringLiteral("ReadMeFirstMac1.txt")); }
-QString ReadMeFirstMac2() { return text(QStringLiteral("ReadMeFirstMac2.txt")); }
-QString ReadMeFirstMac3() { return text(QStringLiteral("ReadMeFirstMac3.txt")); }
-QString ReadMeFirstMac4() { return text(QStringLiteral("ReadMeFirstMac4.txt")); }
-QString ReadMeFirstMac6() { return text(QStringLiteral("ReadMeFirstMac6.txt")); }
-QString ReadMeFirst7() { return text(QStringLiteral("ReadMeFirst7.txt")); }
-QString ReadMeFirstMac8() { return text(QStringLiteral("ReadMeFirstMac8.txt")); }
+QString welcomeText() { return text(QStringLiteral("ReadMeFirst0.txt")); }
+QString generalInformationText() { return text(QStringLiteral("ReadMeFirstMac1.txt")); }
+QString systemRequirementsText() { return text(QStringLiteral("ReadMeFirstMac2.txt")); }
+QString whatsNewText() { return text(QStringLiteral("ReadMeFirstMac3.txt")); }
+QString frequentlyAskedQuestionsText() { return text(QStringLiteral("ReadMeFirstMac4.txt")); }
+QString supportText() { return text(QStringLiteral("ReadMeFirstMac6.txt")); }
+QString useAndDistributionText() { return text(QStringLiteral("ReadMeFirst7.txt")); }
+QString otherTitlesText() { return text(QStringLiteral("ReadMeFirstMac8.txt")); }
 
 void resetForTests() {
     pictures().clear();

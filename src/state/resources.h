@@ -12,22 +12,23 @@
 
 namespace state::resources {
 
-std::optional<QImage> ddicon();
-std::optional<QImage> TarrowbyTitle();
+std::optional<QImage> programIcon();
+std::optional<QImage> titlePicture();
 
-Sound chimeWav();
-Sound pageBackWav();
-Sound pageForwardWav();
-Sound randomWav();
+Sound chimeSound();
+Sound pageBackSound();
+Sound pageForwardSound();
+Sound randomPageSound();
 
-QString ReadMeFirst0();
-QString ReadMeFirstMac1();
-QString ReadMeFirstMac2();
-QString ReadMeFirstMac3();
-QString ReadMeFirstMac4();
-QString ReadMeFirstMac6();
-QString ReadMeFirst7();
-QString ReadMeFirstMac8();
+// The Help window's texts: the one it opens with, then one for each topic.
+QString welcomeText();
+QString generalInformationText();
+QString systemRequirementsText();
+QString whatsNewText();
+QString frequentlyAskedQuestionsText();
+QString supportText();
+QString useAndDistributionText();
+QString otherTitlesText();
 
 // Forgets everything held (a fresh run, for tests).
 void resetForTests();
