@@ -401,7 +401,7 @@ class TestMonkey : public QObject {
         const int target = w->linesToFinish();
         if (w->revealedLineCount() < 0 || (!w->isDotToDotFinished() && w->revealedLineCount() >= target) ||
             (w->isDotToDotFinished() && (w->revealedLineCount() < target || w->revealedLineCount() > std::max(target, revealable))))
-            return QStringLiteral("iLineCount %1 against its target %2 (finished %3, %4 revealable lines)")
+            return QStringLiteral("revealed line count %1 against its target %2 (finished %3, %4 revealable lines)")
                 .arg(w->revealedLineCount())
                 .arg(target)
                 .arg(w->isDotToDotFinished())
@@ -423,7 +423,7 @@ class TestMonkey : public QObject {
             for (int i = 0; i < w->lineCount(); ++i)
                 shown += !w->line(i)->isHidden();
             if (shown != w->revealedLineCount())
-                return QStringLiteral("%1 lines shown, iLineCount %2").arg(shown).arg(w->revealedLineCount());
+                return QStringLiteral("%1 lines shown, revealed line count %2").arg(shown).arg(w->revealedLineCount());
         }
         if (!env().messages.isEmpty())
             return QStringLiteral("the program said: %1").arg(env().messages.join(QStringLiteral(" | ")));

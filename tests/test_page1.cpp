@@ -10,10 +10,9 @@
 #include "shell/pageregistry.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -848,7 +847,7 @@ private slots:
         QVERIFY(waitForColouring(p));
         QCOMPARE(p->content()->width(), 895);
         const QPoint at = whitePixel(p);
-        clickAt(p, QPoint(825 + 30, 309 + 15)); // Rectangle6, pale yellow
+        clickAt(p, QPoint(825 + 30, 309 + 15)); // swatch 6, pale yellow
         QCOMPARE(p->selectedColour(), QColor(255, 255, 204));
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffccu);

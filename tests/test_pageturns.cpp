@@ -9,7 +9,6 @@
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>

@@ -441,7 +441,7 @@ private slots:
         QTest::addColumn<QString>("dVolume"); // "", "real", "garbage", "half", "folder"
         QTest::addColumn<bool>("outline");    // ask the outline picker (else colouring)
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("cVolume"); // "" or "folder"
+        QTest::addColumn<QString>("colouringVolume"); // "" or "folder"
         QTest::newRow("d missing") << "" << true << "dResources not found.  Please reinstall from original download."
                                    << "";
         QTest::newRow("d garbage") << "garbage" << true << "Unable to open virtual volume D." << "";
@@ -455,7 +455,7 @@ private slots:
         QFETCH(QString, dVolume);
         QFETCH(bool, outline);
         QFETCH(QString, message);
-        QFETCH(QString, cVolume);
+        QFETCH(QString, colouringVolume);
         FakeBundle b;
         if (dVolume == "real")
             b.copy("dResources");
@@ -468,7 +468,7 @@ private slots:
             QByteArray whole = readAll(kRealResources + "/dResources");
             b.write("dResources", whole.left(whole.size() / 2));
         }
-        if (cVolume == "folder")
+        if (colouringVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
         b.use();
         int code = -1;

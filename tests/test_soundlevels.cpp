@@ -14,10 +14,6 @@
 #include "platform/soundclip.h"
 #include "platform/soundlevels.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 

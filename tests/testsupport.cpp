@@ -5,7 +5,6 @@
 #include "shell/globals.h"
 #include "shell/pageregistry.h"
 
-#include <QApplication>
 #include <QPrinter>
 #include <QTest>
 #include <memory>

@@ -7,7 +7,6 @@
 #include "tools/artrender.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
     if (int i = args.indexOf(QStringLiteral("--png")); i > 0 && i + 1 < args.size())
         pngDir = args[i + 1];
 
-    QVector<QPair<QString, QByteArray>> dMembers, cMembers;
+    QVector<QPair<QString, QByteArray>> outlineMembers, colouringMembers;
     for (int n = 1; n <= 100; ++n) {
         QFile artFile(QStringLiteral("%1/p%2.art").arg(args[2]).arg(n, 3, 10, QLatin1Char('0')));
         if (!artFile.open(QIODevice::ReadOnly))
@@ -81,15 +80,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         QImage colouring = tools::addFigure(outline, *puzzle);
-        dMembers.append({QStringLiteral("p%1d.bmp").arg(n), bmpBytes(outline)});
-        cMembers.append({QStringLiteral("p%1c.bmp").arg(n), bmpBytes(colouring)});
+        outlineMembers.append({QStringLiteral("p%1d.bmp").arg(n), bmpBytes(outline)});
+        colouringMembers.append({QStringLiteral("p%1c.bmp").arg(n), bmpBytes(colouring)});
         if (!pngDir.isEmpty()) {
             QDir().mkpath(pngDir);
             outline.save(QStringLiteral("%1/p%2d.png").arg(pngDir).arg(n));
             colouring.save(QStringLiteral("%1/p%2c.png").arg(pngDir).arg(n));
         }
     }
-    if (!writeVolume(args[3], dMembers) || !writeVolume(args[4], cMembers)) {
+    if (!writeVolume(args[3], outlineMembers) || !writeVolume(args[4], colouringMembers)) {
         std::fprintf(stderr, "cannot write the picture volumes\n");
         return 1;
     }

@@ -1,7 +1,6 @@
 #include "page/pagepuzzle.h"
 
 #include <cmath>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

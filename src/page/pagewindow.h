@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 #include <QVector>
 #include <memory>

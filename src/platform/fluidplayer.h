@@ -74,6 +74,9 @@ class FluidNotePlayer final : public NotePlayer {
 public:
     explicit FluidNotePlayer(std::shared_ptr<FluidEngine> engine);
     ~FluidNotePlayer() override;
+    // A player owns its channel, which it gives back when it goes.
+    FluidNotePlayer(const FluidNotePlayer&) = delete;
+    FluidNotePlayer& operator=(const FluidNotePlayer&) = delete;
     void setInstrument(int instrument) override;
     int instrument() const override { return m_instrument; }
     void playNote(int note, int velocity) override;

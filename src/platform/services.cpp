@@ -4,7 +4,7 @@
 #include "platform/soundclip.h"
 #include "platform/soundlevels.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>

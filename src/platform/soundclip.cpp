@@ -9,7 +9,6 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QtEndian>

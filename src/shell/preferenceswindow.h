@@ -2,7 +2,6 @@
 // switch the shared flags the moment they are clicked.
 #pragma once
 
-#include <QColor>
 #include <QWidget>
 
 class QCheckBox;

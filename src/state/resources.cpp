@@ -5,8 +5,6 @@
 #include "platform/services.h"
 #include "platform/soundclip.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <map>
 
