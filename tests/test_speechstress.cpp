@@ -10,6 +10,7 @@
 
 #include "page/controls.h"
 #include "page/messageboxes.h"
+#include "platform/fluidplayer.h"
 #include "platform/flitespeech.h"
 
 #include <QAudioDevice>
@@ -34,6 +35,11 @@ private slots:
         qInfo("speech stress: %d cuts, VELK_SPEECH_SEED=%u", wanted, seed);
         QRandomGenerator random(seed);
 
+        // Real note players too: the tones, the speech and the boxes share the
+        // sound server as they do for the child.
+        installFakes();
+        const auto fakePlayers = platform::services().newNotePlayer;
+        platform::services().newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
         startProgram();
         auto speech = std::make_shared<platform::FliteSpeech>();
         const auto fake = platform::services().speech;
@@ -41,9 +47,14 @@ private slots:
 
         page::PageWindow* p = currentPage();
         QVERIFY(p);
+        // On the colouring page the colour circle, D, L and Print (printing is
+        // off) each open a box that speaks.
+        playWholePuzzle(p);
+        QVERIFY(waitForColouring(p));
         const QPoint caption = p->stillustrationTag()->geometry().center();
-        // The colour circle, D and L each open a box that speaks.
         const QPoint boxControls[] = {{833 + 24, 626 + 24}, {823 + 6, 625 + 6}, {879 + 6, 625 + 6}};
+        const page::BoxKind kinds[] = {page::BoxKind::CurrentColor, page::BoxKind::Darker, page::BoxKind::Lighter,
+                                       page::BoxKind::Print};
 
         int cuts = 0, rounds = 0;
         while (cuts < wanted && rounds < wanted * 4) {
@@ -51,13 +62,17 @@ private slots:
             clickAt(p, caption);
             QTest::qWait(int(random.bounded(400)));
             const bool speaking = speech->isSpeaking();
-            clickAt(p, boxControls[random.bounded(3)]);
+            const int which = int(random.bounded(4));
+            if (which < 3)
+                clickAt(p, boxControls[which]);
+            else
+                QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
+            page::MessageBox* box = page::liveMessageBox(kinds[which]);
+            QVERIFY(box);
             if (speaking)
                 ++cuts;
             QTest::qWait(int(random.bounded(60)));
-            for (auto kind : {page::BoxKind::CurrentColor, page::BoxKind::Darker, page::BoxKind::Lighter})
-                if (page::MessageBox* box = page::liveMessageBox(kind))
-                    box->PushButton1_Action();
+            box->PushButton1_Action();
             settle();
             p->activateWindow();
         }
@@ -66,6 +81,7 @@ private slots:
 
         speech->shutDown();
         platform::services().speech = fake;
+        platform::services().newNotePlayer = fakePlayers;
         stopProgram();
     }
 };
