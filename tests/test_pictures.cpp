@@ -334,8 +334,9 @@ private slots:
         QVERIFY(pic);
         auto puzzle = puzzleOf(page);
         QVERIFY(puzzle);
+        const std::vector<QRect> spots = dotLikeSpots(pic->convertToFormat(QImage::Format_RGB32), *puzzle);
         QStringList found;
-        for (const QRect& spot : dotLikeSpots(pic->convertToFormat(QImage::Format_RGB32), *puzzle)) {
+        for (const QRect& spot : spots) {
             const bool allowed = std::any_of(std::begin(kAllowedSpots), std::end(kAllowedSpots), [&](const AllowedSpot& a) {
                 return a.page == page && a.area.contains(spot.center());
             });
@@ -344,6 +345,11 @@ private slots:
                              .arg(spot.width()).arg(spot.height());
         }
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("solid spots like a dot at ") + found.join(QStringLiteral(", "))));
+        // An allowed place whose spot has gone (redrawn as an outline, or moved) leaves the list.
+        for (const AllowedSpot& a : kAllowedSpots)
+            if (a.page == page)
+                QVERIFY2(std::any_of(spots.begin(), spots.end(), [&](const QRect& spot) { return a.area.contains(spot.center()); }),
+                         qPrintable(QStringLiteral("no solid spot any more where %1 was allowed").arg(QLatin1String(a.what))));
     }
 };
 
