@@ -51,6 +51,8 @@ private slots:
         // off) each open a box that speaks.
         playWholePuzzle(p);
         QVERIFY(waitForColouring(p));
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
         const QPoint caption = p->stillustrationTag()->geometry().center();
         const QPoint boxControls[] = {{833 + 24, 626 + 24}, {823 + 6, 625 + 6}, {879 + 6, 625 + 6}};
         const page::BoxKind kinds[] = {page::BoxKind::CurrentColor, page::BoxKind::Darker, page::BoxKind::Lighter,
@@ -74,7 +76,9 @@ private slots:
             QTest::qWait(int(random.bounded(60)));
             box->PushButton1_Action();
             settle();
+            // Print serves the page in front: the page must be active again.
             p->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(p));
         }
         qInfo("speech stress: %d cuts in %d rounds", cuts, rounds);
         QCOMPARE_GE(cuts, wanted);
