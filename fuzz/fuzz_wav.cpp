@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the sound loader as a sound file, and to the WAV
-// length reader as they stand, and checks what comes back against the promise
+// Feeds arbitrary bytes to the sound loader as a sound file, and the same file's
+// bytes to the WAV length reader, and checks what comes back against the promise
 // the random wait relies on: a sound lasts exactly as long as the samples it
 // holds, never as long as its header says.
 //

@@ -13,7 +13,7 @@
 #   fuzz_pict      pictures of 8192 pixels a side and 4096 x 4096 pixels at most:
 #                  a packed picture that big takes about 270 KB
 #   fuzz_pagedata  400 elements of a kind at most: a page that lists them all
-#                  takes about 100 KB
+#                  takes about 70 KB
 #
 #   bash scripts/fuzz.sh                 # every target, 60 s each
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh fuzz_pict
@@ -49,9 +49,9 @@ for t in "${TARGETS[@]}"; do
   extra=()
   [ -f "fuzz/${t#fuzz_}.dict" ] && extra+=("-dict=fuzz/${t#fuzz_}.dict")
   [ -n "${MAX_LEN[$t]:-}" ] && extra+=("-max_len=${MAX_LEN[$t]}")
-  # A sound at the size limit takes far longer than a small one: without this
-  # the run would spend nearly all its time on the few seeds at the limit.
-  [ "$t" = fuzz_wav ] && extra+=("-entropic_scale_per_exec_time=1")
+  # An input at a size limit takes far longer than a small one: without this
+  # the run would spend nearly all its time on the few seeds at the limits.
+  extra+=("-entropic_scale_per_exec_time=1")
   "$BUILD/fuzz/$t" "$work" "$seeds" "${extra[@]}" \
     -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 \
     -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" >"$BUILD/$t.log" 2>&1 &
