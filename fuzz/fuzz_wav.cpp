@@ -107,9 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    QByteArray bytes = file.head;
-    if (file.length > bytes.size())
-        bytes.append(qsizetype(file.length - bytes.size()), '\0');
+    // One buffer for every run: a fresh 8 MB each time would cost more than the
+    // reading itself.
+    static QByteArray bytes;
+    bytes.resize(qsizetype(file.length));
+    std::memcpy(bytes.data(), file.head.constData(), size_t(file.head.size()));
+    std::memset(bytes.data() + file.head.size(), 0, size_t(file.length - file.head.size()));
     const int lengthMs = platform::SoundClip::wavDurationMs(bytes);
     require(bool(clip) == (lengthMs >= 0));
     if (!clip)
