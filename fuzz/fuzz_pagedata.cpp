@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the page data reader, and checks what it accepts
-// against the promises the page window relies on when it builds a page.
+// against the promises the page window relies on when it builds a page: among
+// them, no kind of element beyond the reader's limit, whatever the file asks.
 #include "page/pagepuzzle.h"
 
 #include <QByteArray>
@@ -10,12 +11,18 @@
 
 namespace {
 
+// The most elements of one kind a page may have.
+constexpr qsizetype kMaxElements = 400;
+
 void require(bool ok) {
     if (!ok)
         std::abort();
 }
 
 void check(const page::PagePuzzle& p) {
+    require(p.dots.size() <= kMaxElements && p.lines.size() <= kMaxElements);
+    for (const page::LabelArray& a : p.arrays)
+        require(a.items.size() <= kMaxElements);
     require(p.usedDots >= 0 && p.usedDots <= p.dots.size());
     for (int i = 0; i < p.usedDots; ++i)
         require(p.dots[i].shown);

@@ -2,7 +2,8 @@
 // then reads and decodes every member the way a page reads its pictures. The
 // same bytes are also decoded as a BMP on their own: a changed byte inside a
 // member fails its checksum, so the BMP decoder would otherwise only ever see
-// intact pictures.
+// intact pictures. No member handed back is larger than the reader's limit,
+// whatever its header declares.
 #include "platform/picturevolume.h"
 
 #include <QByteArray>
@@ -43,6 +44,14 @@ void writeFile(const QString& path, const uint8_t* data, size_t size) {
     std::fclose(f);
 }
 
+// Members are pictures of about 1.5 MB; the reader refuses any beyond this.
+constexpr qsizetype kMaxMemberBytes = 64 * 1024 * 1024;
+
+void require(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
 void decode(const QByteArray& bytes) {
     if (auto img = platform::stringToPicture(bytes, QStringLiteral("temp"), QStringLiteral("Image/bmp"))) {
         // Touch the pixels so a picture that claims more than it holds shows up.
@@ -63,12 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto volume = platform::PictureVolume::open(path)) {
         const QStringList names = volume->memberNames();
         for (const QString& name : names)
-            if (auto member = volume->readMember(name))
+            if (auto member = volume->readMember(name)) {
+                require(member->size() <= kMaxMemberBytes);
                 decode(*member);
+            }
         // Names the program asks for whether or not the volume holds them.
         for (const char* name : {"p1d.bmp", "p100c.bmp", "", "../p1d.bmp"})
-            if (auto member = volume->readMember(QString::fromLatin1(name)))
+            if (auto member = volume->readMember(QString::fromLatin1(name))) {
+                require(member->size() <= kMaxMemberBytes);
                 decode(*member);
+            }
     }
     return 0;
 }

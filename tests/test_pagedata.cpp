@@ -33,6 +33,8 @@ private slots:
         QTest::newRow("element twice in stack") << page(R"(, "stack": ["dots 0-1", "dot 1", "FIXED"])");
         QTest::newRow("stack index too big") << page(R"(, "stack": ["dots 0-40", "FIXED"])");
         QTest::newRow("huge range") << page(R"(, "stack": ["dots 0-2000000000", "FIXED"])");
+        QTest::newRow("index at the largest int") << page(R"(, "stack": ["dots 2147483647", "FIXED"])");
+        QTest::newRow("range to the largest int") << page(R"(, "stack": ["dots 2147483600-2147483647", "FIXED"])");
         QTest::newRow("repaint of unknown label") << page(R"(, "repaintAfterFill": ["stTag"])");
         QTest::newRow("bad alignment")
             << page(R"(, "labels": {"stLetters": {"count": 1, "items": [{"text": "A", "x": 1, "y": 1, "align": "up"}]}})");

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -69,20 +71,146 @@ std::vector<int> whiteRegions(const QImage& img) {
     return sizes;
 }
 
-// The boxes (window coordinates) of every label and caption shown on the page.
-std::vector<std::pair<QString, QRect>> shownTextBoxes(const page::PagePuzzle& puzzle) {
-    std::vector<std::pair<QString, QRect>> boxes;
+// Every label and caption shown on the page: its box (window coordinates) and the dot it stands beside.
+struct ShownText {
+    QString name;
+    QRect box;
+    int dot = -1;
+};
+
+std::vector<ShownText> shownTexts(const page::PagePuzzle& puzzle) {
+    std::vector<ShownText> texts;
     for (int a = 0; a < page::kArrayCount; ++a)
         for (int i = 0; i < puzzle.arrays[a].items.size(); ++i) {
             const page::LabelData& l = puzzle.arrays[a].items[i];
             if (l.shown)
-                boxes.emplace_back(QStringLiteral("%1(%2) \"%3\"").arg(page::arrayName(a)).arg(i).arg(l.text),
-                                   QRect(l.x, l.y, l.w, l.h));
+                texts.push_back({QStringLiteral("%1(%2) \"%3\"").arg(page::arrayName(a)).arg(i).arg(l.text),
+                                 QRect(l.x, l.y, l.w, l.h), l.dot < puzzle.usedDots ? l.dot : -1});
         }
     for (const page::ExtraLabel& e : puzzle.extras)
-        boxes.emplace_back(e.name, QRect(e.x, e.y, e.w, e.h));
-    return boxes;
+        texts.push_back({e.name, QRect(e.x, e.y, e.w, e.h), -1});
+    return texts;
 }
+
+// Whether picture pixel p lies on the disc a dot paints over it (the ellipse inside the dot's box).
+bool underDot(const page::DotData& dot, QPoint canvas, QPoint p) {
+    const double rx = dot.w / 2.0, ry = dot.h / 2.0;
+    const double dx = (p.x() + canvas.x() + 0.5 - (dot.x + rx)) / rx;
+    const double dy = (p.y() + canvas.y() + 0.5 - (dot.y + ry)) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+// A solid black spot in the outline picture that a child could take for one more dot: a place,
+// more than a dot's radius from every dot, where a round probe 9 pixels across fits all black
+// (no stroke of pen 8 or less holds it, a disc of 10 pixels does). Neighbouring probe places make
+// one spot; it counts only when it is compact and the ring 5 pixels outside it is mostly white:
+// a thick join of strokes, a stroke's end or a long thick stroke carries on through that ring.
+std::vector<QRect> dotLikeSpots(const QImage& img, const page::PagePuzzle& puzzle) {
+    const int w = img.width(), h = img.height();
+    std::vector<char> black(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            black[size_t(y) * w + x] = (row[x] & 0xffffff) == 0;
+    }
+    auto isBlack = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && black[size_t(y) * w + x]; };
+    auto nearDot = [&](int x, int y) {
+        for (int i = 0; i < puzzle.usedDots; ++i) {
+            const QPoint c = puzzle.dots[i].centre() - puzzle.canvas;
+            const double r = puzzle.dots[i].w / 2.0;
+            if ((c.x() - x) * (c.x() - x) + (c.y() - y) * (c.y() - y) <= r * r)
+                return true;
+        }
+        return false;
+    };
+    std::vector<char> probe(size_t(w) * h, 0);
+    for (int y = 4; y < h - 4; ++y)
+        for (int x = 4; x < w - 4; ++x) {
+            bool fits = true;
+            for (int dy = -4; dy <= 4 && fits; ++dy)
+                for (int dx = -4; dx <= 4 && fits; ++dx)
+                    fits = dx * dx + dy * dy > 18 || black[size_t(y + dy) * w + x + dx];
+            probe[size_t(y) * w + x] = fits && !nearDot(x, y);
+        }
+    std::vector<QRect> spots;
+    std::vector<int> stack;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (!probe[size_t(y0) * w + x0])
+                continue;
+            QRect places(x0, y0, 1, 1);
+            int count = 0;
+            probe[size_t(y0) * w + x0] = 0;
+            stack.assign(1, y0 * w + x0);
+            while (!stack.empty()) {
+                const int x = stack.back() % w, y = stack.back() / w;
+                stack.pop_back();
+                ++count;
+                places |= QRect(x, y, 1, 1);
+                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                        if (probe[size_t(ny) * w + nx]) {
+                            probe[size_t(ny) * w + nx] = 0;
+                            stack.push_back(ny * w + nx);
+                        }
+            }
+            const int longSide = std::max(places.width(), places.height());
+            const int shortSide = std::min(places.width(), places.height());
+            if (longSide > 24 || longSide > 2 * shortSide + 2 || 2 * count < places.width() * places.height())
+                continue;
+            const QRect ring = places.adjusted(-5, -5, 5, 5);
+            int white = 0, all = 0;
+            for (int y = ring.top(); y <= ring.bottom(); ++y)
+                for (int x = ring.left(); x <= ring.right(); x += (y == ring.top() || y == ring.bottom()) ? 1 : ring.width() - 1) {
+                    ++all;
+                    white += !isBlack(x, y);
+                }
+            if (4 * white >= 3 * all)
+                spots.push_back(places.adjusted(-4, -4, 4, 4));
+        }
+    return spots;
+}
+
+// Solid spots that are meant and that their picture makes plain, in picture pixels: mostly eyes,
+// which a face around them makes eyes.
+struct AllowedSpot {
+    int page;
+    QRect area;
+    const char* what;
+};
+const AllowedSpot kAllowedSpots[] = {
+    {3, QRect(405, 352, 30, 30), "the clasp's centre, inside its ring"},
+    {5, QRect(351, 178, 30, 30), "the knob on the tip of a feeler"},
+    {5, QRect(419, 178, 30, 30), "the knob on the tip of a feeler"},
+    {6, QRect(216, 246, 30, 30), "the fish's eye, inside its ring"},
+    {9, QRect(326, 233, 30, 30), "an eye in the sun's face"},
+    {9, QRect(458, 233, 30, 30), "an eye in the sun's face"},
+    {10, QRect(350, 109, 30, 30), "an eye in the snow man's face"},
+    {10, QRect(400, 109, 30, 30), "an eye in the snow man's face"},
+    {12, QRect(359, 273, 30, 30), "an eye in the flower's face"},
+    {12, QRect(409, 273, 30, 30), "an eye in the flower's face"},
+    {19, QRect(84, 303, 30, 30), "the turtle's eye, in its face"},
+    {22, QRect(535, 71, 30, 30), "the duck's eye, inside its ring"},
+    {24, QRect(356, 57, 30, 30), "an eye in the ginger bread man's face"},
+    {24, QRect(432, 57, 30, 30), "an eye in the ginger bread man's face"},
+    {36, QRect(296, 170, 30, 30), "an eye of the ghost"},
+    {36, QRect(397, 170, 30, 30), "an eye of the ghost"},
+    {40, QRect(259, 310, 30, 30), "an eye in the boy's face"},
+    {40, QRect(369, 310, 30, 30), "an eye in the boy's face"},
+    {48, QRect(302, 165, 30, 30), "an eye in the cat's face"},
+    {48, QRect(385, 165, 30, 30), "an eye in the cat's face"},
+    {71, QRect(678, 144, 30, 30), "the dinosaur's eye, in its head"},
+    {77, QRect(340, 360, 30, 30), "an eye of the squid, inside its ring"},
+    {77, QRect(221, 398, 30, 30), "an eye of the squid, inside its ring"},
+    {80, QRect(326, 145, 30, 30), "an eye in the jack's face"},
+    {84, QRect(109, 106, 30, 30), "the dog's eye, inside its ring"},
+    {80, QRect(366, 145, 30, 30), "an eye in the jack's face"},
+    {89, QRect(269, 207, 30, 30), "an eye in the rabbit's face"},
+    {89, QRect(313, 207, 30, 30), "an eye in the rabbit's face"},
+    {89, QRect(291, 229, 30, 20), "the rabbit's nose, between its eyes and above its mouth"},
+    {97, QRect(652, 303, 30, 30), "the mouse's eye, in its head"},
+    {98, QRect(292, 71, 30, 30), "the bird's eye, inside its ring"},
+};
 
 } // namespace
 
@@ -159,12 +287,14 @@ private slots:
         auto puzzle = puzzleOf(page);
         QVERIFY(puzzle);
         if (!member.endsWith(QLatin1String("c.bmp"))) {
-            // The art alone must leave every label and caption the child reads on white.
-            for (const auto& [name, box] : shownTextBoxes(*puzzle)) {
+            // The art alone must leave every label and caption the child reads on white, but for the
+            // pixels of a label's own dot, which the dot covers anyway: a stroke may run straight into it.
+            for (const auto& [name, box, dot] : shownTexts(*puzzle)) {
                 const QRect onPicture = box.translated(-puzzle->canvas).intersected(img.rect());
                 for (int y = onPicture.top(); y <= onPicture.bottom(); ++y)
                     for (int x = onPicture.left(); x <= onPicture.right(); ++x)
-                        if ((img.pixel(x, y) & 0xffffff) == 0)
+                        if ((img.pixel(x, y) & 0xffffff) == 0 &&
+                            (dot < 0 || !underDot(puzzle->dots[dot], puzzle->canvas, QPoint(x, y))))
                             QFAIL(qPrintable(QStringLiteral("art under %1 at (%2, %3)").arg(name).arg(x).arg(y)));
             }
             return;
@@ -185,6 +315,42 @@ private slots:
         const std::vector<int> regions = whiteRegions(img);
         const auto big = std::count_if(regions.begin(), regions.end(), [](int s) { return s >= 400; });
         QVERIFY2(big >= 5, qPrintable(QStringLiteral("%1 regions of 400 pixels or more").arg(big)));
+    }
+
+    // Dots are solid black discs, so in the outline picture no other solid spot of about their size
+    // may stand where the child looks for dots.
+    void noSpotPassesForADot_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("page");
+        const QRegularExpression re(QStringLiteral("^p(\\d+)d\\.bmp$"));
+        for (const QString& name : m_outlines->memberNames())
+            QTest::newRow(qPrintable(name)) << name << re.match(name).captured(1).toInt();
+    }
+    void noSpotPassesForADot() {
+        QFETCH(QString, member);
+        QFETCH(int, page);
+        auto bytes = m_outlines->readMember(member);
+        QVERIFY(bytes);
+        auto pic = platform::stringToPicture(*bytes, member, QStringLiteral("image/bmp"));
+        QVERIFY(pic);
+        auto puzzle = puzzleOf(page);
+        QVERIFY(puzzle);
+        const std::vector<QRect> spots = dotLikeSpots(pic->convertToFormat(QImage::Format_RGB32), *puzzle);
+        QStringList found;
+        for (const QRect& spot : spots) {
+            const bool allowed = std::any_of(std::begin(kAllowedSpots), std::end(kAllowedSpots), [&](const AllowedSpot& a) {
+                return a.page == page && a.area.contains(spot.center());
+            });
+            if (!allowed)
+                found << QStringLiteral("(%1, %2) %3x%4").arg(spot.center().x()).arg(spot.center().y())
+                             .arg(spot.width()).arg(spot.height());
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("solid spots like a dot at ") + found.join(QStringLiteral(", "))));
+        // An allowed place whose spot has gone (redrawn as an outline, or moved) leaves the list.
+        for (const AllowedSpot& a : kAllowedSpots)
+            if (a.page == page)
+                QVERIFY2(std::any_of(spots.begin(), spots.end(), [&](const QRect& spot) { return a.area.contains(spot.center()); }),
+                         qPrintable(QStringLiteral("no solid spot any more where %1 was allowed").arg(QLatin1String(a.what))));
     }
 };
 

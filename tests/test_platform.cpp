@@ -4,6 +4,7 @@
 #include "platform/boundedread.h"
 #include "platform/fluidplayer.h"
 #include "platform/picturevolume.h"
+#include "platform/screenplacement.h"
 #include "platform/soundclip.h"
 
 #include <QBuffer>
@@ -477,6 +478,28 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, ms);
         QCOMPARE(SoundClip::wavDurationMs(bytes), ms);
+    }
+
+    // A window is centred where it fits; on a smaller screen its top left
+    // corner (menu bar, page buttons) stays on the available area.
+    void placeInArea_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("fits") << QSize(835, 709) << QRect(0, 0, 1280, 1024) << QPoint(222, 157);
+        QTest::newRow("fits below a panel") << QSize(835, 709) << QRect(0, 27, 1280, 997) << QPoint(222, 171);
+        QTest::newRow("exactly the area") << QSize(640, 480) << QRect(10, 20, 640, 480) << QPoint(10, 20);
+        QTest::newRow("640 x 480 screen") << QSize(835, 709) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+        QTest::newRow("too narrow only") << QSize(835, 709) << QRect(0, 0, 800, 1000) << QPoint(0, 145);
+        QTest::newRow("too low only") << QSize(835, 709) << QRect(0, 0, 1000, 600) << QPoint(82, 0);
+        QTest::newRow("scale 2 on 1280 x 1024, panel at left") << QSize(835, 709) << QRect(40, 0, 600, 512)
+                                                               << QPoint(40, 0);
+    }
+    void placeInArea() {
+        QFETCH(QSize, window);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(platform::placeInArea(window, area), topLeft);
     }
 
     // Only a regular file of a sane size is read, and reading never blocks: a

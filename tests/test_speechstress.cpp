@@ -10,6 +10,7 @@
 
 #include "page/controls.h"
 #include "page/messageboxes.h"
+#include "platform/fluidplayer.h"
 #include "platform/flitespeech.h"
 
 #include <QAudioDevice>
@@ -34,6 +35,11 @@ private slots:
         qInfo("speech stress: %d cuts, VELK_SPEECH_SEED=%u", wanted, seed);
         QRandomGenerator random(seed);
 
+        // Real note players too: the tones, the speech and the boxes share the
+        // sound server as they do for the child.
+        installFakes();
+        const auto fakePlayers = platform::services().newNotePlayer;
+        platform::services().newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
         startProgram();
         auto speech = std::make_shared<platform::FliteSpeech>();
         const auto fake = platform::services().speech;
@@ -41,9 +47,16 @@ private slots:
 
         page::PageWindow* p = currentPage();
         QVERIFY(p);
+        // On the colouring page the colour circle, D, L and Print (printing is
+        // off) each open a box that speaks.
+        playWholePuzzle(p);
+        QVERIFY(waitForColouring(p));
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
         const QPoint caption = p->captionLabel()->geometry().center();
-        // The colour circle, D and L each open a box that speaks.
         const QPoint boxControls[] = {{833 + 24, 626 + 24}, {823 + 6, 625 + 6}, {879 + 6, 625 + 6}};
+        const page::BoxKind kinds[] = {page::BoxKind::CurrentColour, page::BoxKind::Darker, page::BoxKind::Lighter,
+                                       page::BoxKind::PrintingDisabled};
 
         int cuts = 0, rounds = 0;
         while (cuts < wanted && rounds < wanted * 4) {
@@ -51,21 +64,28 @@ private slots:
             clickAt(p, caption);
             QTest::qWait(int(random.bounded(400)));
             const bool speaking = speech->isSpeaking();
-            clickAt(p, boxControls[random.bounded(3)]);
+            const int which = int(random.bounded(4));
+            if (which < 3)
+                clickAt(p, boxControls[which]);
+            else
+                QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
+            page::InfoBox* box = page::liveInfoBox(kinds[which]);
+            QVERIFY(box);
             if (speaking)
                 ++cuts;
             QTest::qWait(int(random.bounded(60)));
-            for (auto kind : {page::BoxKind::CurrentColour, page::BoxKind::Darker, page::BoxKind::Lighter})
-                if (page::InfoBox* box = page::liveInfoBox(kind))
-                    box->dismiss();
+            box->dismiss();
             settle();
+            // Print serves the page in front: the page must be active again.
             p->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(p));
         }
         qInfo("speech stress: %d cuts in %d rounds", cuts, rounds);
         QCOMPARE_GE(cuts, wanted);
 
         speech->shutDown();
         platform::services().speech = fake;
+        platform::services().newNotePlayer = fakePlayers;
         stopProgram();
     }
 };

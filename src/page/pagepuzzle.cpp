@@ -77,8 +77,9 @@ QVector<int> parseIndexList(const QString& s) {
         int hi = ends.size() == 2 ? ends[1].toInt(&ok2) : lo;
         if (!ok1 || !ok2 || ends.size() > 2 || hi < lo || hi - lo > kMaxElements)
             throw Bad{QStringLiteral("bad index list '%1'").arg(s)};
-        for (int i = lo; i <= hi; ++i)
-            out << i;
+        // Counted in 64 bits: a range ending at the largest int must still end.
+        for (qint64 i = lo; i <= hi; ++i)
+            out << int(i);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include "page/controls.h"
 #include "page/floodfill.h"
 #include "page/messageboxes.h"
+#include "platform/screenplacement.h"
 #include "platform/soundclip.h"
 
 #include <QAction>
@@ -188,7 +189,7 @@ void PageWindow::build() {
     // 4. The open steps.
     startPuzzle();
     if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        move(platform::placeInArea(size(), s->availableGeometry()));
     show();
 }
 

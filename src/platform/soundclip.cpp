@@ -133,10 +133,11 @@ std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
 }
 
 namespace {
-// Clips that hold an audio output.
+// Clips that hold an audio output. Never destroyed: clips held by the shared
+// state are destroyed as the process exits, after any local static would be.
 std::vector<SoundClip*>& withOutput() {
-    static std::vector<SoundClip*> clips;
-    return clips;
+    static auto* clips = new std::vector<SoundClip*>;
+    return *clips;
 }
 } // namespace
 

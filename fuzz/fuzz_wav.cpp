@@ -1,0 +1,132 @@
+// Feeds arbitrary bytes to the sound loader as a sound file, and the same file's
+// bytes to the WAV length reader, and checks what comes back against the promise
+// the random wait relies on: a sound lasts exactly as long as the samples it
+// holds, never as long as its header says.
+//
+// Whenever a clip loads:
+//   - its format is valid and its samples are a whole number of frames;
+//   - its duration is frames * 1000 / sample rate, computed in 64 bits;
+//   - the length reader gives the same duration for the same bytes.
+// When the file is no larger than the loader's size cap, the length reader
+// accepts exactly the files the loader accepts; when it is larger, the load
+// fails.
+//
+// Large files in a small input: an input that starts with the tag "VPAD"
+// followed by a 32-bit little-endian length L stands for a file made of the
+// rest of the input followed by zero bytes up to L bytes in all (L is limited
+// to twice the size cap; a rest longer than L is kept whole). So a seed of a
+// few dozen bytes can be a whole 8 MB sound, or one byte too many. The zeros
+// are a hole in the file, so a file far beyond the cap costs nothing to write.
+#include "platform/boundedread.h"
+#include "platform/services.h"
+#include "platform/soundclip.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+// The loader's play() reaches for the services; nothing here plays, so an
+// empty set stands in for the real devices.
+namespace platform {
+Services& services() {
+    static Services none;
+    return none;
+}
+} // namespace platform
+
+namespace {
+
+void require(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+QString soundPath() {
+    static const QString path = [] {
+        char name[] = "/tmp/velk-fuzz-wav-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::abort();
+        }
+        close(fd);
+        static char toRemove[sizeof name];
+        std::memcpy(toRemove, name, sizeof name);
+        std::atexit([] { unlink(toRemove); });
+        return QString::fromLocal8Bit(name);
+    }();
+    return path;
+}
+
+// The file an input stands for: its head as given, and its whole length.
+struct SoundFile {
+    QByteArray head;
+    qint64 length = 0;
+};
+
+SoundFile soundFile(const uint8_t* data, size_t size) {
+    const char* p = reinterpret_cast<const char*>(data);
+    if (size >= 8 && std::memcmp(p, "VPAD", 4) == 0) {
+        SoundFile f{QByteArray(p + 8, qsizetype(size - 8)), 0};
+        const qint64 length = qint64(quint32(data[4]) | quint32(data[5]) << 8 | quint32(data[6]) << 16 |
+                                     quint32(data[7]) << 24);
+        f.length = std::max<qint64>(f.head.size(), std::min<qint64>(length, 2 * platform::kMaxSoundBytes));
+        return f;
+    }
+    return {QByteArray(p, qsizetype(size)), qint64(size)};
+}
+
+// Writes the head, then extends the file with a hole: the zeros cost no writing.
+void writeFile(const QString& path, const SoundFile& file) {
+    FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
+    if (!f)
+        std::abort();
+    const size_t n = size_t(file.head.size());
+    if (n && std::fwrite(file.head.constData(), 1, n, f) != n)
+        std::abort();
+    if (std::fflush(f) != 0 || ftruncate(fileno(f), off_t(file.length)) != 0)
+        std::abort();
+    std::fclose(f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const SoundFile file = soundFile(data, size);
+    const QString path = soundPath();
+    writeFile(path, file);
+    const auto clip = platform::SoundClip::load(path);
+    if (file.length > platform::kMaxSoundBytes) {
+        require(!clip);
+        return 0;
+    }
+
+    // One buffer for every run: a fresh 8 MB each time would cost more than the
+    // reading itself.
+    static QByteArray bytes;
+    bytes.resize(qsizetype(file.length));
+    std::memcpy(bytes.data(), file.head.constData(), size_t(file.head.size()));
+    std::memset(bytes.data() + file.head.size(), 0, size_t(file.length - file.head.size()));
+    const int lengthMs = platform::SoundClip::wavDurationMs(bytes);
+    require(bool(clip) == (lengthMs >= 0));
+    if (!clip)
+        return 0;
+
+    const QAudioFormat format = clip->format();
+    require(format.isValid());
+    const qint64 frameBytes = format.bytesPerFrame();
+    require(frameBytes > 0);
+    const qint64 held = clip->samples().size();
+    require(held <= bytes.size());
+    require(held % frameBytes == 0);
+    const qint64 frames = held / frameBytes;
+    require(qint64(clip->durationMs()) == frames * 1000 / format.sampleRate());
+    require(clip->durationMs() == lengthMs);
+    return 0;
+}
