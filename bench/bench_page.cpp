@@ -14,8 +14,8 @@
 #include "page/controls.h"
 #include "platform/services.h"
 #include "shell/app.h"
-#include "shell/globals.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

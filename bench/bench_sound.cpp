@@ -20,8 +20,8 @@
 #include "platform/fluidplayer.h"
 #include "platform/services.h"
 #include "shell/app.h"
-#include "shell/globals.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,12 +5,12 @@
 
 #include "page/controls.h"
 #include "shell/aboutwindow.h"
-#include "shell/globals.h"
 #include "shell/helpwindow.h"
 #include "shell/indexwindow.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
+#include "shell/shellstate.h"
 #include "state/resources.h"
 
 #include <QCheckBox>

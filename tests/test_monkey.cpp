@@ -11,10 +11,10 @@
 #include "testsupport.h"
 
 #include "page/controls.h"
-#include "page/messageboxes.h"
-#include "shell/globals.h"
+#include "page/infobox.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QAction>
 #include <QApplication>

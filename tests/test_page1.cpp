@@ -3,11 +3,11 @@
 #include "testsupport.h"
 
 #include "page/controls.h"
-#include "page/messageboxes.h"
+#include "page/infobox.h"
 #include "platform/soundclip.h"
-#include "shell/globals.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QAction>
 #include <QProcess>

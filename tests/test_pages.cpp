@@ -5,8 +5,8 @@
 
 #include "page/controls.h"
 #include "page/pagepuzzle.h"
-#include "shell/globals.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QFile>
 #include <QJsonArray>

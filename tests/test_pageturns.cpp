@@ -5,9 +5,9 @@
 // the same run also proves that nothing the program allocates is lost.
 #include "testsupport.h"
 
-#include "shell/globals.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,10 +5,10 @@
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
 #include "shell/app.h"
-#include "shell/globals.h"
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 #include "state/resources.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "testsupport.h"
 
 #include "page/controls.h"
-#include "page/messageboxes.h"
+#include "page/infobox.h"
 #include "platform/fluidplayer.h"
 #include "platform/flitespeech.h"
 

@@ -2,8 +2,8 @@
 
 #include "page/controls.h"
 #include "shell/app.h"
-#include "shell/globals.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QPrinter>
 #include <QTest>

@@ -6,9 +6,9 @@
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/app.h"
-#include "shell/globals.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QDir>

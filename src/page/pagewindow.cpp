@@ -1,7 +1,7 @@
 #include "page/pagewindow.h"
 #include "page/controls.h"
 #include "page/floodfill.h"
-#include "page/messageboxes.h"
+#include "page/infobox.h"
 #include "platform/screenplacement.h"
 #include "platform/soundclip.h"
 

@@ -1,11 +1,11 @@
 #include "shell/app.h"
-#include "page/messageboxes.h"
+#include "page/infobox.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
-#include "shell/globals.h"
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
+#include "shell/shellstate.h"
 #include "state/resources.h"
 
 #include <QAction>

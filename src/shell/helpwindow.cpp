@@ -2,8 +2,8 @@
 
 #include "page/controls.h"
 #include "platform/services.h"
-#include "shell/globals.h"
 #include "shell/infowindowsupport.h"
+#include "shell/shellstate.h"
 #include "state/resources.h"
 
 #include <QTextEdit>

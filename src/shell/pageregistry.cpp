@@ -1,8 +1,8 @@
 #include "shell/pageregistry.h"
 #include "page/pagepuzzle.h"
 #include "page/pagewindow.h"
-#include "shell/globals.h"
 #include "shell/menubar.h"
+#include "shell/shellstate.h"
 
 #include <map>
 

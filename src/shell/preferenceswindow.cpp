@@ -1,8 +1,8 @@
 #include "shell/preferenceswindow.h"
 
 #include "page/controls.h"
-#include "shell/globals.h"
 #include "shell/infowindowsupport.h"
+#include "shell/shellstate.h"
 
 #include <QCheckBox>
 

@@ -1,4 +1,4 @@
-#include "page/messageboxes.h"
+#include "page/infobox.h"
 #include "page/controls.h"
 #include "platform/services.h"
 #include "state/resources.h"

@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "shell/shellstate.h"
 #include "page/pagepuzzle.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
