@@ -53,7 +53,7 @@ void require(bool ok) {
 }
 
 void decode(const QByteArray& bytes) {
-    if (auto img = platform::stringToPicture(bytes, QStringLiteral("temp"), QStringLiteral("Image/bmp"))) {
+    if (auto img = platform::decodeBmp(bytes)) {
         // Touch the pixels so a picture that claims more than it holds shows up.
         volatile quint32 sum = 0;
         for (int y = 0; y < img->height(); y += 7)

@@ -137,7 +137,8 @@ private slots:
 
     void oneLiveWindow() {
         QFETCH(int, kind);
-        const Accessor accessors[] = {&shell::helpWindow, &shell::aboutWindow, &shell::preferencesWindow, &shell::indexWindow};
+        const Accessor accessors[] = {&shell::helpWindow, &shell::aboutWindow, &shell::preferencesWindow,
+                                      &shell::indexWindow};
         const Accessor get = accessors[kind];
         QPointer<QWidget> first = get();
         QVERIFY(first);
@@ -185,10 +186,14 @@ private slots:
         QVERIFY(hasWhiteBackground(w));
 
         const std::map<const char*, QRect> geometry = {
-            {"textView", {201, 8, 493, 461}},  {"homePageLink", {201, 473, 493, 20}},
-            {"generalInformationTopic", {20, 32, 175, 20}},  {"systemRequirementsTopic", {20, 62, 175, 20}},
-            {"whatsNewTopic", {20, 92, 175, 20}},  {"faqTopic", {20, 122, 175, 20}},
-            {"supportTopic", {20, 207, 175, 20}}, {"useAndDistributionTopic", {20, 237, 175, 20}},
+            {"textView", {201, 8, 493, 461}},
+            {"homePageLink", {201, 473, 493, 20}},
+            {"generalInformationTopic", {20, 32, 175, 20}},
+            {"systemRequirementsTopic", {20, 62, 175, 20}},
+            {"whatsNewTopic", {20, 92, 175, 20}},
+            {"faqTopic", {20, 122, 175, 20}},
+            {"supportTopic", {20, 207, 175, 20}},
+            {"useAndDistributionTopic", {20, 237, 175, 20}},
             {"otherTitlesTopic", {20, 267, 175, 20}},
         };
         for (const auto& [name, rect] : geometry) {
@@ -221,9 +226,9 @@ private slots:
                                       "What's new in this version?", "Frequently Asked Questions",
                                       "Support",                    "Use and Distribution",
                                       "Other Titles"};
-        const QList<page::StaticText*> topics = {w->topicLabel(0), w->topicLabel(1), w->topicLabel(2),
-                                                 w->topicLabel(3), w->topicLabel(4), w->topicLabel(5),
-                                                 w->topicLabel(6)};
+        QList<page::StaticText*> topics;
+        for (int i = 0; i < 7; ++i)
+            topics << w->topicLabel(i);
         for (int i = 0; i < topics.size(); ++i) {
             QCOMPARE(topics[i]->text(), captions[i]);
             QCOMPARE(topics[i]->font().pixelSize(), base);
@@ -237,8 +242,10 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("button");
-        QTest::newRow("General Information") << "generalInformationTopic" << "ReadMeFirstMac1.txt" << int(Qt::LeftButton);
-        QTest::newRow("System Requirements") << "systemRequirementsTopic" << "ReadMeFirstMac2.txt" << int(Qt::LeftButton);
+        QTest::newRow("General Information")
+            << "generalInformationTopic" << "ReadMeFirstMac1.txt" << int(Qt::LeftButton);
+        QTest::newRow("System Requirements")
+            << "systemRequirementsTopic" << "ReadMeFirstMac2.txt" << int(Qt::LeftButton);
         QTest::newRow("What's new") << "whatsNewTopic" << "ReadMeFirstMac3.txt" << int(Qt::LeftButton);
         QTest::newRow("FAQ") << "faqTopic" << "ReadMeFirstMac4.txt" << int(Qt::LeftButton);
         QTest::newRow("Support") << "supportTopic" << "ReadMeFirstMac6.txt" << int(Qt::LeftButton);
@@ -361,7 +368,8 @@ private slots:
         QVERIFY(w->developedByLabel()->text() != QStringLiteral("Developed by"));
         QVERIFY(w->illustratedByLabel()->text() != QStringLiteral("Illustrated by"));
         QVERIFY(w->copyrightLabel()->text() != QStringLiteral("Copyright"));
-        for (page::StaticText* t : {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
+        for (page::StaticText* t :
+             {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(textColour(t), QColor(0, 0, 0));
             QCOMPARE(t->font().family(), QStringLiteral("Geneva"));
             QVERIFY(t->alignment() & Qt::AlignLeft);

@@ -400,7 +400,8 @@ class TestMonkey : public QObject {
             revealable += pz.lineAccepted(i);
         const int target = w->linesToFinish();
         if (w->revealedLineCount() < 0 || (!w->isDotToDotFinished() && w->revealedLineCount() >= target) ||
-            (w->isDotToDotFinished() && (w->revealedLineCount() < target || w->revealedLineCount() > std::max(target, revealable))))
+            (w->isDotToDotFinished() &&
+             (w->revealedLineCount() < target || w->revealedLineCount() > std::max(target, revealable))))
             return QStringLiteral("revealed line count %1 against its target %2 (finished %3, %4 revealable lines)")
                 .arg(w->revealedLineCount())
                 .arg(target)

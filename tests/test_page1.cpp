@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(shell::sharedState().tone, 50);
         QVERIFY(shell::sharedState().tonePending);
         QCOMPARE(shell::sharedState().instrument, 122);
-        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound && shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
+        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound &&
+                shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
     }
 
     void pairing_data() {

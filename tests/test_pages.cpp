@@ -54,8 +54,14 @@ const std::set<int> kOnlyNumbers = {5,  6,  8,  9,  11, 12, 15, 17, 18, 21, 22, 
                                     47, 49, 53, 56, 59, 62, 65, 67, 70, 73, 75, 78, 81, 84, 87, 90, 92, 95, 98};
 // Pages that hold all three arrays, and which of them they show.
 const std::map<int, std::set<int>> kThreeArrays = {
-    {2, {kNumberLabels}},  {3, {kLowerCaseLabels}},  {7, {kNumberLabels}},           {27, {kLetterLabels}},
-    {29, {kNumberLabels}}, {30, {kLowerCaseLabels}}, {31, {kLowerCaseLabels, kLetterLabels}}, {34, {kLetterLabels, kLowerCaseLabels, kNumberLabels}},
+    {2, {kNumberLabels}},
+    {3, {kLowerCaseLabels}},
+    {7, {kNumberLabels}},
+    {27, {kLetterLabels}},
+    {29, {kNumberLabels}},
+    {30, {kLowerCaseLabels}},
+    {31, {kLowerCaseLabels, kLetterLabels}},
+    {34, {kLetterLabels, kLowerCaseLabels, kNumberLabels}},
 };
 const std::map<int, int> kNumbersCount = {{5, 38},  {6, 31},  {7, 31},  {11, 32}, {12, 48},
                                           {15, 28}, {22, 38}, {24, 44}, {29, 30}, {34, 31}};
@@ -68,11 +74,23 @@ const std::set<int> kOffsetMinus2 = {31, 40, 65, 68, 80, 82, 93};
 // Shown elements that lie outside the canvas, so their parent is the window.
 enum Kind { kDot, kLabel };
 const std::set<std::tuple<int, int, int, int>> kWindowChildren = {
-    {58, kDot, 0, 6},           {58, kDot, 0, 7},           {70, kDot, 0, 0},           {94, kDot, 0, 0},
-    {18, kDot, 0, 23},          {22, kDot, 0, 0},           {31, kLabel, kLowerCaseLabels, 18}, {67, kLabel, kNumberLabels, 4},
-    {67, kLabel, kNumberLabels, 5}, {70, kLabel, kNumberLabels, 16}, {84, kLabel, kNumberLabels, 0},
-    {94, kLabel, kLetterLabels, 0}, {21, kLabel, kNumberLabels, 24}, {22, kLabel, kNumberLabels, 37},
-    {34, kLabel, kLetterLabels, 28}, {34, kLabel, kLetterLabels, 29}, {34, kLabel, kLetterLabels, 30},
+    {58, kDot, 0, 6},
+    {58, kDot, 0, 7},
+    {70, kDot, 0, 0},
+    {94, kDot, 0, 0},
+    {18, kDot, 0, 23},
+    {22, kDot, 0, 0},
+    {31, kLabel, kLowerCaseLabels, 18},
+    {67, kLabel, kNumberLabels, 4},
+    {67, kLabel, kNumberLabels, 5},
+    {70, kLabel, kNumberLabels, 16},
+    {84, kLabel, kNumberLabels, 0},
+    {94, kLabel, kLetterLabels, 0},
+    {21, kLabel, kNumberLabels, 24},
+    {22, kLabel, kNumberLabels, 37},
+    {34, kLabel, kLetterLabels, 28},
+    {34, kLabel, kLetterLabels, 29},
+    {34, kLabel, kLetterLabels, 30},
 };
 
 // Line elements placed outside the window (besides page 22's refused pairs).
@@ -83,7 +101,8 @@ const std::set<int> kOneLineSpare = {59, 64, 84, 96};
 
 // Labels that stand nearer another dot than their own; each was looked at and
 // is where the page puts it.
-const std::set<std::tuple<int, int, int>> kNotNearest = {{14, kLowerCaseLabels, 22}, {48, kLowerCaseLabels, 14}, {59, kNumberLabels, 22}};
+const std::set<std::tuple<int, int, int>> kNotNearest = {
+    {14, kLowerCaseLabels, 22}, {48, kLowerCaseLabels, 14}, {59, kNumberLabels, 22}};
 
 bool presentArray(int n, int a) {
     if (kThreeArrays.count(n))
@@ -642,7 +661,8 @@ private slots:
                           QStringLiteral("%1 size %2, not %3").arg(where(a, i)).arg(t->textSize()).arg(size));
                 pr.expect(t->isBold() == shownArray(n, a), where(a, i) + QStringLiteral(" bold"));
                 if (shownArray(n, a))
-                    pr.expect(t->font().family() == shell::sharedState().fontFamily, where(a, i) + QStringLiteral(" font"));
+                    pr.expect(t->font().family() == shell::sharedState().fontFamily,
+                              where(a, i) + QStringLiteral(" font"));
             }
         }
         for (const page::ExtraLabel& e : p.extras) {

@@ -267,7 +267,7 @@ private slots:
         QFETCH(int, page);
         auto bytes = volumeFor(member)->readMember(member);
         QVERIFY(bytes);
-        auto pic = platform::stringToPicture(*bytes, member, QStringLiteral("image/bmp"));
+        auto pic = platform::decodeBmp(*bytes);
         QVERIFY(pic);
         QCOMPARE(pic->size(), QSize(page::kCanvasWidth, page::kCanvasHeight));
         const QImage img = pic->convertToFormat(QImage::Format_RGB32);
@@ -331,7 +331,7 @@ private slots:
         QFETCH(int, page);
         auto bytes = m_outlines->readMember(member);
         QVERIFY(bytes);
-        auto pic = platform::stringToPicture(*bytes, member, QStringLiteral("image/bmp"));
+        auto pic = platform::decodeBmp(*bytes);
         QVERIFY(pic);
         auto puzzle = puzzleOf(page);
         QVERIFY(puzzle);

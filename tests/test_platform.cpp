@@ -763,7 +763,7 @@ private slots:
     void bmpDecodes() {
         QFETCH(QImage, image);
         const QByteArray bytes = bmpOf(image);
-        auto pic = platform::stringToPicture(bytes, "p1c.bmp", "image/bmp");
+        auto pic = platform::decodeBmp(bytes);
         QVERIFY(pic);
         QCOMPARE(pic->size(), image.size());
         QCOMPARE(pic->convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
@@ -780,7 +780,7 @@ private slots:
         for (int r = 9; r >= 0; --r)
             flipped += b.mid(off + r * rowBytes, rowBytes);
         qToLittleEndian(qint32(-10), flipped.data() + 22);
-        auto pic = platform::stringToPicture(flipped, "x.bmp", "image/bmp");
+        auto pic = platform::decodeBmp(flipped);
         QVERIFY(pic);
         QCOMPARE(pic->convertToFormat(QImage::Format_RGB32), img);
     }
@@ -814,7 +814,7 @@ private slots:
     }
     void bmpRefused() {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!platform::stringToPicture(bytes, "p1c.bmp", "image/bmp"));
+        QVERIFY(!platform::decodeBmp(bytes));
     }
 
     void bmpRunLengthCutShortRefused() {
@@ -847,11 +847,11 @@ private slots:
         QByteArray complete = b + QByteArray("\x10\x07\x00\x00", 4).repeated(h / 2) + QByteArray("\x00\x01", 2);
         qToLittleEndian(quint32(complete.size()), complete.data() + 2);
         qToLittleEndian(quint32(complete.size() - offBits), complete.data() + 34);
-        auto whole = platform::stringToPicture(complete, "x.bmp", "image/bmp");
+        auto whole = platform::decodeBmp(complete);
         QVERIFY(whole);
         QCOMPARE(whole->size(), QSize(w, h));
         QCOMPARE(whole->pixel(5, 5) & 0xffffff, 0x070707u);
-        QVERIFY(!platform::stringToPicture(b, "x.bmp", "image/bmp"));
+        QVERIFY(!platform::decodeBmp(b));
     }
 };
 

@@ -40,9 +40,7 @@ int main(int argc, char** argv) {
         p.setPen(Qt::black);
         p.drawText(QRect(x, y, kThumbW, kCaption), Qt::AlignCenter, QStringLiteral("Page %1").arg(n));
         auto bytes = volume->readMember(QStringLiteral("p%1c.bmp").arg(n));
-        auto picture = bytes ? platform::stringToPicture(*bytes, QStringLiteral("p%1c.bmp").arg(n),
-                                                         QStringLiteral("image/bmp"))
-                             : std::nullopt;
+        auto picture = bytes ? platform::decodeBmp(*bytes) : std::nullopt;
         if (!picture) {
             ++missing;
             p.fillRect(thumb, Qt::white);

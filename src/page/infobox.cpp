@@ -26,17 +26,19 @@ struct BoxDesign {
 const BoxDesign& design(BoxKind k) {
     static const std::map<BoxKind, BoxDesign> table = {
         {BoxKind::CurrentColour, {390, 142, 10, {151, 37, 214, 40}, Qt::AlignHCenter, {217, 89, 80, 27},
-                                 "This circle displays the currently selected color.", nullptr}},
+                                  "This circle displays the currently selected color.", nullptr}},
         {BoxKind::Lighter, {430, 141, 7, {148, 32, 276, 44}, Qt::AlignLeft, {235, 85, 80, 25},
                             "Tap the L key on your keyboard to LIGHTEN the currently selected color.", nullptr}},
         {BoxKind::Darker, {420, 142, 8, {149, 28, 264, 51}, Qt::AlignLeft, {226, 91, 80, 25},
                            "Tap the D key on your keyboard to DARKEN the currently selected color.", nullptr}},
-        {BoxKind::PrintingDisabled, {390, 142, 7, {149, 32, 220, 44}, Qt::AlignHCenter, {216, 88, 80, 26},
-                          "Printing has not been enabled.  Cmd+H for more info.",
-                          "Printing has not been enabled.  Press command plus H for more info."}},
-        {BoxKind::PrintingUnavailable, {390, 142, 7, {149, 18, 220, 73}, Qt::AlignHCenter, {216, 101, 80, 26},
-                           "Printing is only available in coloring book mode.  Complete the dot to dot to start coloring.",
-                           "Printing is only available in coloring book mode."}},
+        {BoxKind::PrintingDisabled,
+         {390, 142, 7, {149, 32, 220, 44}, Qt::AlignHCenter, {216, 88, 80, 26},
+          "Printing has not been enabled.  Cmd+H for more info.",
+          "Printing has not been enabled.  Press command plus H for more info."}},
+        {BoxKind::PrintingUnavailable,
+         {390, 142, 7, {149, 18, 220, 73}, Qt::AlignHCenter, {216, 101, 80, 26},
+          "Printing is only available in coloring book mode.  Complete the dot to dot to start coloring.",
+          "Printing is only available in coloring book mode."}},
     };
     return table.at(k);
 }
@@ -136,8 +138,12 @@ void InfoBox::keyPressEvent(QKeyEvent* e) {
 InfoBox* currentColourBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::CurrentColour, settings); }
 InfoBox* lighterBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::Lighter, settings); }
 InfoBox* darkerBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::Darker, settings); }
-InfoBox* printingDisabledBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::PrintingDisabled, settings); }
-InfoBox* printingUnavailableBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::PrintingUnavailable, settings); }
+InfoBox* printingDisabledBox(const state::SharedState& settings) {
+    return liveOrNewBox(BoxKind::PrintingDisabled, settings);
+}
+InfoBox* printingUnavailableBox(const state::SharedState& settings) {
+    return liveOrNewBox(BoxKind::PrintingUnavailable, settings);
+}
 
 InfoBox* liveInfoBox(BoxKind kind) {
     auto it = live().find(kind);

@@ -785,7 +785,8 @@ void PageWindow::turnToRandomPage() {
     m_state.currentPage = n;
     if (m_state.soundOn && m_state.randomPageSound) {
         m_state.randomPageSound->play();
-        m_randomWait = new RandomWait(this, m_state.randomPageSound, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
+        m_randomWait =
+            new RandomWait(this, m_state.randomPageSound, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }
     finishRandomTurn(oldPage, n);

@@ -67,7 +67,7 @@ QStringList PictureVolume::memberNames() const {
     return names;
 }
 
-std::optional<QImage> stringToPicture(const QByteArray& data, const QString&, const QString&) {
+std::optional<QImage> decodeBmp(const QByteArray& data) {
     // Qt accepts a BMP whose pixel rows are cut short and paints the missing rows
     // black; a damaged picture must give no picture instead.
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M')

@@ -31,7 +31,6 @@ private:
 
 // Decodes the bytes of a BMP file held in memory; none when they are not a
 // complete BMP picture.
-std::optional<QImage> stringToPicture(const QByteArray& data, const QString& fileName,
-                                      const QString& mimeType);
+std::optional<QImage> decodeBmp(const QByteArray& data);
 
 } // namespace platform

@@ -52,9 +52,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(this);
 
-    m_illustratedByLabel = makeLabel(this, "illustratedByLabel", QRect(20, 166, 496, 20), 12, false,
-                                 QStringLiteral("Illustrated by"));
-    m_copyrightLabel = makeLabel(this, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
+    m_illustratedByLabel =
+        makeLabel(this, "illustratedByLabel", QRect(20, 166, 496, 20), 12, false, QStringLiteral("Illustrated by"));
+    m_copyrightLabel =
+        makeLabel(this, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
     if (auto icon = state::resources::programIcon())
@@ -64,9 +65,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
         m_title = *title;
     m_titleCanvas = makeCanvas(this, "titleCanvas", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 
-    m_titleLabel = makeLabel(this, "titleLabel", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
-    m_developedByLabel = makeLabel(this, "developedByLabel", QRect(19, 142, 511, 20), 12, false,
-                               QStringLiteral("Developed by"));
+    m_titleLabel =
+        makeLabel(this, "titleLabel", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
+    m_developedByLabel =
+        makeLabel(this, "developedByLabel", QRect(19, 142, 511, 20), 12, false, QStringLiteral("Developed by"));
 }
 
 void AboutWindow::closeEvent(QCloseEvent* e) {
@@ -78,7 +80,8 @@ void AboutWindow::loadContents() {
     applyAppearance();
     m_developedByLabel->setText(QStringLiteral("Developed by the Velk Dottaroo project"));
     m_illustratedByLabel->setText(QStringLiteral("Pictures drawn by the Velk Dottaroo project"));
-    m_copyrightLabel->setText(QStringLiteral("Copyright \u00A9 2026 the Velk Dottaroo project. Free to use and to share."));
+    m_copyrightLabel->setText(
+        QStringLiteral("Copyright \u00A9 2026 the Velk Dottaroo project. Free to use and to share."));
     m_titleLabel->setText(QStringLiteral("Velk Dottaroo v1.5"));
 }
 

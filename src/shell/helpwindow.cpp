@@ -90,13 +90,13 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     m_textView->clear();
 
     m_homePageLink = makeLabel(this, "homePageLink", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
-                             Qt::AlignHCenter);
+                               Qt::AlignHCenter);
     connect(m_homePageLink, &page::StaticText::released, this, [this](int, int) { openHomePage(); });
 
     for (size_t i = 0; i < kTopics.size(); ++i) {
         const Topic& t = kTopics[i];
         m_topics[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
-                               Qt::AlignLeft);
+                                Qt::AlignLeft);
         connect(m_topics[i], &page::StaticText::released, this, [this, i](int, int) { showTopic(int(i)); });
     }
 }

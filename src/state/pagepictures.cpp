@@ -40,7 +40,7 @@ std::optional<QImage> readPagePicture(const VolumeKind& v, const QString& key) {
     std::optional<QByteArray> bytes = volume->readMember(member);
     if (!bytes)
         return std::nullopt;
-    return platform::stringToPicture(*bytes, QStringLiteral("temp"), QStringLiteral("Image/bmp"));
+    return platform::decodeBmp(*bytes);
 }
 
 const VolumeKind kOutline{"dResources", 'd', "dResources not found.  Please reinstall from original download.",

@@ -47,8 +47,7 @@ std::optional<QImage> picture(const QString& file, bool pict) {
     const auto bytes = platform::readRegularFile(folder + QLatin1Char('/') + file, platform::kMaxPictureBytes);
     if (!bytes)
         return std::nullopt;
-    std::optional<QImage> img = pict ? platform::readPict(*bytes)
-                                     : platform::stringToPicture(*bytes, file, QStringLiteral("Image/bmp"));
+    std::optional<QImage> img = pict ? platform::readPict(*bytes) : platform::decodeBmp(*bytes);
     slot.held = img;
     return img;
 }
