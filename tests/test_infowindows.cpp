@@ -566,7 +566,7 @@ private slots:
     }
 
     void indexRowsAreTheDesignText() {
-        const QByteArray design = shell::IndexWindow::designText();
+        const QByteArray design = shell::IndexWindow::tableText();
         QCOMPARE(design.size(), 3080);
         QVERIFY(!design.contains('\n'));
         QVERIFY(!design.endsWith('\r'));

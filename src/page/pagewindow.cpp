@@ -104,7 +104,7 @@ private:
     QTimer m_poll;
 };
 
-QPushButton* makeBevelButton(QWidget* parent, const QString& caption, QRect geometry) {
+QPushButton* makePageButton(QWidget* parent, const QString& caption, QRect geometry) {
     auto* b = new QPushButton(caption, parent);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
@@ -260,11 +260,11 @@ void PageWindow::createElement(const ElementRef& r) {
 }
 
 void PageWindow::createFixedControls() {
-    m_backButton = makeBevelButton(m_content, QStringLiteral("<"), {12, 651, 70, 22});
+    m_backButton = makePageButton(m_content, QStringLiteral("<"), {12, 651, 70, 22});
     connect(m_backButton, &QPushButton::clicked, this, &PageWindow::turnBack);
-    m_forwardButton = makeBevelButton(m_content, QStringLiteral(">"), {86, 651, 70, 22});
+    m_forwardButton = makePageButton(m_content, QStringLiteral(">"), {86, 651, 70, 22});
     connect(m_forwardButton, &QPushButton::clicked, this, &PageWindow::turnForward);
-    m_randomButton = makeBevelButton(m_content, QStringLiteral("Random"), {160, 651, 70, 22});
+    m_randomButton = makePageButton(m_content, QStringLiteral("Random"), {160, 651, 70, 22});
     connect(m_randomButton, &QPushButton::clicked, this, &PageWindow::turnToRandomPage);
 
     m_pageNumberLabel = new StaticText(m_content);

@@ -19,7 +19,7 @@ detail::LiveWindow<IndexWindow>& liveIndex() {
 // The table exactly as it is shown, cell for cell. It is fixed text, not
 // derived from the puzzle data, so a count here need not match its page's own.
 // Note the blank at the end of page 84's labelling.
-constexpr char kDesignText[] =
+constexpr char kTableText[] =
     "Page\tGraphic\tLabeling\tNum of Dots\r"
     "1\tpizza\tletters (capitals)\t26\r"
     "2\ttooth brush\tnumbers\t18\r"
@@ -152,7 +152,7 @@ protected:
 
 } // namespace
 
-QByteArray IndexWindow::designText() { return QByteArray(kDesignText, qsizetype(sizeof kDesignText - 1)); }
+QByteArray IndexWindow::tableText() { return QByteArray(kTableText, qsizetype(sizeof kTableText - 1)); }
 
 IndexWindow* IndexWindow::live() { return liveIndex().get(); }
 
@@ -185,7 +185,7 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     m_puzzleList->setSortingEnabled(false);
     m_puzzleList->setItemDelegate(new RowLineDelegate(m_puzzleList));
 
-    const QList<QByteArray> lines = designText().split('\r');
+    const QList<QByteArray> lines = tableText().split('\r');
     QList<QTreeWidgetItem*> rows;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringList cells;

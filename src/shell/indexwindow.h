@@ -21,7 +21,7 @@ public:
 
     // The list's rows as one text: lines separated by carriage returns, cells
     // by tabs, the heading line first.
-    static QByteArray designText();
+    static QByteArray tableText();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,5 +1,5 @@
 // The windows opened from the Help menu: Help, About, Preferences and the Index
-// of puzzles. Each accessor returns the one live window of its kind, building it
+// of puzzles. Each function returns the one live window of its kind, building it
 // when there is none; the caller shows it. The window classes themselves are in
 // helpwindow.h, aboutwindow.h, preferenceswindow.h and indexwindow.h.
 #pragma once

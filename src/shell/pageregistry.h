@@ -9,7 +9,7 @@ namespace shell {
 
 // The live window of page n, or null.
 page::PageWindow* liveWindow(int page);
-// The window accessor of page n: the live window, or a newly built one (null when
+// The window of page n: the live window, or a newly built one (null when
 // the program has no data for the page).
 page::PageWindow* pageWindow(int page);
 // True while a page waits for its random sound before it turns.
