@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs the Debian packages Velk Dottaroo needs.
+#
+#   bash scripts/deps.sh          # what building and running the program need
+#   bash scripts/deps.sh --test   # and the tools of the tests, benchmarks and reliability runs
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
-  qt6-svg-dev qt6-declarative-dev
+  qt6-declarative-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libfluidsynth-dev fluidsynth fluidr3mono-gm-soundfont libzip-dev
-  libgtest-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev llvm-14
-  xvfb xauth imagemagick poppler-utils fonts-dejavu-core desktop-file-utils
-  flite
+  libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev
+  fonts-dejavu-core
 )
+TEST_PKGS=(
+  # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures
+  xvfb xauth libbenchmark-dev flite desktop-file-utils poppler-utils imagemagick
+  # the sanitizer and fuzzer builds
+  clang-14 libclang-rt-14-dev llvm-14
+)
+case "${1:-}" in
+  "") ;;
+  --test) PKGS+=("${TEST_PKGS[@]}") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
