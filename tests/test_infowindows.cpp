@@ -11,7 +11,7 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -250,14 +250,14 @@ private slots:
         shell::HelpWindow* w = shell::HelpWindow::wHelp();
         w->show();
         click(w->StaticText7());
-        const QString support = shell::resources::ReadMeFirstMac6();
+        const QString support = state::resources::ReadMeFirstMac6();
         QCOMPARE(w->EditField1()->toPlainText(), support);
         QCOMPARE(shell::HelpWindow::wHelp(), w);
         QCOMPARE(w->EditField1()->toPlainText(), support);
         w->close();
         settle();
         shell::HelpWindow* again = shell::HelpWindow::wHelp();
-        QCOMPARE(again->EditField1()->toPlainText(), shell::resources::ReadMeFirst0());
+        QCOMPARE(again->EditField1()->toPlainText(), state::resources::ReadMeFirst0());
     }
 
     void helpLabelsShowThePointingHand() {

@@ -9,7 +9,7 @@
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -474,7 +474,7 @@ private slots:
         QVERIFY(b.copy("dResources"));
         QVERIFY(b.copy("chimeWav.wav"));
         b.use();
-        QVERIFY(shell::resources::chimeWav());
+        QVERIFY(state::resources::chimeWav());
         try {
             mGlobals.mDotToDotPicturePicker("Picture1");
             QFAIL("the run should have ended");
@@ -487,16 +487,16 @@ private slots:
     void soundsAndTextsGetOneAttempt() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::resources::chimeWav());
-        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
+        QVERIFY(!state::resources::chimeWav());
+        QVERIFY(state::resources::ReadMeFirstMac2().isEmpty());
         QVERIFY(b.copy("chimeWav.wav"));
         QVERIFY(b.write("ReadMeFirstMac2.txt", "Questions and answers"));
         // Put back while running: still nothing until the next launch.
-        QVERIFY(!shell::resources::chimeWav());
-        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
-        shell::resources::resetForTests();
-        QVERIFY(shell::resources::chimeWav());
-        QCOMPARE(shell::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
+        QVERIFY(!state::resources::chimeWav());
+        QVERIFY(state::resources::ReadMeFirstMac2().isEmpty());
+        state::resources::resetForTests();
+        QVERIFY(state::resources::chimeWav());
+        QCOMPARE(state::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
         mGlobals.mLoadChimeSound();
         Sound first = mGlobals.chime;
@@ -507,15 +507,15 @@ private slots:
     void picturesAreTriedAgainWhileMissing() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::resources::ddicon());
+        QVERIFY(!state::resources::ddicon());
         QImage icon(128, 128, QImage::Format_RGB32);
         icon.fill(Qt::red);
         icon.save(b.resources() + "/dd-icon.bmp", "BMP");
-        std::optional<QImage> found = shell::resources::ddicon();
+        std::optional<QImage> found = state::resources::ddicon();
         QVERIFY(found);
         QCOMPARE(found->size(), QSize(128, 128));
         QFile::remove(b.resources() + "/dd-icon.bmp");
-        QVERIFY(shell::resources::ddicon()); // held for the run
+        QVERIFY(state::resources::ddicon()); // held for the run
     }
 
     void aMissingChimeIsSilent() {
