@@ -11,7 +11,7 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,30 +29,6 @@ using namespace testsupport;
 namespace {
 
 const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-// A bundle in a temporary folder holding only what a test puts in it.
-struct FakeBundle {
-    QTemporaryDir dir;
-    FakeBundle() {
-        QDir().mkpath(dir.path() + "/Velk Dot to Dot.app/Contents/MacOS");
-        QDir().mkpath(resources());
-    }
-    QString resources() const { return dir.path() + "/Velk Dot to Dot.app/Contents/Resources"; }
-    void use() const { env().executablePath = dir.path() + "/Velk Dot to Dot.app/Contents/MacOS/Velk Dot to Dot"; }
-    void copy(const QString& file) const { QFile::copy(kRealResources + "/" + file, resources() + "/" + file); }
-    void write(const QString& file, const QByteArray& bytes) const {
-        QFile f(resources() + "/" + file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-};
 
 // Shared state as start-up leaves it, without building the rest of the program.
 void freshState(int baseSize = 12) {
@@ -254,14 +230,14 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, button);
         // The texts in the bundle are the ones in the source tree, copied whole.
-        const QString expected = QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/" + file));
+        const QString expected = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + file));
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(readAll(kRealResources + "/" + file), readAll(VELK_SOURCE_DIR "/help/" + file));
+        QCOMPARE(readFile(kRealResources + "/" + file), readFile(VELK_SOURCE_DIR "/help/" + file));
 
         shell::HelpWindow* w = shell::HelpWindow::wHelp();
         w->show();
         QCOMPARE(w->EditField1()->toPlainText(),
-                 QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
+                 QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
         page::StaticText* topic = control<page::StaticText>(w, qPrintable(label));
         QVERIFY(topic);
         click(topic, Qt::MouseButton(button));
@@ -274,14 +250,14 @@ private slots:
         shell::HelpWindow* w = shell::HelpWindow::wHelp();
         w->show();
         click(w->StaticText7());
-        const QString support = shell::resources::ReadMeFirstMac6();
+        const QString support = state::resources::ReadMeFirstMac6();
         QCOMPARE(w->EditField1()->toPlainText(), support);
         QCOMPARE(shell::HelpWindow::wHelp(), w);
         QCOMPARE(w->EditField1()->toPlainText(), support);
         w->close();
         settle();
         shell::HelpWindow* again = shell::HelpWindow::wHelp();
-        QCOMPARE(again->EditField1()->toPlainText(), shell::resources::ReadMeFirst0());
+        QCOMPARE(again->EditField1()->toPlainText(), state::resources::ReadMeFirst0());
     }
 
     void helpLabelsShowThePointingHand() {
@@ -326,7 +302,7 @@ private slots:
     void helpShowsAFileThatIsNotText() {
         FakeBundle b;
         static const char bytes[] = "Caf\xe9 \xff\xfe\x00 and more";
-        b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1));
+        QVERIFY(b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1)));
         b.use();
         shell::HelpWindow* w = shell::HelpWindow::wHelp();
         QVERIFY(w->EditField1()->toPlainText().startsWith("Caf"));
@@ -400,9 +376,9 @@ private slots:
         QVERIFY(env().messages.isEmpty());
 
         // A damaged title picture is no picture either.
-        b.write("TarrowbyTitle.pict", readAll(kRealResources + "/TarrowbyTitle.pict").left(3000));
+        QVERIFY(b.write("TarrowbyTitle.pict", readFile(kRealResources + "/TarrowbyTitle.pict").left(3000)));
         // Put back, the icon shows in the next window.
-        b.copy("dd-icon.bmp");
+        QVERIFY(b.copy("dd-icon.bmp"));
         w->close();
         settle();
         w = shell::AboutWindow::wAbout();
@@ -416,12 +392,16 @@ private slots:
         shell::PreferencesWindow* w = shell::PreferencesWindow::wPreferences();
         checkFixedWindow(w, "Preferences", QSize(320, 100));
         QVERIFY(hasWhiteBackground(w));
-        QCOMPARE(w->Rectangle1()->geometry(), QRect(0, -2, 44, 102));
+        const std::map<const char*, QRect> geometry = {
+            {"Rectangle1", {0, -2, 44, 102}}, {"CheckBox1", {122, 19, 100, 20}}, {"CheckBox2", {122, 55, 153, 20}}};
+        for (const auto& [name, rect] : geometry) {
+            QWidget* c = control(w, name);
+            QVERIFY(c);
+            QCOMPARE(c->geometry(), rect);
+        }
         QCOMPARE(w->Rectangle1()->fillColor(), QColor(255, 0, 0));
         QCOMPARE(w->Rectangle1()->borderColor(), QColor(255, 0, 0));
         QCOMPARE(w->Rectangle1()->borderWidth(), 1);
-        QCOMPARE(w->CheckBox1()->geometry(), QRect(122, 19, 100, 20));
-        QCOMPARE(w->CheckBox2()->geometry(), QRect(122, 55, 153, 20));
         QCOMPARE(w->CheckBox1()->text(), QStringLiteral("Sound"));
         QCOMPARE(w->CheckBox2()->text(), QStringLiteral("Enable Printing"));
         for (QCheckBox* box : {w->CheckBox1(), w->CheckBox2()}) {

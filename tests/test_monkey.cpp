@@ -6,8 +6,11 @@
 //
 //   VELK_MONKEY_SEED=1234 VELK_MONKEY_EVENTS=100000 ./test_monkey
 //
-// The seed is printed at the start and in every failure, so a run can be
-// replayed (timers run on the clock, so a replay is close, not exact).
+// Without VELK_MONKEY_SEED the seed is a fixed one, so that a red run stays red;
+// scripts/monkey.sh draws a new seed for every long run. The seed is printed at
+// the start and in every failure, so a run can be replayed: the page's waits end
+// at the event loop's next pass, and what the monkey does while a random page
+// sound plays comes from a stream of its own, so the clock changes nothing else.
 #include "testsupport.h"
 
 #include "page/controls.h"
@@ -18,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +38,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 using namespace testsupport;
 using page::PageWindow;
@@ -92,6 +96,8 @@ private:
     std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
 };
 
+constexpr quint64 kFixedSeed = 20261219;
+
 const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
                                   "Go80", "Go90", "wIndex", "HelpHelp", "HelpAbout", "HelpPreferences"};
 
@@ -129,13 +135,20 @@ class TestMonkey : public QObject {
     }
 
     // Every visible window that is not a page window: message boxes and the
-    // Help, About, Preferences and Index windows.
+    // Help, About, Preferences and Index windows. Qt lists its windows in no
+    // fixed order; sorted, the same seed picks the same window.
     QList<QWidget*> otherWindows() const {
         QList<QWidget*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !qobject_cast<PageWindow*>(w) && !qobject_cast<QMenu*>(w) &&
                 !w->windowFlags().testFlag(Qt::Popup))
                 out << w;
+        auto key = [](QWidget* w) {
+            const auto* box = qobject_cast<page::MessageBox*>(w);
+            return std::tuple(QByteArray(w->metaObject()->className()), w->windowTitle(),
+                              box ? box->StaticText1()->text() : QString());
+        };
+        std::sort(out.begin(), out.end(), [&key](QWidget* a, QWidget* b) { return key(a) < key(b); });
         return out;
     }
 
@@ -359,6 +372,10 @@ class TestMonkey : public QObject {
         if (!old)
             return true;
         ++randomWaits_;
+        // How many presses fit into the sound depends on the clock: they are
+        // drawn from their own stream, so that the rest of the run does not.
+        std::mt19937_64 impatient(rng_());
+        auto draw = [&impatient](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(impatient); };
         QElapsedTimer t;
         t.start();
         while (PageWindow* p = waiting()) {
@@ -366,8 +383,8 @@ class TestMonkey : public QObject {
                 return false;
             if (p != old || shell::liveWindowCount() != 1 || livePages().size() != 1)
                 return false;
-            if (chance(0.5))
-                clickIn(p, anywhere(p));
+            if (draw(0, 1))
+                clickIn(p, QPoint(draw(0, p->width() - 1), draw(0, p->height() - 1)));
             else
                 QTest::keyClick(p, Qt::Key_D);
             QTest::qWait(40);
@@ -440,7 +457,7 @@ class TestMonkey : public QObject {
 
 private slots:
     void initTestCase() {
-        seed_ = envNumber("VELK_MONKEY_SEED", quint64(QDateTime::currentMSecsSinceEpoch()));
+        seed_ = envNumber("VELK_MONKEY_SEED", kFixedSeed);
         rng_.seed(seed_);
         qInfo("monkey seed: VELK_MONKEY_SEED=%llu", static_cast<unsigned long long>(seed_));
         installFakes();
@@ -453,6 +470,10 @@ private slots:
         startProgram();
         QVERIFY(dir_.isValid());
         env().pdfPath = dir_.filePath(QStringLiteral("monkey.pdf"));
+        // A short random page sound: the turn waits for it the same whatever its
+        // length, and the monkey spends its time on events instead.
+        mGlobals.sndRandom = silentSound(dir_, 100, QStringLiteral("randomWav.wav"));
+        QVERIFY(mGlobals.sndRandom);
         // Every random choice the program makes comes from the seeded stream too.
         platform::services().randomInt = [this](int lo, int hi) { return pick(lo, hi); };
         QCOMPARE(broken(), QString());

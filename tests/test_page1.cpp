@@ -17,38 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+#include <vector>
+
 using namespace testsupport;
 using page::PageWindow;
-
-namespace {
-// A silent WAV file of the given length, loaded as a sound.
-std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms) {
-    const int rate = 8000;
-    const quint32 data = quint32(rate * ms / 1000);
-    QByteArray b;
-    auto u32 = [&b](quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&b](quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
-    b.append("RIFF");
-    u32(36 + data);
-    b.append("WAVEfmt ");
-    u32(16);
-    u16(1);    // PCM
-    u16(1);    // mono
-    u32(rate);
-    u32(rate); // bytes per second, 8-bit
-    u16(1);
-    u16(8);
-    b.append("data");
-    u32(data);
-    b.append(QByteArray(int(data), char(0x80)));
-    const QString path = dir.filePath(QStringLiteral("long.wav"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-        return nullptr;
-    f.close();
-    return platform::SoundClip::load(path);
-}
-} // namespace
 
 class TestPage1 : public QObject {
     Q_OBJECT
@@ -126,16 +99,60 @@ private slots:
         QVERIFY(p->ovlCurrentColor()->isHidden());
         for (int n = 21; n <= 24; ++n)
             QVERIFY(!p->Rectangle(n)->isHidden());
-        // Layout values read back from the live window.
-        QCOMPARE(p->Canvas1()->geometry(), QRect(12, 8, 800, 600));
-        QCOMPARE(p->Oval1(0)->geometry(), QRect(158 - 12, 396 - 8, 13, 13));
-        QCOMPARE(p->stLetters(25)->geometry(), QRect(134 - 12, 380 - 8, 22, 20));
-        QCOMPARE(p->bbRandomPage()->geometry(), QRect(160, 651, 70, 22));
-        QCOMPARE(p->Rectangle(20)->geometry(), QRect(825, 124, 64, 32));
-        QCOMPARE(p->Rectangle(1)->geometry(), QRect(825, 154, 64, 32));
-        // The first opening at launch climbs from note 0 to 50 and queues it.
+        // The layout read back from the live window: the canvas, a dot and a
+        // label from page 1's data (in canvas coordinates), and every fixed control.
+        const std::vector<std::tuple<const char*, QWidget*, QRect>> layout = {
+            {"canvas", p->Canvas1(), {12, 8, 800, 600}},
+            {"dot 0", p->Oval1(0), {146, 388, 13, 13}},
+            {"label Z", p->stLetters(25), {122, 372, 22, 20}},
+            {"back", p->bbPageBack(), {12, 651, 70, 22}},
+            {"forward", p->bbPageForward(), {86, 651, 70, 22}},
+            {"random", p->bbRandomPage(), {160, 651, 70, 22}},
+            {"page number", p->stPageNumber(), {13, 617, 240, 31}},
+            {"caption", p->stillustrationTag(), {208, 617, 605, 26}},
+            {"current colour", p->ovlCurrentColor(), {833, 626, 49, 49}},
+            {"D", p->stDarker(), {823, 625, 12, 12}},
+            {"L", p->stLighter(), {879, 625, 12, 12}},
+            {"swatch 16", p->Rectangle(16), {825, 1, 64, 32}},
+            {"swatch 17", p->Rectangle(17), {825, 32, 64, 32}},
+            {"swatch 18", p->Rectangle(18), {825, 63, 64, 32}},
+            {"swatch 19", p->Rectangle(19), {825, 94, 64, 32}},
+            {"swatch 20", p->Rectangle(20), {825, 124, 64, 32}},
+            {"swatch 1", p->Rectangle(1), {825, 154, 64, 32}},
+            {"swatch 2", p->Rectangle(2), {825, 185, 64, 32}},
+            {"swatch 3", p->Rectangle(3), {825, 216, 64, 32}},
+            {"swatch 4", p->Rectangle(4), {825, 247, 64, 32}},
+            {"swatch 5", p->Rectangle(5), {825, 278, 64, 32}},
+            {"swatch 6", p->Rectangle(6), {825, 309, 64, 32}},
+            {"swatch 7", p->Rectangle(7), {825, 340, 64, 32}},
+            {"swatch 8", p->Rectangle(8), {825, 371, 64, 32}},
+            {"swatch 9", p->Rectangle(9), {825, 402, 64, 32}},
+            {"swatch 10", p->Rectangle(10), {825, 433, 64, 32}},
+            {"swatch 11", p->Rectangle(11), {825, 464, 64, 32}},
+            {"swatch 12", p->Rectangle(12), {825, 495, 64, 32}},
+            {"swatch 13", p->Rectangle(13), {825, 526, 64, 32}},
+            {"swatch 14", p->Rectangle(14), {825, 557, 64, 32}},
+            {"swatch 15", p->Rectangle(15), {825, 588, 64, 32}},
+            {"frame top", p->Rectangle(21), {9, 3, 805, 5}},
+            {"frame bottom", p->Rectangle(22), {9, 608, 805, 5}},
+            {"frame left", p->Rectangle(23), {7, 3, 5, 610}},
+            {"frame right", p->Rectangle(24), {812, 3, 5, 610}},
+        };
+        for (const auto& [name, control, rect] : layout) {
+            QVERIFY2(control, name);
+            QVERIFY2(control->geometry() == rect,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(QLatin1String(name))
+                                    .arg(control->x())
+                                    .arg(control->y())
+                                    .arg(control->width())
+                                    .arg(control->height())));
+        }
+        // The first opening at launch climbs from note 0 to 50, and the tone timer plays it.
         QCOMPARE(mGlobals.iTone, 50);
-        QVERIFY(mGlobals.bPlay);
+        QVERIFY(!env().notes.isEmpty());
+        QCOMPARE(env().notes.first().note, 50);
+        QCOMPARE(env().notes.first().velocity, 127);
         QCOMPARE(mGlobals.iInstrument, 122);
         QVERIFY(mGlobals.chime && mGlobals.sndPageBack && mGlobals.sndPageForward && mGlobals.sndRandom);
     }
@@ -240,6 +257,21 @@ private slots:
         QVERIFY(!p->tmrOvalReset()->isActive());
     }
 
+    // The program's waits, read from a page opened as the program opens it
+    // (no test waits them out): a dot's flash, each tick of the tone, the pause
+    // before the colouring page.
+    void waitsHaveTheirDesignLengths() {
+        mGlobals.intervalScale = Globals().intervalScale;
+        mGlobals.mClosePage(1);
+        settle();
+        mGlobals.mOpenNewPage(1);
+        PageWindow* p = w();
+        QVERIFY(p);
+        QCOMPARE(p->tmrOvalReset()->interval(), 250);
+        QCOMPARE(p->Timer2()->interval(), 150);
+        QCOMPARE(p->tmrDotToDotFinished()->interval(), 750);
+    }
+
     void tonesFollowTheHeight() {
         PageWindow* p = w();
         QTRY_VERIFY_WITH_TIMEOUT(!p->Timer2()->isActive(), 1000); // the launch tone
@@ -303,7 +335,7 @@ private slots:
         clickDots({15, 14});
         QCOMPARE(p->iLineCount, 1);
         QCOMPARE(mGlobals.iTone, 60);
-        QTest::qWait(400);
+        letWaitsEnd();
         for (const NoteEvent& e : env().notes)
             QVERIFY(e.velocity == 0);
     }
@@ -386,20 +418,21 @@ private slots:
             mGlobals.mClosePage(1);
             settle();
             QVERIFY(!old);
-            QTest::qWait(900);
+            letWaitsEnd();
             mGlobals.mOpenNewPage(1);
         } else if (how == QLatin1String("back")) {
             QTest::mouseClick(p->bbPageBack(), Qt::LeftButton);
         } else if (how == QLatin1String("forward")) {
             QTest::mouseClick(p->bbPageForward(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
-            mGlobals.sndRandom = silentSound(dir, 2000);
+            mGlobals.sndRandom = silentSound(dir, 300);
             QVERIFY(mGlobals.sndRandom);
             env().randoms = {newPage};
             QTest::mouseClick(p->bbRandomPage(), Qt::LeftButton);
             QVERIFY(p->waitingForRandomSound());
-            // Well past the wait, the random sound still plays.
-            QTest::qWait(1000);
+            // Past the end of the wait, the random sound still plays.
+            letWaitsEnd();
+            QVERIFY(p->waitingForRandomSound());
             QVERIFY(old);
             QVERIFY(!old->bColoringMode);
             QCOMPARE(old->content()->width(), 835);
@@ -407,7 +440,7 @@ private slots:
             shell::MenuBar1::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
-        QTest::qWait(100);
+        letWaitsEnd();
         QVERIFY(!ticked);
         QCOMPARE(mGlobals.iCurrentPageNumber, newPage);
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -683,6 +716,10 @@ private slots:
         settle();
         QCOMPARE(mGlobals.iCurrentPageNumber, 2);
         mGlobals.bSoundOn = true;
+        // A short random sound: the turn waits for the sound to end, whatever its length.
+        QTemporaryDir dir;
+        mGlobals.sndRandom = silentSound(dir, 200, QStringLiteral("randomWav.wav"));
+        QVERIFY(mGlobals.sndRandom);
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();

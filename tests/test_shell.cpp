@@ -9,7 +9,7 @@
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,31 +32,6 @@ using namespace testsupport;
 namespace {
 
 const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
-
-// A bundle of our own in a temporary folder, with whatever resources a test puts in.
-struct FakeBundle {
-    QTemporaryDir dir;
-    QString bundleName;
-    explicit FakeBundle(const QString& name = QStringLiteral("Velk Dot to Dot.app")) : bundleName(name) {
-        QDir().mkpath(macos());
-        QDir().mkpath(resources());
-    }
-    QString macos() const { return dir.path() + "/" + bundleName + "/Contents/MacOS"; }
-    QString resources() const { return dir.path() + "/" + bundleName + "/Contents/Resources"; }
-    void use() const { env().executablePath = macos() + "/Velk Dot to Dot"; }
-    void copy(const QString& file) const { QFile::copy(kRealResources + "/" + file, resources() + "/" + file); }
-    void write(const QString& file, const QByteArray& bytes) const {
-        QFile f(resources() + "/" + file);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-    }
-};
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 } // namespace
 
@@ -453,15 +428,15 @@ private slots:
         QFETCH(QString, cVolume);
         FakeBundle b;
         if (dVolume == "real")
-            b.copy("dResources");
+            QVERIFY(b.copy("dResources"));
         else if (dVolume == "garbage")
-            b.write("dResources", QByteArray(5000, 'x'));
+            QVERIFY(b.write("dResources", QByteArray(5000, 'x')));
         else if (dVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
         else if (dVolume == "half")
             {
-            QByteArray whole = readAll(kRealResources + "/dResources");
-            b.write("dResources", whole.left(whole.size() / 2));
+            QByteArray whole = readFile(kRealResources + "/dResources");
+            QVERIFY(b.write("dResources", whole.left(whole.size() / 2)));
         }
         if (cVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
@@ -482,7 +457,7 @@ private slots:
     void damagedMemberGivesNoPicture() {
         FakeBundle b;
         // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
-        QByteArray good = readAll(kRealResources + "/dResources");
+        QByteArray good = readFile(kRealResources + "/dResources");
         auto real = platform::PictureVolume::open(kRealResources + "/dResources");
         QVERIFY(real);
         QByteArray bmp = *real->readMember("p1d.bmp");
@@ -520,10 +495,10 @@ private slots:
     void volumesAreFoundThroughTheBundleName() {
         // Under another bundle name the volumes are not found, but the sounds are.
         FakeBundle b(QStringLiteral("Other Name.app"));
-        b.copy("dResources");
-        b.copy("chimeWav.wav");
+        QVERIFY(b.copy("dResources"));
+        QVERIFY(b.copy("chimeWav.wav"));
         b.use();
-        QVERIFY(shell::resources::chimeWav());
+        QVERIFY(state::resources::chimeWav());
         try {
             mGlobals.mDotToDotPicturePicker("Picture1");
             QFAIL("the run should have ended");
@@ -536,16 +511,16 @@ private slots:
     void soundsAndTextsGetOneAttempt() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::resources::chimeWav());
-        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
-        b.copy("chimeWav.wav");
-        b.write("ReadMeFirstMac2.txt", "Questions and answers");
+        QVERIFY(!state::resources::chimeWav());
+        QVERIFY(state::resources::ReadMeFirstMac2().isEmpty());
+        QVERIFY(b.copy("chimeWav.wav"));
+        QVERIFY(b.write("ReadMeFirstMac2.txt", "Questions and answers"));
         // Put back while running: still nothing until the next launch.
-        QVERIFY(!shell::resources::chimeWav());
-        QVERIFY(shell::resources::ReadMeFirstMac2().isEmpty());
-        shell::resources::resetForTests();
-        QVERIFY(shell::resources::chimeWav());
-        QCOMPARE(shell::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
+        QVERIFY(!state::resources::chimeWav());
+        QVERIFY(state::resources::ReadMeFirstMac2().isEmpty());
+        state::resources::resetForTests();
+        QVERIFY(state::resources::chimeWav());
+        QCOMPARE(state::resources::ReadMeFirstMac2(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
         mGlobals.mLoadChimeSound();
         Sound first = mGlobals.chime;
@@ -556,15 +531,15 @@ private slots:
     void picturesAreTriedAgainWhileMissing() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::resources::ddicon());
+        QVERIFY(!state::resources::ddicon());
         QImage icon(128, 128, QImage::Format_RGB32);
         icon.fill(Qt::red);
         icon.save(b.resources() + "/dd-icon.bmp", "BMP");
-        std::optional<QImage> found = shell::resources::ddicon();
+        std::optional<QImage> found = state::resources::ddicon();
         QVERIFY(found);
         QCOMPARE(found->size(), QSize(128, 128));
         QFile::remove(b.resources() + "/dd-icon.bmp");
-        QVERIFY(shell::resources::ddicon()); // held for the run
+        QVERIFY(state::resources::ddicon()); // held for the run
     }
 
     // A bundle file that is not a regular file, is far too large, or lies about
@@ -580,7 +555,7 @@ private slots:
         QVERIFY(QFile::link("/dev/zero", b.resources() + "/TarrowbyTitle.pict"));
         b.write("ReadMeFirstMac1.txt", QByteArray(2 * 1024 * 1024, 'a'));
         // A random sound whose header claims a byte rate of 1: "51 hours".
-        QByteArray wav = readAll(kRealResources + "/randomWav.wav");
+        QByteArray wav = readFile(kRealResources + "/randomWav.wav");
         const qsizetype fmt = wav.indexOf("fmt ");
         QVERIFY(fmt > 0);
         qToLittleEndian<quint32>(1, wav.data() + fmt + 8 + 8);
@@ -588,12 +563,12 @@ private slots:
         b.use();
         shell::App app;
         app.startup();
-        QVERIFY(!shell::resources::ddicon());
-        QVERIFY(!shell::resources::TarrowbyTitle());
+        QVERIFY(!state::resources::ddicon());
+        QVERIFY(!state::resources::TarrowbyTitle());
         QVERIFY(!mGlobals.chime);
         QVERIFY(!mGlobals.sndRandom);
-        QVERIFY(shell::resources::ReadMeFirst0().isEmpty());
-        QVERIFY(shell::resources::ReadMeFirstMac1().isEmpty());
+        QVERIFY(state::resources::ReadMeFirst0().isEmpty());
+        QVERIFY(state::resources::ReadMeFirstMac1().isEmpty());
         page::PageWindow* w = currentPage();
         QVERIFY(w);
         env().randoms = {40};
@@ -605,10 +580,11 @@ private slots:
 
     void aMissingChimeIsSilent() {
         FakeBundle b;
-        b.copy("dResources");
-        b.copy("cResources");
+        QVERIFY(b.copy("dResources"));
+        QVERIFY(b.copy("cResources"));
         b.use();
         shell::App app;
+        mGlobals.intervalScale = 0;
         app.startup();
         QVERIFY(!mGlobals.chime);
         page::PageWindow* w = currentPage();

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 namespace page {
 
 namespace {
@@ -116,6 +118,10 @@ int clampInt(int v, int lo, int hi) {
     return std::max(lo, std::min(hi, v));
 }
 
+int scaledInterval(int designMs, double scale) {
+    return int(std::lround(designMs * scale));
+}
+
 } // namespace
 
 const QVector<PageWindow::Swatch>& PageWindow::palette() {
@@ -180,9 +186,9 @@ void PageWindow::build() {
         else
             createElement(r);
     }
-    tmrOvalReset_.setInterval(250);
+    tmrOvalReset_.setInterval(scaledInterval(250, mGlobals.intervalScale));
     connect(&tmrOvalReset_, &QTimer::timeout, this, &PageWindow::tmrOvalReset_Action);
-    tmrDotToDotFinished_.setInterval(750);
+    tmrDotToDotFinished_.setInterval(scaledInterval(750, mGlobals.intervalScale));
     connect(&tmrDotToDotFinished_, &QTimer::timeout, this, &PageWindow::tmrDotToDotFinished_Action);
     notePlayer2_ = platform::services().newNotePlayer();
     notePlayer2_->setInstrument(113);
@@ -325,7 +331,7 @@ void PageWindow::createFixedControls() {
 
     notePlayer1_ = platform::services().newNotePlayer();
     notePlayer1_->setInstrument(1);
-    timer2_.setInterval(150);
+    timer2_.setInterval(scaledInterval(150, mGlobals.intervalScale));
     connect(&timer2_, &QTimer::timeout, this, &PageWindow::Timer2_Action);
 
     const QRect bars[4] = {{9, 3, 805, 5}, {9, 608, 805, 5}, {7, 3, 5, 610}, {812, 3, 5, 610}};

@@ -3,7 +3,7 @@
 #include "page/controls.h"
 #include "shell/globals.h"
 #include "shell/infowindowsupport.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 namespace shell {
 
@@ -57,10 +57,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     stCopyright_ = makeLabel(this, "stCopyright", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
-    if (auto icon = resources::ddicon())
+    if (auto icon = state::resources::ddicon())
         icon_ = *icon;
     canvas1_ = makeCanvas(this, "Canvas1", icon_.isNull() ? nullptr : &icon_, QRect(10, 5, 128, 128));
-    if (auto title = resources::TarrowbyTitle())
+    if (auto title = state::resources::TarrowbyTitle())
         title_ = *title;
     canvas2_ = makeCanvas(this, "Canvas2", title_.isNull() ? nullptr : &title_, QRect(142, 6, 374, 58));
 

@@ -6,7 +6,7 @@
 #include "shell/infowindows.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +42,7 @@ App::~App() {
 
 void App::startup() {
     // Every window shows the program's own icon in the desktop's title bars and task switcher.
-    if (auto icon = resources::ddicon())
+    if (auto icon = state::resources::ddicon())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
     // The menu bar exists before any window.
     MenuBar1::instance();
@@ -186,7 +186,7 @@ void resetRun() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MenuBar1::resetForTests();
-    resources::resetForTests();
+    state::resources::resetForTests();
     mGlobals.reset();
 }
 

@@ -3,7 +3,7 @@
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/pageregistry.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 Globals mGlobals;
 
@@ -33,7 +33,7 @@ void Globals::mClosePage(int n) {
 
 // ---------------------------------------------------------------- sounds
 
-void Globals::mLoadChimeSound() { chime = shell::resources::chimeWav(); }
-void Globals::mLoadPageBackSound() { sndPageBack = shell::resources::pageBackWav(); }
-void Globals::mLoadPageForwardSound() { sndPageForward = shell::resources::pageForwardWav(); }
-void Globals::mLoadRandomSound() { sndRandom = shell::resources::randomWav(); }
+void Globals::mLoadChimeSound() { chime = state::resources::chimeWav(); }
+void Globals::mLoadPageBackSound() { sndPageBack = state::resources::pageBackWav(); }
+void Globals::mLoadPageForwardSound() { sndPageForward = state::resources::pageForwardWav(); }
+void Globals::mLoadRandomSound() { sndRandom = state::resources::randomWav(); }

@@ -4,7 +4,7 @@
 #include "platform/services.h"
 #include "shell/globals.h"
 #include "shell/infowindowsupport.h"
-#include "shell/resources.h"
+#include "state/resources.h"
 
 #include <QTextEdit>
 #include <QUrl>
@@ -28,13 +28,13 @@ struct Topic {
 // The topics from top to bottom. There is no topic between "Frequently Asked
 // Questions" and "Support": the gap in the column is meant.
 const std::array<Topic, 7> kTopics = {{
-    {"StaticText2", 32, "General Information", &resources::ReadMeFirstMac1},
-    {"StaticText3", 62, "System Requirements", &resources::ReadMeFirstMac2},
-    {"StaticText4", 92, "What's new in this version?", &resources::ReadMeFirstMac3},
-    {"StaticText5", 122, "Frequently Asked Questions", &resources::ReadMeFirstMac4},
-    {"StaticText7", 207, "Support", &resources::ReadMeFirstMac6},
-    {"StaticText8", 237, "Use and Distribution", &resources::ReadMeFirst7},
-    {"StaticText9", 267, "Other Titles", &resources::ReadMeFirstMac8},
+    {"StaticText2", 32, "General Information", &state::resources::ReadMeFirstMac1},
+    {"StaticText3", 62, "System Requirements", &state::resources::ReadMeFirstMac2},
+    {"StaticText4", 92, "What's new in this version?", &state::resources::ReadMeFirstMac3},
+    {"StaticText5", 122, "Frequently Asked Questions", &state::resources::ReadMeFirstMac4},
+    {"StaticText7", 207, "Support", &state::resources::ReadMeFirstMac6},
+    {"StaticText8", 237, "Use and Distribution", &state::resources::ReadMeFirst7},
+    {"StaticText9", 267, "Other Titles", &state::resources::ReadMeFirstMac8},
 }};
 
 page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
@@ -108,7 +108,7 @@ void HelpWindow::closeEvent(QCloseEvent* e) {
 
 void HelpWindow::Event_Open() {
     mAppearanceUpdate();
-    editField1_->setPlainText(resources::ReadMeFirst0());
+    editField1_->setPlainText(state::resources::ReadMeFirst0());
     editField1_->update();
 }
 

@@ -31,6 +31,10 @@ struct SharedState {
     int iTone = 0;
     int iInstrument = 0;
     bool bPlay = false;
+    // The page's waits (a dot's flash, the tone's ticks, the pause before the
+    // colouring page) last their design length times this: 1 in the program,
+    // 0 to end each wait at the event loop's next pass.
+    double intervalScale = 1.0;
 
     // Page texts: instruction and title.
     QString mSetCaption(int page);
