@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release with debug info).
+# Configures and builds into build/, in Release. (For debug information, build
+# another tree: cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=RelWithDebInfo.)
+# Under CI (CI=true) warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+args=(-DCMAKE_BUILD_TYPE=Release)
+[ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
+cmake -S . -B build "${args[@]}"
+cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

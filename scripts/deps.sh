@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs the Debian packages Velk Dottaroo needs.
+#
+#   bash scripts/deps.sh          # what building and running the program need
+#   bash scripts/deps.sh --test   # and the tools of the tests, benchmarks and reliability runs
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libfluidsynth-dev fluidsynth fluidr3mono-gm-soundfont libzip-dev
-  libgtest-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev llvm-14
-  xvfb xauth imagemagick poppler-utils fonts-dejavu-core desktop-file-utils
+  libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev
   flite1-dev
-  pulseaudio pulseaudio-utils
+  fonts-dejavu-core
 )
+TEST_PKGS=(
+  # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures
+  xvfb xauth libbenchmark-dev desktop-file-utils poppler-utils imagemagick
+  # the speech stress run: a private sound server
+  pulseaudio pulseaudio-utils
+  # the sanitizer and fuzzer builds
+  clang-14 libclang-rt-14-dev llvm-14
+)
+case "${1:-}" in
+  "") ;;
+  --test) PKGS+=("${TEST_PKGS[@]}") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,7 +19,7 @@
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh fuzz_pict
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --test
 
 BUILD="${FUZZ_BUILD_DIR:-build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
@@ -32,9 +32,10 @@ declare -A MAX_LEN=(
   [fuzz_pagedata]=$((256 * 1024))
 )
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVELK_FUZZ=ON
-cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]}"
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVELK_FUZZ=ON)
+[ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
+cmake -S . -B "$BUILD" "${args[@]}"
+cmake --build "$BUILD" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${TARGETS[@]}"
 
 # The committed corpus only seeds the run: what the fuzzer learns goes to a
 # working corpus in the build folder.

@@ -5,13 +5,20 @@
 #
 #   VELK_MONKEY_SEED=1718000000 bash scripts/monkey.sh
 #   VELK_MONKEY_EVENTS=20000 bash scripts/monkey.sh
+#
+# It first builds test_monkey in build/, configured as scripts/build.sh does;
+# with --built it runs the tree as it is (the CI run has just built it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
 
 BUILD="${MONKEY_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j"$(nproc)" --target test_monkey
+if [ "${1:-}" != --built ]; then
+  bash scripts/deps.sh
+  args=(-DCMAKE_BUILD_TYPE=Release)
+  [ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
+  cmake -S . -B "$BUILD" "${args[@]}"
+  cmake --build "$BUILD" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target test_monkey
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export QT_LOGGING_RULES='*.warning=false'

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and starts Velk Dottaroo.
+# Installs what building and running need, builds, and starts Velk Dottaroo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -4,7 +4,7 @@
 # are only forgiven in libraries outside the project (tests/lsan.supp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --test
 
 BUILD="${SANITIZE_BUILD_DIR:-build-asan}"
 # Set before the build too: the generators that draw the pictures and render
@@ -14,6 +14,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON
-cmake --build "$BUILD" -j"$(nproc)"
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON)
+[ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
+cmake -S . -B "$BUILD" "${args[@]}"
+cmake --build "$BUILD" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs every test headless.
+# Installs what building and the tests need, builds, and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --test
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -30,30 +30,6 @@ namespace {
 
 const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-// A bundle in a temporary folder holding only what a test puts in it.
-struct FakeBundle {
-    QTemporaryDir dir;
-    FakeBundle() {
-        QDir().mkpath(dir.path() + "/Velk Dot to Dot.app/Contents/MacOS");
-        QDir().mkpath(resources());
-    }
-    QString resources() const { return dir.path() + "/Velk Dot to Dot.app/Contents/Resources"; }
-    void use() const { env().executablePath = dir.path() + "/Velk Dot to Dot.app/Contents/MacOS/Velk Dot to Dot"; }
-    void copy(const QString& file) const { QFile::copy(kRealResources + "/" + file, resources() + "/" + file); }
-    void write(const QString& file, const QByteArray& bytes) const {
-        QFile f(resources() + "/" + file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-};
-
 // Shared state as start-up leaves it, without building the rest of the program.
 void freshState(int baseSize = 12) {
     installFakes();
@@ -261,14 +237,14 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, button);
         // The texts in the bundle are the ones in the source tree, copied whole.
-        const QString expected = QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/" + file));
+        const QString expected = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + file));
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(readAll(kRealResources + "/" + file), readAll(VELK_SOURCE_DIR "/help/" + file));
+        QCOMPARE(readFile(kRealResources + "/" + file), readFile(VELK_SOURCE_DIR "/help/" + file));
 
         shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
         QCOMPARE(w->textView()->toPlainText(),
-                 QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
+                 QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
         page::StaticText* topic = control<page::StaticText>(w, qPrintable(label));
         QVERIFY(topic);
         click(topic, Qt::MouseButton(button));
@@ -333,7 +309,7 @@ private slots:
     void helpShowsAFileThatIsNotText() {
         FakeBundle b;
         static const char bytes[] = "Caf\xe9 \xff\xfe\x00 and more";
-        b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1));
+        QVERIFY(b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1)));
         b.use();
         shell::HelpWindow* w = shell::HelpWindow::instance();
         QVERIFY(w->textView()->toPlainText().startsWith("Caf"));
@@ -368,8 +344,7 @@ private slots:
         QVERIFY(w->developedByLabel()->text() != QStringLiteral("Developed by"));
         QVERIFY(w->illustratedByLabel()->text() != QStringLiteral("Illustrated by"));
         QVERIFY(w->copyrightLabel()->text() != QStringLiteral("Copyright"));
-        for (page::StaticText* t :
-             {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
+        for (page::StaticText* t : {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(textColour(t), QColor(0, 0, 0));
             QCOMPARE(t->font().family(), QStringLiteral("Geneva"));
             QVERIFY(t->alignment() & Qt::AlignLeft);
@@ -408,9 +383,9 @@ private slots:
         QVERIFY(env().messages.isEmpty());
 
         // A damaged title picture is no picture either.
-        b.write("TarrowbyTitle.pict", readAll(kRealResources + "/TarrowbyTitle.pict").left(3000));
+        QVERIFY(b.write("TarrowbyTitle.pict", readFile(kRealResources + "/TarrowbyTitle.pict").left(3000)));
         // Put back, the icon shows in the next window.
-        b.copy("dd-icon.bmp");
+        QVERIFY(b.copy("dd-icon.bmp"));
         w->close();
         settle();
         w = shell::AboutWindow::instance();
@@ -424,12 +399,16 @@ private slots:
         shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
         checkFixedWindow(w, "Preferences", QSize(320, 100));
         QVERIFY(hasWhiteBackground(w));
-        QCOMPARE(w->redStrip()->geometry(), QRect(0, -2, 44, 102));
+        const std::map<const char*, QRect> geometry = {
+            {"redStrip", {0, -2, 44, 102}}, {"soundBox", {122, 19, 100, 20}}, {"printingBox", {122, 55, 153, 20}}};
+        for (const auto& [name, rect] : geometry) {
+            QWidget* c = control(w, name);
+            QVERIFY(c);
+            QCOMPARE(c->geometry(), rect);
+        }
         QCOMPARE(w->redStrip()->fillColor(), QColor(255, 0, 0));
         QCOMPARE(w->redStrip()->borderColor(), QColor(255, 0, 0));
         QCOMPARE(w->redStrip()->borderWidth(), 1);
-        QCOMPARE(w->soundBox()->geometry(), QRect(122, 19, 100, 20));
-        QCOMPARE(w->printingBox()->geometry(), QRect(122, 55, 153, 20));
         QCOMPARE(w->soundBox()->text(), QStringLiteral("Sound"));
         QCOMPARE(w->printingBox()->text(), QStringLiteral("Enable Printing"));
         for (QCheckBox* box : {w->soundBox(), w->printingBox()}) {

@@ -6,8 +6,11 @@
 //
 //   VELK_MONKEY_SEED=1234 VELK_MONKEY_EVENTS=100000 ./test_monkey
 //
-// The seed is printed at the start and in every failure, so a run can be
-// replayed (timers run on the clock, so a replay is close, not exact).
+// Without VELK_MONKEY_SEED the seed is a fixed one, so that a red run stays red;
+// scripts/monkey.sh draws a new seed for every long run. The seed is printed at
+// the start and in every failure, so a run can be replayed: the page's waits end
+// at the event loop's next pass, and what the monkey does while a random page
+// sound plays comes from a stream of its own, so the clock changes nothing else.
 #include "testsupport.h"
 
 #include "page/controls.h"
@@ -18,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +38,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 using namespace testsupport;
 using page::PageWindow;
@@ -92,6 +96,8 @@ private:
     std::chrono::steady_clock::time_point m_since = std::chrono::steady_clock::now();
 };
 
+constexpr quint64 kFixedSeed = 20261219;
+
 const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
                                   "Go80", "Go90", "HelpIndex", "HelpHelp", "HelpAbout", "HelpPreferences"};
 
@@ -129,13 +135,20 @@ class TestMonkey : public QObject {
     }
 
     // Every visible window that is not a page window: message boxes and the
-    // Help, About, Preferences and Index windows.
+    // Help, About, Preferences and Index windows. Qt lists its windows in no
+    // fixed order; sorted, the same seed picks the same window.
     QList<QWidget*> otherWindows() const {
         QList<QWidget*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !qobject_cast<PageWindow*>(w) && !qobject_cast<QMenu*>(w) &&
                 !w->windowFlags().testFlag(Qt::Popup))
                 out << w;
+        auto key = [](QWidget* w) {
+            const auto* box = qobject_cast<page::InfoBox*>(w);
+            return std::tuple(QByteArray(w->metaObject()->className()), w->windowTitle(),
+                              box ? box->textLabel()->text() : QString());
+        };
+        std::sort(out.begin(), out.end(), [&key](QWidget* a, QWidget* b) { return key(a) < key(b); });
         return out;
     }
 
@@ -359,6 +372,10 @@ class TestMonkey : public QObject {
         if (!old)
             return true;
         ++m_randomWaits;
+        // How many presses fit into the sound depends on the clock: they are
+        // drawn from their own stream, so that the rest of the run does not.
+        std::mt19937_64 impatient(m_rng());
+        auto draw = [&impatient](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(impatient); };
         QElapsedTimer t;
         t.start();
         while (PageWindow* p = waiting()) {
@@ -366,8 +383,8 @@ class TestMonkey : public QObject {
                 return false;
             if (p != old || shell::liveWindowCount() != 1 || livePages().size() != 1)
                 return false;
-            if (chance(0.5))
-                clickIn(p, anywhere(p));
+            if (draw(0, 1))
+                clickIn(p, QPoint(draw(0, p->width() - 1), draw(0, p->height() - 1)));
             else
                 QTest::keyClick(p, Qt::Key_D);
             QTest::qWait(40);
@@ -441,7 +458,7 @@ class TestMonkey : public QObject {
 
 private slots:
     void initTestCase() {
-        m_seed = envNumber("VELK_MONKEY_SEED", quint64(QDateTime::currentMSecsSinceEpoch()));
+        m_seed = envNumber("VELK_MONKEY_SEED", kFixedSeed);
         m_rng.seed(m_seed);
         qInfo("monkey seed: VELK_MONKEY_SEED=%llu", static_cast<unsigned long long>(m_seed));
         installFakes();
@@ -454,6 +471,10 @@ private slots:
         startProgram();
         QVERIFY(m_dir.isValid());
         env().pdfPath = m_dir.filePath(QStringLiteral("monkey.pdf"));
+        // A short random page sound: the turn waits for it the same whatever its
+        // length, and the monkey spends its time on events instead.
+        shell::sharedState().randomPageSound = silentSound(m_dir, 100, QStringLiteral("randomWav.wav"));
+        QVERIFY(shell::sharedState().randomPageSound);
         // Every random choice the program makes comes from the seeded stream too.
         platform::services().randomInt = [this](int lo, int hi) { return pick(lo, hi); };
         QCOMPARE(broken(), QString());

@@ -10,44 +10,18 @@
 #include "shell/shellstate.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+#include <vector>
+
 using namespace testsupport;
 using page::PageWindow;
-
-namespace {
-// A silent WAV file of the given length, loaded as a sound.
-std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms) {
-    const int rate = 8000;
-    const quint32 data = quint32(rate * ms / 1000);
-    QByteArray b;
-    auto u32 = [&b](quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&b](quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
-    b.append("RIFF");
-    u32(36 + data);
-    b.append("WAVEfmt ");
-    u32(16);
-    u16(1);    // PCM
-    u16(1);    // mono
-    u32(rate);
-    u32(rate); // bytes per second, 8-bit
-    u16(1);
-    u16(8);
-    b.append("data");
-    u32(data);
-    b.append(QByteArray(int(data), char(0x80)));
-    const QString path = dir.filePath(QStringLiteral("long.wav"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-        return nullptr;
-    f.close();
-    return platform::SoundClip::load(path);
-}
-} // namespace
 
 class TestPage1 : public QObject {
     Q_OBJECT
@@ -125,19 +99,62 @@ private slots:
         QVERIFY(p->currentColourOval()->isHidden());
         for (int i = 0; i < 4; ++i)
             QVERIFY(!p->frameBar(i)->isHidden());
-        // Layout values read back from the live window.
-        QCOMPARE(p->canvas()->geometry(), QRect(12, 8, 800, 600));
-        QCOMPARE(p->dot(0)->geometry(), QRect(158 - 12, 396 - 8, 13, 13));
-        QCOMPARE(p->letterLabel(25)->geometry(), QRect(134 - 12, 380 - 8, 22, 20));
-        QCOMPARE(p->randomButton()->geometry(), QRect(160, 651, 70, 22));
-        QCOMPARE(p->swatch(20)->geometry(), QRect(825, 124, 64, 32));
-        QCOMPARE(p->swatch(1)->geometry(), QRect(825, 154, 64, 32));
-        // The first opening at launch climbs from note 0 to 50 and queues it.
+        // The layout read back from the live window: the canvas, a dot and a
+        // label from page 1's data (in canvas coordinates), and every fixed control.
+        const std::vector<std::tuple<const char*, QWidget*, QRect>> layout = {
+            {"canvas", p->canvas(), {12, 8, 800, 600}},
+            {"dot 0", p->dot(0), {146, 388, 13, 13}},
+            {"label Z", p->letterLabel(25), {122, 372, 22, 20}},
+            {"back", p->backButton(), {12, 651, 70, 22}},
+            {"forward", p->forwardButton(), {86, 651, 70, 22}},
+            {"random", p->randomButton(), {160, 651, 70, 22}},
+            {"page number", p->pageNumberLabel(), {13, 617, 240, 31}},
+            {"caption", p->captionLabel(), {208, 617, 605, 26}},
+            {"current colour", p->currentColourOval(), {833, 626, 49, 49}},
+            {"D", p->darkerLabel(), {823, 625, 12, 12}},
+            {"L", p->lighterLabel(), {879, 625, 12, 12}},
+            {"swatch 16", p->swatch(16), {825, 1, 64, 32}},
+            {"swatch 17", p->swatch(17), {825, 32, 64, 32}},
+            {"swatch 18", p->swatch(18), {825, 63, 64, 32}},
+            {"swatch 19", p->swatch(19), {825, 94, 64, 32}},
+            {"swatch 20", p->swatch(20), {825, 124, 64, 32}},
+            {"swatch 1", p->swatch(1), {825, 154, 64, 32}},
+            {"swatch 2", p->swatch(2), {825, 185, 64, 32}},
+            {"swatch 3", p->swatch(3), {825, 216, 64, 32}},
+            {"swatch 4", p->swatch(4), {825, 247, 64, 32}},
+            {"swatch 5", p->swatch(5), {825, 278, 64, 32}},
+            {"swatch 6", p->swatch(6), {825, 309, 64, 32}},
+            {"swatch 7", p->swatch(7), {825, 340, 64, 32}},
+            {"swatch 8", p->swatch(8), {825, 371, 64, 32}},
+            {"swatch 9", p->swatch(9), {825, 402, 64, 32}},
+            {"swatch 10", p->swatch(10), {825, 433, 64, 32}},
+            {"swatch 11", p->swatch(11), {825, 464, 64, 32}},
+            {"swatch 12", p->swatch(12), {825, 495, 64, 32}},
+            {"swatch 13", p->swatch(13), {825, 526, 64, 32}},
+            {"swatch 14", p->swatch(14), {825, 557, 64, 32}},
+            {"swatch 15", p->swatch(15), {825, 588, 64, 32}},
+            {"frame top", p->frameBar(0), {9, 3, 805, 5}},
+            {"frame bottom", p->frameBar(1), {9, 608, 805, 5}},
+            {"frame left", p->frameBar(2), {7, 3, 5, 610}},
+            {"frame right", p->frameBar(3), {812, 3, 5, 610}},
+        };
+        for (const auto& [name, control, rect] : layout) {
+            QVERIFY2(control, name);
+            QVERIFY2(control->geometry() == rect,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(QLatin1String(name))
+                                    .arg(control->x())
+                                    .arg(control->y())
+                                    .arg(control->width())
+                                    .arg(control->height())));
+        }
+        // The first opening at launch climbs from note 0 to 50, and the tone timer plays it.
         QCOMPARE(shell::sharedState().tone, 50);
-        QVERIFY(shell::sharedState().tonePending);
+        QVERIFY(!env().notes.isEmpty());
+        QCOMPARE(env().notes.first().note, 50);
+        QCOMPARE(env().notes.first().velocity, 127);
         QCOMPARE(shell::sharedState().instrument, 122);
-        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound &&
-                shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
+        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound && shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
     }
 
     void pairing_data() {
@@ -240,6 +257,21 @@ private slots:
         QVERIFY(!p->flashTimer()->isActive());
     }
 
+    // The program's waits, read from a page opened as the program opens it
+    // (no test waits them out): a dot's flash, each tick of the tone, the pause
+    // before the colouring page.
+    void waitsHaveTheirDesignLengths() {
+        shell::sharedState().intervalScale = shell::ShellState().intervalScale;
+        shell::sharedState().closePage(1);
+        settle();
+        shell::sharedState().openPage(1);
+        PageWindow* p = w();
+        QVERIFY(p);
+        QCOMPARE(p->flashTimer()->interval(), 250);
+        QCOMPARE(p->toneTimer()->interval(), 150);
+        QCOMPARE(p->completionTimer()->interval(), 750);
+    }
+
     void tonesFollowTheHeight() {
         PageWindow* p = w();
         QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000); // the launch tone
@@ -303,7 +335,7 @@ private slots:
         clickDots({15, 14});
         QCOMPARE(p->revealedLineCount(), 1);
         QCOMPARE(shell::sharedState().tone, 60);
-        QTest::qWait(400);
+        letWaitsEnd();
         for (const NoteEvent& e : env().notes)
             QVERIFY(e.velocity == 0);
     }
@@ -386,20 +418,21 @@ private slots:
             shell::sharedState().closePage(1);
             settle();
             QVERIFY(!old);
-            QTest::qWait(900);
+            letWaitsEnd();
             shell::sharedState().openPage(1);
         } else if (how == QLatin1String("back")) {
             QTest::mouseClick(p->backButton(), Qt::LeftButton);
         } else if (how == QLatin1String("forward")) {
             QTest::mouseClick(p->forwardButton(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
-            shell::sharedState().randomPageSound = silentSound(dir, 2000);
+            shell::sharedState().randomPageSound = silentSound(dir, 300);
             QVERIFY(shell::sharedState().randomPageSound);
             env().randoms = {newPage};
             QTest::mouseClick(p->randomButton(), Qt::LeftButton);
             QVERIFY(p->waitingForRandomSound());
-            // Well past the wait, the random sound still plays.
-            QTest::qWait(1000);
+            // Past the end of the wait, the random sound still plays.
+            letWaitsEnd();
+            QVERIFY(p->waitingForRandomSound());
             QVERIFY(old);
             QVERIFY(!old->isColouringMode());
             QCOMPARE(old->content()->width(), 835);
@@ -407,7 +440,7 @@ private slots:
             shell::MenuBar::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
-        QTest::qWait(100);
+        letWaitsEnd();
         QVERIFY(!ticked);
         QCOMPARE(shell::sharedState().currentPage, newPage);
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -683,6 +716,10 @@ private slots:
         settle();
         QCOMPARE(shell::sharedState().currentPage, 2);
         shell::sharedState().soundOn = true;
+        // A short random sound: the turn waits for the sound to end, whatever its length.
+        QTemporaryDir dir;
+        shell::sharedState().randomPageSound = silentSound(dir, 200, QStringLiteral("randomWav.wav"));
+        QVERIFY(shell::sharedState().randomPageSound);
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();

@@ -161,21 +161,17 @@ QPoint expectedCanvas(int n) {
     return kCanvas.count(n) ? kCanvas.at(n) : QPoint(12, 8);
 }
 
+// The pages whose numbers count in steps say so; every other page's instruction
+// is "Connect the dots."
+const std::map<int, QString> kCountingInstruction = {
+    {8, "Connect the dots. Count by twos."},    {38, "Connect the dots. Count by twos."},
+    {9, "Connect the dots. Count by threes."},  {40, "Connect the dots. Count by threes."},
+    {11, "Connect the dots. Count by fives."},  {25, "Connect the dots. Count by fives."},
+    {39, "Connect the dots. Count by fives."},
+};
+
 QString expectedInstruction(int n) {
-    switch (n) {
-    case 8:
-    case 38:
-        return QStringLiteral("Connect the dots. Count by twos.");
-    case 9:
-    case 40:
-        return QStringLiteral("Connect the dots. Count by threes.");
-    case 11:
-    case 25:
-    case 39:
-        return QStringLiteral("Connect the dots. Count by fives.");
-    default:
-        return QStringLiteral("Connect the dots.");
-    }
+    return kCountingInstruction.count(n) ? kCountingInstruction.at(n) : QStringLiteral("Connect the dots.");
 }
 
 int numberStep(int n) {
@@ -326,13 +322,9 @@ void clickPair(PageWindow* w, int i) {
     clickDot(w, i + 1);
 }
 
-// The page has started its turn; let it turn without its full pause.
+// The page has started its turn; let it turn.
 bool turnNow(PageWindow* w) {
-    QTimer* t = w->completionTimer();
-    if (!t->isActive() || t->interval() != 750)
-        return false;
-    t->start(1);
-    return waitForColouring(w);
+    return w->completionTimer()->isActive() && waitForColouring(w);
 }
 
 QPoint swatchPoint(PageWindow* w, int n) {

@@ -1,8 +1,12 @@
-// A thousand page turns, in every way a child turns a page (forward, back,
-// random, Go to Page), must leave the process's memory flat: every page window
-// and everything it made goes when the page closes. The resident size after 10,
-// 100 and 1000 turns is printed; under the leak checker (scripts/sanitize.sh)
+// Page turns, in every way a child turns a page (forward, back, random, Go to
+// Page), must leave the process's memory flat: every page window and everything
+// it made goes when the page closes. The resident size after 10, a tenth of the
+// turns and all of them is printed; under the leak checker (scripts/sanitize.sh)
 // the same run also proves that nothing the program allocates is lost.
+//
+// ctest turns 200 pages; the reliability run (.ci/run) turns a thousand:
+//
+//   VELK_PAGE_TURNS=1000 ./test_pageturns
 #include "testsupport.h"
 
 #include "shell/menubar.h"
@@ -46,14 +50,18 @@ private slots:
     void init() { startProgram(); }
     void cleanup() { stopProgram(); }
 
-    void thousandTurnsLeaveMemoryFlat() {
+    void pageTurnsLeaveMemoryFlat() {
+        bool ok = false;
+        const int turns = qEnvironmentVariableIntValue("VELK_PAGE_TURNS", &ok);
+        const int last = ok && turns >= 200 ? turns : 200;
+        const int tenth = last / 10;
         std::mt19937 rng(20240601);
         auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         platform::services().randomInt = pick;
         int windowsAfter10 = -1;
-        double mb10 = 0, mb100 = 0, mb1000 = 0;
+        double mb10 = 0, mbTenth = 0, mbLast = 0;
         int colouring = 0;
-        for (int turn = 1; turn <= 1000; ++turn) {
+        for (int turn = 1; turn <= last; ++turn) {
             page::PageWindow* w = currentPage();
             QVERIFY(w);
             // Now and then the page is played to its colouring page first, so
@@ -89,18 +97,18 @@ private slots:
             if (turn == 10) {
                 mb10 = residentMb();
                 windowsAfter10 = int(QApplication::topLevelWidgets().size());
-            } else if (turn == 100) {
-                mb100 = residentMb();
-            } else if (turn == 1000) {
-                mb1000 = residentMb();
+            } else if (turn == tenth) {
+                mbTenth = residentMb();
+            } else if (turn == last) {
+                mbLast = residentMb();
             }
         }
         QVERIFY(env().messages.isEmpty());
         QVERIFY(colouring > 0);
         // No window is left behind, hidden or not.
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsAfter10);
-        qInfo("resident size after 10 turns: %.1f MB, after 100: %.1f MB, after 1000: %.1f MB (%+.1f MB from 100 to 1000)",
-              mb10, mb100, mb1000, mb1000 - mb100);
+        qInfo("resident size after 10 turns: %.1f MB, after %d: %.1f MB, after %d: %.1f MB (%+.1f MB from %d to %d)",
+              mb10, tenth, mbTenth, last, mbLast, mbLast - mbTenth, tenth, last);
 #ifdef VELK_UNDER_ASAN
         // AddressSanitizer holds freed memory back (its quarantine) and so
         // grows by design; here the leak checker at exit is the judge.
@@ -108,7 +116,7 @@ private slots:
 #else
         // A generous bound: a page's pictures alone are several MB, so a
         // window kept per turn would pass it many times over.
-        QVERIFY2(mb1000 - mb100 < 30.0, qPrintable(QStringLiteral("grew %1 MB").arg(mb1000 - mb100)));
+        QVERIFY2(mbLast - mbTenth < 30.0, qPrintable(QStringLiteral("grew %1 MB").arg(mbLast - mbTenth)));
 #endif
     }
 };

@@ -3,6 +3,7 @@
 // write (made here byte by byte), and damaged or truncated files, which must
 // give no picture without crashing or hanging.
 #include "platform/pictreader.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QPainter>
@@ -12,16 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testsupport::readFile;
+
 namespace {
 
 const QString kTitlePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/TarrowbyTitle.pict");
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 QString convertTool() { return QStandardPaths::findExecutable(QStringLiteral("convert")); }
 
@@ -155,7 +151,7 @@ class TestPictReader : public QObject {
 
 private slots:
     void readsOurTitlePicture() {
-        const QByteArray bytes = readAll(kTitlePath);
+        const QByteArray bytes = readFile(kTitlePath);
         QVERIFY2(!bytes.isEmpty(), "the build makes TarrowbyTitle.pict");
         std::optional<QImage> img = platform::readPict(bytes);
         QVERIFY(img);
@@ -230,7 +226,7 @@ private slots:
         const QString png = dir.filePath("in.png"), pict = dir.filePath("out.pict");
         QVERIFY(source.save(png, "PNG"));
         QVERIFY(runConvert({png, QStringLiteral("PICT:") + pict}));
-        std::optional<QImage> img = platform::readPict(readAll(pict));
+        std::optional<QImage> img = platform::readPict(readFile(pict));
         QVERIFY(img);
         QCOMPARE(img->size(), source.size());
         QVERIFY(maxDifference(*img, alpha ? overWhite(source) : source) <= (alpha ? 2 : 0));
@@ -461,7 +457,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("step");
         QTest::newRow("small, hand-made") << smallIndexed().b << 1;
-        const QByteArray title = readAll(kTitlePath);
+        const QByteArray title = readFile(kTitlePath);
         if (!title.isEmpty())
             QTest::newRow("our title picture") << title << 7;
         if (!convertTool().isEmpty()) {
@@ -472,7 +468,7 @@ private slots:
                     img.setPixel(x, y, qRgb(x * 2, y * 20, (x * y) & 255));
             img.save(dir.filePath("in.png"));
             if (runConvert({dir.filePath("in.png"), QStringLiteral("PICT:") + dir.filePath("out.pict")}))
-                QTest::newRow("from ImageMagick") << readAll(dir.filePath("out.pict")) << 1;
+                QTest::newRow("from ImageMagick") << readFile(dir.filePath("out.pict")) << 1;
         }
     }
 
@@ -489,7 +485,7 @@ private slots:
     // picture larger than the frame the file names.
     void randomDamageIsSurvived() {
         QList<QByteArray> sources = {smallIndexed().b};
-        const QByteArray title = readAll(kTitlePath);
+        const QByteArray title = readFile(kTitlePath);
         if (!title.isEmpty())
             sources << title;
         QRandomGenerator rng(2024);

@@ -1,6 +1,8 @@
 // The platform layer against real inputs: FluidSynth rendered to a buffer, WAV
 // files made byte by byte, ZIP volumes made with libzip and then damaged on disk,
 // and BMP files cut short or given impossible sizes.
+#include "testsupport.h"
+
 #include "platform/boundedread.h"
 #include "platform/fluidplayer.h"
 #include "platform/picturevolume.h"
@@ -27,6 +29,7 @@ using platform::FluidEngine;
 using platform::FluidNotePlayer;
 using platform::PictureVolume;
 using platform::SoundClip;
+using namespace testsupport;
 
 namespace {
 
@@ -76,55 +79,6 @@ double noteFrequency(int note) {
 
 // ---- WAV files made by hand ----
 
-void put16(QByteArray& b, quint16 v) {
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-void put32(QByteArray& b, quint32 v) {
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-QByteArray chunk(const char* id, const QByteArray& body, qint64 claimedLength = -1) {
-    QByteArray b(id, 4);
-    put32(b, quint32(claimedLength >= 0 ? claimedLength : body.size()));
-    b += body;
-    if (claimedLength < 0 && (body.size() & 1))
-        b += '\0';
-    return b;
-}
-QByteArray fmtBody(int rate, int channels, int bits, int extra = 0) {
-    QByteArray b;
-    put16(b, 1);
-    put16(b, quint16(channels));
-    put32(b, quint32(rate));
-    put32(b, quint32(rate * channels * bits / 8));
-    put16(b, quint16(channels * bits / 8));
-    put16(b, quint16(bits));
-    if (extra)
-        b += QByteArray(extra, '\0');
-    return b;
-}
-QByteArray riff(const QByteArray& chunks, const char* form = "WAVE", const char* magic = "RIFF") {
-    QByteArray b(magic, 4);
-    put32(b, quint32(4 + chunks.size()));
-    b += QByteArray(form, 4);
-    b += chunks;
-    return b;
-}
-// A 16-bit stereo sine tone, ms long.
-QByteArray toneWav(int ms, int rate = kRate) {
-    QByteArray data;
-    const int frames = rate * ms / 1000;
-    for (int i = 0; i < frames; ++i) {
-        qint16 v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
-        put16(data, quint16(v));
-        put16(data, quint16(v));
-    }
-    return riff(chunk("fmt ", fmtBody(rate, 2, 16)) + chunk("data", data));
-}
-
 // The sample data of a 16-bit PCM WAV file, found by walking its chunks.
 QByteArray wavData(const QByteArray& b) {
     qint64 pos = 12;
@@ -142,15 +96,6 @@ int wavPeak(const QByteArray& data) {
     for (qsizetype i = 0; i + 1 < data.size(); i += 2)
         p = std::max(p, std::abs(int(qFromLittleEndian<qint16>(data.constData() + i))));
     return p;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // ---- ZIP volumes ----

@@ -33,31 +33,6 @@ namespace {
 
 const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
 
-// A bundle of our own in a temporary folder, with whatever resources a test puts in.
-struct FakeBundle {
-    QTemporaryDir dir;
-    QString bundleName;
-    explicit FakeBundle(const QString& name = QStringLiteral("Velk Dot to Dot.app")) : bundleName(name) {
-        QDir().mkpath(macos());
-        QDir().mkpath(resources());
-    }
-    QString macos() const { return dir.path() + "/" + bundleName + "/Contents/MacOS"; }
-    QString resources() const { return dir.path() + "/" + bundleName + "/Contents/Resources"; }
-    void use() const { env().executablePath = macos() + "/Velk Dot to Dot"; }
-    void copy(const QString& file) const { QFile::copy(kRealResources + "/" + file, resources() + "/" + file); }
-    void write(const QString& file, const QByteArray& bytes) const {
-        QFile f(resources() + "/" + file);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-    }
-};
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 } // namespace
 
 class TestShell : public QObject {
@@ -458,15 +433,15 @@ private slots:
         QFETCH(QString, colouringVolume);
         FakeBundle b;
         if (dVolume == "real")
-            b.copy("dResources");
+            QVERIFY(b.copy("dResources"));
         else if (dVolume == "garbage")
-            b.write("dResources", QByteArray(5000, 'x'));
+            QVERIFY(b.write("dResources", QByteArray(5000, 'x')));
         else if (dVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
         else if (dVolume == "half")
             {
-            QByteArray whole = readAll(kRealResources + "/dResources");
-            b.write("dResources", whole.left(whole.size() / 2));
+            QByteArray whole = readFile(kRealResources + "/dResources");
+            QVERIFY(b.write("dResources", whole.left(whole.size() / 2)));
         }
         if (colouringVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
@@ -487,7 +462,7 @@ private slots:
     void damagedMemberGivesNoPicture() {
         FakeBundle b;
         // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
-        QByteArray good = readAll(kRealResources + "/dResources");
+        QByteArray good = readFile(kRealResources + "/dResources");
         auto real = platform::PictureVolume::open(kRealResources + "/dResources");
         QVERIFY(real);
         QByteArray bmp = *real->readMember("p1d.bmp");
@@ -525,8 +500,8 @@ private slots:
     void volumesAreFoundThroughTheBundleName() {
         // Under another bundle name the volumes are not found, but the sounds are.
         FakeBundle b(QStringLiteral("Other Name.app"));
-        b.copy("dResources");
-        b.copy("chimeWav.wav");
+        QVERIFY(b.copy("dResources"));
+        QVERIFY(b.copy("chimeWav.wav"));
         b.use();
         QVERIFY(state::resources::chimeSound());
         try {
@@ -543,8 +518,8 @@ private slots:
         b.use();
         QVERIFY(!state::resources::chimeSound());
         QVERIFY(state::resources::systemRequirementsText().isEmpty());
-        b.copy("chimeWav.wav");
-        b.write("ReadMeFirstMac2.txt", "Questions and answers");
+        QVERIFY(b.copy("chimeWav.wav"));
+        QVERIFY(b.write("ReadMeFirstMac2.txt", "Questions and answers"));
         // Put back while running: still nothing until the next launch.
         QVERIFY(!state::resources::chimeSound());
         QVERIFY(state::resources::systemRequirementsText().isEmpty());
@@ -585,7 +560,7 @@ private slots:
         QVERIFY(QFile::link("/dev/zero", b.resources() + "/TarrowbyTitle.pict"));
         b.write("ReadMeFirstMac1.txt", QByteArray(2 * 1024 * 1024, 'a'));
         // A random sound whose header claims a byte rate of 1: "51 hours".
-        QByteArray wav = readAll(kRealResources + "/randomWav.wav");
+        QByteArray wav = readFile(kRealResources + "/randomWav.wav");
         const qsizetype fmt = wav.indexOf("fmt ");
         QVERIFY(fmt > 0);
         qToLittleEndian<quint32>(1, wav.data() + fmt + 8 + 8);
@@ -610,10 +585,11 @@ private slots:
 
     void aMissingChimeIsSilent() {
         FakeBundle b;
-        b.copy("dResources");
-        b.copy("cResources");
+        QVERIFY(b.copy("dResources"));
+        QVERIFY(b.copy("cResources"));
         b.use();
         shell::App app;
+        shell::sharedState().intervalScale = 0;
         app.startup();
         QVERIFY(!shell::sharedState().chime);
         page::PageWindow* w = currentPage();

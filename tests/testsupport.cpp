@@ -5,8 +5,15 @@
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
+#include "platform/soundclip.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QTest>
+#include <QtEndian>
+#include <cmath>
 #include <memory>
 
 namespace testsupport {
@@ -103,6 +110,8 @@ void startProgram() {
     stopProgram();
     env().clear();
     application = std::make_unique<shell::App>();
+    // No test waits for the page's timers: each ends at the next pass of the event loop.
+    shell::sharedState().intervalScale = 0;
     application->startup();
     settle();
 }
@@ -120,6 +129,12 @@ void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void letWaitsEnd() {
+    // The tone's two ticks take two passes; the rest, one.
+    for (int pass = 0; pass < 3; ++pass)
+        settle();
 }
 
 namespace {
@@ -184,6 +199,97 @@ bool waitForColouring(page::PageWindow* w) {
 
 QRgb pixelAt(page::PageWindow* w, int x, int y) {
     return w->picture() ? w->picture()->pixel(x, y) & 0xffffff : 0;
+}
+
+// ---------------------------------------------------------------- files
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+FakeBundle::FakeBundle(const QString& name) : bundleName(name) {
+    QDir().mkpath(macos());
+    QDir().mkpath(resources());
+}
+
+void FakeBundle::use() const {
+    env().executablePath = macos() + "/Velk Dot to Dot";
+}
+
+bool FakeBundle::copy(const QString& file) const {
+    return QFile::copy(QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file, resources() + "/" + file);
+}
+
+bool FakeBundle::write(const QString& file, const QByteArray& bytes) const {
+    return writeFile(resources() + "/" + file, bytes);
+}
+
+// ---------------------------------------------------------------- WAV files
+
+void put16(QByteArray& b, quint16 v) {
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+
+void put32(QByteArray& b, quint32 v) {
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+
+QByteArray chunk(const char* id, const QByteArray& body, qint64 claimedLength) {
+    QByteArray b(id, 4);
+    put32(b, quint32(claimedLength >= 0 ? claimedLength : body.size()));
+    b += body;
+    if (claimedLength < 0 && (body.size() & 1))
+        b += '\0';
+    return b;
+}
+
+QByteArray fmtBody(int rate, int channels, int bits, int extra) {
+    QByteArray b;
+    put16(b, 1);
+    put16(b, quint16(channels));
+    put32(b, quint32(rate));
+    put32(b, quint32(rate * channels * bits / 8));
+    put16(b, quint16(channels * bits / 8));
+    put16(b, quint16(bits));
+    if (extra)
+        b += QByteArray(extra, '\0');
+    return b;
+}
+
+QByteArray riff(const QByteArray& chunks, const char* form, const char* magic) {
+    QByteArray b(magic, 4);
+    put32(b, quint32(4 + chunks.size()));
+    b += QByteArray(form, 4);
+    b += chunks;
+    return b;
+}
+
+QByteArray toneWav(int ms, int amplitude, int rate) {
+    QByteArray data;
+    const int frames = rate * ms / 1000;
+    for (int i = 0; i < frames; ++i) {
+        const auto v = qint16(amplitude * std::sin(2 * M_PI * 440.0 * i / rate));
+        put16(data, quint16(v));
+        put16(data, quint16(v));
+    }
+    return riff(chunk("fmt ", fmtBody(rate, 2, 16)) + chunk("data", data));
+}
+
+std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms, const QString& name) {
+    const QString path = dir.filePath(name);
+    if (!writeFile(path, toneWav(ms, 0)))
+        return nullptr;
+    return platform::SoundClip::load(path);
 }
 
 } // namespace testsupport

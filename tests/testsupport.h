@@ -1,15 +1,19 @@
-// Fakes for the services that need a device, and helpers that drive the real
-// program the way a child does: by clicking at points of a window.
+// Fakes for the services that need a device, helpers that drive the real
+// program the way a child does (by clicking at points of a window), and the
+// files the suites make: bundles of their own, WAV files made byte by byte.
 #pragma once
 
 #include "page/pagewindow.h"
 #include "platform/services.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 #include <deque>
+#include <memory>
 
 namespace testsupport {
 
@@ -56,6 +60,9 @@ void stopProgram();
 page::PageWindow* currentPage();
 // Lets deferred deletions and queued events run.
 void settle();
+// Lets every wait a page has started end: the tests shorten the waits to
+// nothing, so each ends within a pass or two of the event loop.
+void letWaitsEnd();
 
 // Clicks at a point of a page window's content area (window coordinates), hitting
 // whatever control lies there, as a real click would.
@@ -70,5 +77,40 @@ void playWholePuzzle(page::PageWindow* w);
 bool waitForColouring(page::PageWindow* w);
 // Pixel of the working picture.
 QRgb pixelAt(page::PageWindow* w, int x, int y);
+
+// ---- files ----
+
+// The whole file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// A bundle in a temporary folder holding only what a test puts in it.
+struct FakeBundle {
+    QTemporaryDir dir;
+    QString bundleName;
+    explicit FakeBundle(const QString& name = QStringLiteral("Velk Dot to Dot.app"));
+    QString macos() const { return dir.path() + "/" + bundleName + "/Contents/MacOS"; }
+    QString resources() const { return dir.path() + "/" + bundleName + "/Contents/Resources"; }
+    // Makes the program run from this bundle.
+    void use() const;
+    // Copies a file of the bundle the build made.
+    bool copy(const QString& file) const;
+    bool write(const QString& file, const QByteArray& bytes) const;
+};
+
+// ---- WAV files made byte by byte ----
+
+void put16(QByteArray& b, quint16 v); // little-endian
+void put32(QByteArray& b, quint32 v);
+// A chunk: its id, its length (or a false one) and its body, padded to even length.
+QByteArray chunk(const char* id, const QByteArray& body, qint64 claimedLength = -1);
+// The body of a PCM "fmt " chunk, with extra bytes of extension.
+QByteArray fmtBody(int rate, int channels, int bits, int extra = 0);
+QByteArray riff(const QByteArray& chunks, const char* form = "WAVE", const char* magic = "RIFF");
+// A 16-bit stereo 440 Hz sine tone, ms long; amplitude 0 gives silence.
+QByteArray toneWav(int ms, int amplitude = 8000, int rate = 44100);
+// A silent sound of the given length, written into dir under the given name and loaded.
+std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms,
+                                                 const QString& name = QStringLiteral("silence.wav"));
 
 } // namespace testsupport

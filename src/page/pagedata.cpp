@@ -5,12 +5,6 @@
 #include <map>
 #include <memory>
 
-// The page data is compiled into this library; a static library must ask for
-// its embedded files to be registered.
-static void initPageResources() {
-    Q_INIT_RESOURCE(pages);
-}
-
 namespace page {
 
 const PagePuzzle* puzzleForPage(int page) {
@@ -20,8 +14,6 @@ const PagePuzzle* puzzleForPage(int page) {
     auto it = cache.find(page);
     if (it != cache.end())
         return it->second.get();
-    static const bool registered = (initPageResources(), true);
-    (void)registered;
     std::unique_ptr<PagePuzzle> result;
     QFile f(QStringLiteral(":/pages/page-%1.json").arg(page, 3, 10, QLatin1Char('0')));
     if (f.open(QIODevice::ReadOnly)) {

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 namespace page {
 
 namespace {
@@ -116,6 +118,10 @@ int clampInt(int v, int lo, int hi) {
     return std::max(lo, std::min(hi, v));
 }
 
+int scaledInterval(int designMs, double scale) {
+    return int(std::lround(designMs * scale));
+}
+
 } // namespace
 
 const QVector<PageWindow::Swatch>& PageWindow::palette() {
@@ -180,9 +186,9 @@ void PageWindow::build() {
         else
             createElement(r);
     }
-    m_flashTimer.setInterval(250);
+    m_flashTimer.setInterval(scaledInterval(250, m_state.intervalScale));
     connect(&m_flashTimer, &QTimer::timeout, this, &PageWindow::endDotFlash);
-    m_completionTimer.setInterval(750);
+    m_completionTimer.setInterval(scaledInterval(750, m_state.intervalScale));
     connect(&m_completionTimer, &QTimer::timeout, this, &PageWindow::onCompletionTimeout);
     m_signalPlayer = platform::services().newNotePlayer();
     m_signalPlayer->setInstrument(113);
@@ -324,7 +330,7 @@ void PageWindow::createFixedControls() {
 
     m_tonePlayer = platform::services().newNotePlayer();
     m_tonePlayer->setInstrument(1);
-    m_toneTimer.setInterval(150);
+    m_toneTimer.setInterval(scaledInterval(150, m_state.intervalScale));
     connect(&m_toneTimer, &QTimer::timeout, this, &PageWindow::advanceTone);
 
     const QRect bars[4] = {{9, 3, 805, 5}, {9, 608, 805, 5}, {7, 3, 5, 610}, {812, 3, 5, 610}};

@@ -33,6 +33,10 @@ struct SharedState {
     int instrument = 0;
     // A tone waits for the tone timer's next tick.
     bool tonePending = false;
+    // The page's waits (a dot's flash, the tone's ticks, the pause before the
+    // colouring page) last their design length times this: 1 in the program,
+    // 0 to end each wait at the event loop's next pass.
+    double intervalScale = 1.0;
 
     // Page texts: instruction and title.
     QString instructionText(int page);
