@@ -344,7 +344,8 @@ private slots:
         QVERIFY(w->developedByLabel()->text() != QStringLiteral("Developed by"));
         QVERIFY(w->illustratedByLabel()->text() != QStringLiteral("Illustrated by"));
         QVERIFY(w->copyrightLabel()->text() != QStringLiteral("Copyright"));
-        for (page::StaticText* t : {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
+        for (page::StaticText* t :
+             {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(textColour(t), QColor(0, 0, 0));
             QCOMPARE(t->font().family(), QStringLiteral("Geneva"));
             QVERIFY(t->alignment() & Qt::AlignLeft);

@@ -154,7 +154,8 @@ private slots:
         QCOMPARE(env().notes.first().note, 50);
         QCOMPARE(env().notes.first().velocity, 127);
         QCOMPARE(shell::sharedState().instrument, 122);
-        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound && shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
+        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound &&
+                shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
     }
 
     void pairing_data() {

@@ -73,7 +73,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
 void AboutWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    liveAbout().closed(e, this);
+    liveAbout().forgetOnClose(e, this);
 }
 
 void AboutWindow::loadContents() {

@@ -103,7 +103,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
 void HelpWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    liveHelp().closed(e, this);
+    liveHelp().forgetOnClose(e, this);
 }
 
 void HelpWindow::loadContents() {

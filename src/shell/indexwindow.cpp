@@ -215,7 +215,7 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
 void IndexWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    liveIndex().closed(e, this);
+    liveIndex().forgetOnClose(e, this);
 }
 
 } // namespace shell

@@ -56,7 +56,7 @@ class LiveWindow {
 public:
     W* get() const { return m_w.data(); }
     void set(W* w) { m_w = w; }
-    void closed(QCloseEvent* e, W* w) {
+    void forgetOnClose(QCloseEvent* e, W* w) {
         if (e->isAccepted() && m_w == w)
             m_w = nullptr;
     }

@@ -60,7 +60,7 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
 void PreferencesWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    livePreferences().closed(e, this);
+    livePreferences().forgetOnClose(e, this);
 }
 
 void PreferencesWindow::loadContents() {
