@@ -4,7 +4,6 @@
 
 #include "page/controls.h"
 #include "page/infobox.h"
-#include "platform/soundclip.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"

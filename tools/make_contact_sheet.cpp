@@ -2,7 +2,6 @@
 // volume the way the program reads it, for the README.
 //
 //   make_contact_sheet C_VOLUME OUT.png
-#include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 
 #include <QFont>

@@ -2,7 +2,6 @@
 // the Help, About, Preferences and Index windows.
 //
 //   take_screenshots OUT_DIR      (run with QT_QPA_PLATFORM=offscreen or under Xvfb)
-#include "page/floodfill.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/app.h"

@@ -2,7 +2,6 @@
 #include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"
 #include "platform/soundclip.h"
-#include "platform/soundlevels.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
