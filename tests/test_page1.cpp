@@ -46,7 +46,7 @@ private:
         return p;
     }
     QRgb swatchColour(int n) {
-        for (const auto& s : PageWindow::palette())
+        for (const auto& s : PageWindow::swatchTable())
             if (s.number == n)
                 return s.color.rgb() & 0xffffff;
         return 0;

@@ -124,7 +124,7 @@ int scaledInterval(int designMs, double scale) {
 
 } // namespace
 
-const QVector<PageWindow::Swatch>& PageWindow::palette() {
+const QVector<PageWindow::Swatch>& PageWindow::swatchTable() {
     static const QVector<Swatch> table = {
         {16, QColor(255, 255, 255), 88}, {17, QColor(153, 51, 0), 86},   {18, QColor(153, 102, 0), 84},
         {19, QColor(68, 68, 68), 82},    {20, QColor(136, 136, 136), 80}, {1, QColor(255, 0, 0), 78},
@@ -385,7 +385,7 @@ void PageWindow::applyAppearance() {
         t->setFontName(font);
         t->setTextSize(base - 2);
     }
-    for (const Swatch& s : palette())
+    for (const Swatch& s : swatchTable())
         m_swatches[s.number - 1]->setFillColor(s.color);
     for (int a = 0; a < kArrayCount; ++a) {
         if (!m_puzzle.arrays[a].present || !m_puzzle.arrays[a].shownArray())
@@ -659,7 +659,7 @@ void PageWindow::speakCaption() {
 
 void PageWindow::selectSwatch(int n) {
     const Swatch* swatch = nullptr;
-    for (const Swatch& s : palette())
+    for (const Swatch& s : swatchTable())
         if (s.number == n)
             swatch = &s;
     if (!swatch)

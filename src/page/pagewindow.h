@@ -120,7 +120,7 @@ public:
         QColor color;
         int tone;
     };
-    static const QVector<Swatch>& palette();
+    static const QVector<Swatch>& swatchTable();
 
 signals:
     // The window no longer counts as live: it has closed, or is going away.
