@@ -998,6 +998,46 @@ private slots:
                     QVERIFY2(w->content()->childAt(x, y) == w->Oval1(top), qPrintable(pt({x, y})));
     }
 
+    // A click on a label does nothing, also on a colouring page where the label
+    // stands over the picture: no fill under it and no tone.
+    void labelsTakeNoClick_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("labels"); // staying labels and captions in sight
+        QTest::newRow("28 captions") << 28 << 2;
+        QTest::newRow("34 calendar") << 34 << 38;
+    }
+    void labelsTakeNoClick() {
+        QFETCH(int, n);
+        QFETCH(int, labels);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        playWholePuzzle(w);
+        QVERIFY(turnNow(w));
+        QTRY_VERIFY(!w->Timer2()->isActive());
+        QList<page::StaticText*> staying;
+        for (const page::RepaintRef& r : w->puzzle().repaintAfterFill) {
+            if (r.extra)
+                staying << w->extraLabel(r.name);
+            else
+                for (int i = r.lo; i <= r.hi; ++i)
+                    staying << w->label(r.array, i);
+        }
+        staying.removeIf([](page::StaticText* t) { return !t || t->isHidden(); });
+        QCOMPARE(staying.size(), labels);
+        // Every region of the picture can take the paint, so any fill would show.
+        clickAt(w, swatchPoint(w, 1)); // red
+        QTRY_VERIFY(!w->Timer2()->isActive());
+        w->p->fill(Qt::white);
+        const QImage before = *w->p;
+        env().notes.clear();
+        for (page::StaticText* t : staying) {
+            clickAt(w, QRect(windowPos(w, t), t->size()).center());
+            QVERIFY2(!w->Timer2()->isActive() && !mGlobals.bPlay, qPrintable(t->text()));
+        }
+        QVERIFY(*w->p == before);
+        QVERIFY(env().notes.isEmpty());
+    }
+
     // Labels laid over the picture stay readable above a fill under them.
     void labelsStayAboveFills_data() {
         QTest::addColumn<int>("n");
@@ -1042,7 +1082,11 @@ private slots:
         QVERIFY2(darkBefore > 5, "the label draws no text here");
         clickAt(w, swatchPoint(w, 5)); // yellow
         QCOMPARE(w->cSelectedColor, QColor(255, 255, 0));
-        clickAt(w, box.center());
+        // A click on the picture beside the label: the label itself takes no click.
+        QPoint beside = box.topLeft() - QPoint(1, 1);
+        while (w->content()->childAt(beside) != w->Canvas1())
+            beside -= QPoint(1, 0);
+        clickAt(w, beside);
         const QPoint under = box.center() - w->Canvas1()->pos();
         QCOMPARE(pixelAt(w, under.x(), under.y()), 0xffff00u);
         // Edge pixels blend with the new colour, so the count may move a little.

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <utility>
+
 namespace page {
 
 namespace {
@@ -144,7 +147,11 @@ void PageWindow::build() {
     // 3. The controls, in creation order.
     canvas_ = new Canvas(content_);
     canvas_->setGeometry(QRect(puzzle_.canvas, QSize(kCanvasWidth, kCanvasHeight)));
-    connect(canvas_, &Canvas::mouseUp, this, &PageWindow::Canvas1_MouseUp);
+    connect(canvas_, &Canvas::mouseDown, this, [this](int x, int y) { pressOnLabel_ = labelCovers(QPoint(x, y)); });
+    connect(canvas_, &Canvas::mouseUp, this, [this](int x, int y) {
+        if (!std::exchange(pressOnLabel_, false))
+            Canvas1_MouseUp(x, y);
+    });
     dots_.resize(puzzle_.dots.size());
     lines_.resize(puzzle_.lines.size());
     for (int a = 0; a < kArrayCount; ++a)
@@ -312,6 +319,16 @@ void PageWindow::createFixedControls() {
         r->setAttribute(Qt::WA_TransparentForMouseEvents);
         rects_[20 + i] = r;
     }
+}
+
+bool PageWindow::labelCovers(QPoint canvasPoint) const {
+    auto covers = [&](const StaticText* t) {
+        return t && t->parentWidget() == canvas_ && t->isVisible() && t->geometry().contains(canvasPoint);
+    };
+    for (const auto& array : labels_)
+        if (std::any_of(array.begin(), array.end(), covers))
+            return true;
+    return std::any_of(extras_.begin(), extras_.end(), covers);
 }
 
 StaticText* PageWindow::extraLabel(const QString& name) const {
