@@ -4,6 +4,7 @@
 #include <QFile>
 #include <map>
 #include <memory>
+#include <set>
 
 // The page data is compiled into this library; a static library must ask for
 // its embedded files to be registered.
@@ -33,8 +34,22 @@ const PagePuzzle* puzzleForPage(int page) {
     return raw;
 }
 
+namespace {
+std::set<int>& withheldPages() {
+    static std::set<int> pages;
+    return pages;
+}
+} // namespace
+
+void withholdPageForTests(int page, bool withheld) {
+    if (withheld)
+        withheldPages().insert(page);
+    else
+        withheldPages().erase(page);
+}
+
 bool pageAvailable(int page) {
-    return puzzleForPage(page) != nullptr;
+    return !withheldPages().count(page) && puzzleForPage(page) != nullptr;
 }
 
 bool refuseMissingPage(int page) {
