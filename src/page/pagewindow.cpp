@@ -834,6 +834,9 @@ void PageWindow::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------- printing
 
 void PageWindow::paintPrintedPage(QPainter& painter) const {
+    // A PDF or print engine would otherwise store the picture as JPEG, which
+    // smears its black outlines and flat colours.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     if (p)
         painter.drawImage(QRect(35, 35, 480, 360), *p, QRect(0, 0, kCanvasWidth, kCanvasHeight));
     painter.drawText(QPoint(35, 750), QStringLiteral(VELK_HOME_PAGE));
