@@ -159,14 +159,35 @@ private slots:
         QCOMPARE(windows, 1);
     }
 
+    // The frame, title bar included, stands in the middle of the available
+    // area: as much room on its left as on its right, above as below (one
+    // pixel more right and below where the room cannot be halved).
+    void centredWindows_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("About") << 1;
+        QTest::newRow("Preferences") << 2;
+        QTest::newRow("Index") << 3;
+    }
     void centredWindows() {
+        QFETCH(int, kind);
+        const Accessor accessors[] = {&shell::wHelp, &shell::wAbout, &shell::wPreferences, &shell::winIndex};
+        QWidget* w = accessors[kind]();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settle();
         QScreen* screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
-        const QPoint centre = screen->availableGeometry().center();
-        for (QWidget* w : {shell::wAbout(), shell::wPreferences(), shell::winIndex()}) {
-            const QPoint d = w->geometry().center() - centre;
-            QVERIFY2(std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2, qPrintable(w->windowTitle()));
-        }
+        const QRect area = screen->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        QVERIFY(frame.size() != w->size()); // the frame is more than the content
+        const int left = frame.left() - area.left(), right = area.right() - frame.right();
+        const int above = frame.top() - area.top(), below = area.bottom() - frame.bottom();
+        QVERIFY2(right - left == (area.width() - frame.width()) % 2 && below - above == (area.height() - frame.height()) % 2,
+                 qPrintable(QStringLiteral("%1 | %2, %3 / %4").arg(left).arg(right).arg(above).arg(below)));
+        // Moved by the user, it stays where it was put.
+        w->move(frame.topLeft() + QPoint(40, 30));
+        settle();
+        QCOMPARE(w->frameGeometry().topLeft(), frame.topLeft() + QPoint(40, 30));
     }
 
     // ---- Help ----
