@@ -571,9 +571,28 @@ private slots:
             return false;
         };
         QVERIFY(!firstCellFramed());
+        // A ring round the list shows while it has the focus, and only then.
+        const QColor background = w->palette().color(QPalette::Window);
+        auto ringPixels = [&] {
+            const QImage img = w->grab().toImage();
+            const QRect box = list->geometry();
+            int n = 0;
+            for (int d = 1; d <= 3; ++d) {
+                const QRect r = box.adjusted(-d, -d, d, d);
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += (QColor(img.pixel(x, r.top())) != background) + (QColor(img.pixel(x, r.bottom())) != background);
+                for (int y = r.top() + 1; y < r.bottom(); ++y)
+                    n += (QColor(img.pixel(r.left(), y)) != background) + (QColor(img.pixel(r.right(), y)) != background);
+            }
+            return n;
+        };
+        const int perimeter = 2 * (list->width() + list->height());
+        QVERIFY2(ringPixels() > perimeter, qPrintable(QString::number(ringPixels())));
         list->clearFocus();
+        QCOMPARE(ringPixels(), 0);
         QTest::keyClick(w, Qt::Key_Tab);
         QVERIFY(list->hasFocus());
+        QVERIFY(ringPixels() > perimeter);
         QVERIFY(!firstCellFramed());
         QVERIFY(list->selectedItems().isEmpty());
     }
