@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-svg-dev qt6-declarative-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libfluidsynth-dev fluidsynth fluidr3mono-gm-soundfont libzip-dev
+  libfluidsynth-dev fluidsynth fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth imagemagick poppler-utils fonts-dejavu-core desktop-file-utils

@@ -814,6 +814,22 @@ private slots:
         QCOMPARE(box->PushButton1()->text(), QStringLiteral("OK"));
         QCOMPARE(box->PushButton1()->geometry(), button);
         QVERIFY(box->PushButton1()->isDefault());
+        QCOMPARE(box->windowTitle(), QString());
+        // A thin edge on its outermost pixels keeps it a box on a white page;
+        // just inside it the box is white.
+        const QImage shot = box->grab().toImage();
+        QCOMPARE(shot.size(), size);
+        const QColor edge(128, 128, 128);
+        for (int x = 0; x < size.width(); ++x) {
+            QCOMPARE(shot.pixelColor(x, 0), edge);
+            QCOMPARE(shot.pixelColor(x, size.height() - 1), edge);
+        }
+        for (int y = 0; y < size.height(); ++y) {
+            QCOMPARE(shot.pixelColor(0, y), edge);
+            QCOMPARE(shot.pixelColor(size.width() - 1, y), edge);
+        }
+        for (QPoint in : {QPoint(1, 1), QPoint(size.width() - 2, size.height() - 2), QPoint(1, size.height() - 2)})
+            QCOMPARE(shot.pixelColor(in), QColor(Qt::white));
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, spoken);
         QVERIFY(env().spoken[0].interrupt);
