@@ -9,7 +9,7 @@ PKGS=(
   libfluidsynth-dev fluidsynth fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
-  xvfb xauth imagemagick poppler-utils fonts-dejavu-core desktop-file-utils
+  xvfb xauth imagemagick poppler-utils fonts-dejavu-core fonts-urw-base35 desktop-file-utils
   flite
 )
 missing=()

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -216,19 +215,11 @@ void PageWindow::createElement(const ElementRef& r) {
         t->setObjectName(e.name);
         t->setTextSize(e.size);
         QFont f = t->font();
-        if (e.font == QLatin1String("script")) {
-            // The design's handwriting face first; where the machine lacks it, the
-            // nearest handwriting face it has, and with none of them an italic serif.
-            const QStringList script = {QStringLiteral("Apple Chancery"), QStringLiteral("URW Chancery L"),
-                                        QStringLiteral("Z003"), QStringLiteral("TeX Gyre Chorus")};
-            const bool any = std::any_of(script.begin(), script.end(),
-                                         [](const QString& family) { return QFontDatabase::hasFamily(family); });
-            f.setFamilies(script + QStringList{QStringLiteral("DejaVu Serif")});
-            f.setItalic(!any);
-        } else if (!e.font.isEmpty()) {
-            f.setFamily(e.font);
-        }
         f.setBold(false);
+        if (e.font == QLatin1String("script"))
+            f = captionFont(f, e.text, QSize(e.w, e.h), handwritingFaces());
+        else if (!e.font.isEmpty())
+            f.setFamily(e.font);
         t->setFont(f);
         t->setGeometry(QRect(local(e.parent, QPoint(e.x, e.y)), QSize(e.w, e.h)));
         t->setAlignment(e.align | Qt::AlignTop);
