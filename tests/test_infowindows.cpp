@@ -291,6 +291,68 @@ private slots:
         QCOMPARE(w->EditField1()->toPlainText(), expected);
     }
 
+    // What the help texts tell a reader holds for this program: each row names
+    // words a text must carry and words that would be untrue.
+    void helpTextsAreTrue_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("never");
+        QTest::newRow("colouring keeps page 28's and 34's words")
+            << "ReadMeFirstMac1.txt" << QStringList{"page 28", "page 34"} << QStringList{"the dots and labels go away"};
+        QTest::newRow("the Index is the book's own table")
+            << "ReadMeFirstMac1.txt" << QStringList{"book's own table"} << QStringList{"how many dots it has"};
+        QTest::newRow("what's new: the Index")
+            << "ReadMeFirstMac3.txt" << QStringList{"book's own note"} << QStringList{"its number of dots"};
+        QTest::newRow("unticking Sound lets a sound finish")
+            << "ReadMeFirstMac4.txt" << QStringList{"already playing finishes"} << QStringList{"straight away"};
+        QTest::newRow("pages whose rules refuse pairs")
+            << "ReadMeFirstMac4.txt" << QStringList{"page 16", "page 22"} << QStringList{};
+        QTest::newRow("an outline click plays a note")
+            << "ReadMeFirstMac4.txt" << QStringList{"still plays a note"}
+            << QStringList{"a click on a black outline does nothing"};
+        QTest::newRow("the one sound font, at its path")
+            << "ReadMeFirstMac2.txt" << QStringList{QStringLiteral(VELK_SOUNDFONT)}
+            << QStringList{"a General MIDI sound font ("};
+        QTest::newRow("flite speaks every spoken text")
+            << "ReadMeFirstMac2.txt" << QStringList{"speaks every spoken text", "instruction or title"}
+            << QStringList{"for the spoken explanations of the colour tools"};
+        QTest::newRow("the window and its menu bar")
+            << "ReadMeFirstMac2.txt" << QStringList{"835 by 685 pixels with its menu bar"} << QStringList{};
+        QTest::newRow("the sounds' sound font is credited")
+            << "ReadMeFirst7.txt" << QStringList{"Fluid (R3) Mono GM sound font", "MIT licence"}
+            << QStringList{"its pictures, sounds and texts are the work"};
+    }
+    void helpTextsAreTrue() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, never);
+        const QString text = QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/" + file));
+        QVERIFY(!text.isEmpty());
+        for (const QString& s : says)
+            QVERIFY2(text.contains(s), qPrintable(s));
+        for (const QString& s : never)
+            QVERIFY2(!text.contains(s, Qt::CaseInsensitive), qPrintable(s));
+    }
+
+    // The default text's steps stand together as one numbered list, and
+    // every help text keeps one spelling of colour.
+    void helpDefaultStepsStandTogether() {
+        const QStringList paragraphs = QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt"))
+                                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QList<int> steps;
+        for (int i = 0; i < paragraphs.size(); ++i)
+            if (paragraphs[i].size() > 2 && paragraphs[i][0].isDigit() && paragraphs[i][1] == QLatin1Char('.'))
+                steps << i;
+        QCOMPARE(steps.size(), 4);
+        for (int k = 0; k < steps.size(); ++k) {
+            QCOMPARE(steps[k], steps[0] + k);
+            QVERIFY(paragraphs[steps[k]].startsWith(QString::number(k + 1) + QLatin1Char('.')));
+        }
+        for (const QString& f : QDir(QStringLiteral(VELK_SOURCE_DIR "/help")).entryList(QDir::Files))
+            QVERIFY2(!QString::fromLatin1(readAll(VELK_SOURCE_DIR "/help/" + f)).contains(QLatin1String("color")),
+                     qPrintable(f));
+    }
+
     void helpKeepsItsTopicWhileOpen() {
         shell::HelpWindow* w = shell::HelpWindow::wHelp();
         w->show();
