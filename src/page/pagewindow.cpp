@@ -313,8 +313,11 @@ void PageWindow::createFixedControls() {
 }
 
 bool PageWindow::labelCovers(QPoint canvasPoint) const {
+    // Every label lies above the canvas, whether it stands on the canvas or on
+    // the window.
+    const QPoint at = canvas_->mapTo(content_, canvasPoint);
     auto covers = [&](const StaticText* t) {
-        return t && t->parentWidget() == canvas_ && t->isVisible() && t->geometry().contains(canvasPoint);
+        return t && t->isVisible() && QRect(t->mapTo(content_, QPoint(0, 0)), t->size()).contains(at);
     };
     for (const auto& array : labels_)
         if (std::any_of(array.begin(), array.end(), covers))
