@@ -2,6 +2,7 @@
 // the picture pickers and the resources of the bundle.
 #include "testsupport.h"
 
+#include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
 #include "shell/app.h"
@@ -187,6 +188,23 @@ private slots:
         QCOMPARE(currentPage()->iLineCount, 0);
         QVERIFY(currentPage()->bDotToDotMode);
         QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
+    }
+
+    // Go to Page refuses a page the program has no data for before it closes
+    // anything: the page shown stays, and so does a way to go on.
+    void goToPageWithoutData() {
+        startProgram();
+        QPointer<page::PageWindow> page1 = currentPage();
+        QVERIFY(page1);
+        page::withholdPageForTests(40, true);
+        shell::MenuBar1::instance()->item("Go40")->trigger();
+        settle();
+        page::withholdPageForTests(40, false);
+        QCOMPARE(env().messages, QStringList{"Page 40 is not in this book yet."});
+        QVERIFY(page1);
+        QVERIFY(!page1->isClosed());
+        QCOMPARE(mGlobals.iCurrentPageNumber, 1);
+        QCOMPARE(shell::liveWindowCount(), 1);
     }
 
     void menus() {

@@ -5,6 +5,7 @@
 
 #include "state/sharedstate.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -27,8 +28,12 @@ public:
     Canvas* Canvas1() const { return canvas_; }
     void PushButton1_Action();
 
+    // The colour of the one-pixel edge round the box.
+    static constexpr QColor kEdge{128, 128, 128};
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void Event_Open(const state::SharedState& mGlobals);

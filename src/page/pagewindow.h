@@ -161,6 +161,11 @@ private:
     void beginTurn();
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
+    // Whether a label over the picture covers this canvas point. A click on a
+    // label does nothing, so a press there fills no region and plays no tone.
+    // The label itself lets clicks through, so that a dot beneath it keeps
+    // every pixel it paints.
+    bool labelCovers(QPoint canvasPoint) const;
     bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
@@ -188,6 +193,7 @@ private:
     QObject* randomWait_ = nullptr;
     bool closed_ = false;
     bool built_ = false;
+    bool pressOnLabel_ = false;
 };
 
 } // namespace page

@@ -173,7 +173,7 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     listBox1_->setGeometry(12, 7, 401, 498);
     listBox1_->setFocusPolicy(Qt::StrongFocus);
     listBox1_->setFrameShape(QFrame::StyledPanel);
-    listBox1_->setAttribute(Qt::WA_MacShowFocusRect, true);
+    listBox1_->installEventFilter(this);
     listBox1_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -211,6 +211,28 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         listBox1_->setColumnWidth(c, widths[c]);
     }
+}
+
+namespace {
+constexpr int kFocusRing = 3; // pixels, drawn just outside the list's border
+}
+
+void IndexWindow::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (!listBox1_ || !listBox1_->hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusRing));
+    p.setBrush(Qt::NoBrush);
+    const qreal half = kFocusRing / 2.0;
+    p.drawRoundedRect(QRectF(listBox1_->geometry()).adjusted(-half, -half, half, half), kFocusRing, kFocusRing);
+}
+
+bool IndexWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == listBox1_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        update(listBox1_->geometry().adjusted(-kFocusRing, -kFocusRing, kFocusRing, kFocusRing));
+    return QWidget::eventFilter(watched, e);
 }
 
 void IndexWindow::closeEvent(QCloseEvent* e) {
