@@ -7,6 +7,8 @@
 
 #include "shell/infowindowsupport.h"
 
+#include "platform/screenplacement.h"
+
 #include <QEvent>
 
 namespace shell {
@@ -19,9 +21,7 @@ void moveFrameToCentre(QWidget* w) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    const QSize frame = w->frameGeometry().size();
-    w->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    w->move(platform::placeInArea(w->frameGeometry().size(), screen->availableGeometry()));
 }
 
 class FrameCentring : public QObject {
