@@ -8,9 +8,9 @@ PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev
+  libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
   flite1-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-urw-base35
 )
 TEST_PKGS=(
   # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures

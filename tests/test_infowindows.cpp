@@ -136,14 +136,35 @@ private slots:
         QCOMPARE(windows, 1);
     }
 
+    // The frame, title bar included, stands in the middle of the available
+    // area: as much room on its left as on its right, above as below (one
+    // pixel more right and below where the room cannot be halved).
+    void centredWindows_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("About") << 1;
+        QTest::newRow("Preferences") << 2;
+        QTest::newRow("Index") << 3;
+    }
     void centredWindows() {
+        QFETCH(int, kind);
+        const Accessor accessors[] = {&shell::helpWindow, &shell::aboutWindow, &shell::preferencesWindow, &shell::indexWindow};
+        QWidget* w = accessors[kind]();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settle();
         QScreen* screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
-        const QPoint centre = screen->availableGeometry().center();
-        for (QWidget* w : {shell::aboutWindow(), shell::preferencesWindow(), shell::indexWindow()}) {
-            const QPoint d = w->geometry().center() - centre;
-            QVERIFY2(std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2, qPrintable(w->windowTitle()));
-        }
+        const QRect area = screen->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        QVERIFY(frame.size() != w->size()); // the frame is more than the content
+        const int left = frame.left() - area.left(), right = area.right() - frame.right();
+        const int above = frame.top() - area.top(), below = area.bottom() - frame.bottom();
+        QVERIFY2(right - left == (area.width() - frame.width()) % 2 && below - above == (area.height() - frame.height()) % 2,
+                 qPrintable(QStringLiteral("%1 | %2, %3 / %4").arg(left).arg(right).arg(above).arg(below)));
+        // Moved by the user, it stays where it was put.
+        w->move(frame.topLeft() + QPoint(40, 30));
+        settle();
+        QCOMPARE(w->frameGeometry().topLeft(), frame.topLeft() + QPoint(40, 30));
     }
 
     // ---- Help ----
@@ -251,6 +272,68 @@ private slots:
         QCOMPARE(w->textView()->toPlainText(), expected);
         click(topic, Qt::MouseButton(button)); // the same topic again changes nothing
         QCOMPARE(w->textView()->toPlainText(), expected);
+    }
+
+    // What the help texts tell a reader holds for this program: each row names
+    // words a text must carry and words that would be untrue.
+    void helpTextsAreTrue_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("never");
+        QTest::newRow("colouring keeps page 28's and 34's words")
+            << "ReadMeFirstMac1.txt" << QStringList{"page 28", "page 34"} << QStringList{"the dots and labels go away"};
+        QTest::newRow("the Index is the book's own table")
+            << "ReadMeFirstMac1.txt" << QStringList{"book's own table"} << QStringList{"how many dots it has"};
+        QTest::newRow("what's new: the Index")
+            << "ReadMeFirstMac3.txt" << QStringList{"book's own note"} << QStringList{"its number of dots"};
+        QTest::newRow("unticking Sound lets a sound finish")
+            << "ReadMeFirstMac4.txt" << QStringList{"already playing finishes"} << QStringList{"straight away"};
+        QTest::newRow("pages whose rules refuse pairs")
+            << "ReadMeFirstMac4.txt" << QStringList{"page 16", "page 22"} << QStringList{};
+        QTest::newRow("an outline click plays a note")
+            << "ReadMeFirstMac4.txt" << QStringList{"still plays a note"}
+            << QStringList{"a click on a black outline does nothing"};
+        QTest::newRow("the one sound font, at its path")
+            << "ReadMeFirstMac2.txt" << QStringList{QStringLiteral(VELK_SOUNDFONT)}
+            << QStringList{"a General MIDI sound font ("};
+        QTest::newRow("flite speaks every spoken text")
+            << "ReadMeFirstMac2.txt" << QStringList{"speaks every spoken text", "instruction or title"}
+            << QStringList{"for the spoken explanations of the colour tools"};
+        QTest::newRow("the window and its menu bar")
+            << "ReadMeFirstMac2.txt" << QStringList{"835 by 685 pixels with its menu bar"} << QStringList{};
+        QTest::newRow("the sounds' sound font is credited")
+            << "ReadMeFirst7.txt" << QStringList{"Fluid (R3) Mono GM sound font", "MIT licence"}
+            << QStringList{"its pictures, sounds and texts are the work"};
+    }
+    void helpTextsAreTrue() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, never);
+        const QString text = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + file));
+        QVERIFY(!text.isEmpty());
+        for (const QString& s : says)
+            QVERIFY2(text.contains(s), qPrintable(s));
+        for (const QString& s : never)
+            QVERIFY2(!text.contains(s, Qt::CaseInsensitive), qPrintable(s));
+    }
+
+    // The default text's steps stand together as one numbered list, and
+    // every help text keeps one spelling of colour.
+    void helpDefaultStepsStandTogether() {
+        const QStringList paragraphs = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt"))
+                                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QList<int> steps;
+        for (int i = 0; i < paragraphs.size(); ++i)
+            if (paragraphs[i].size() > 2 && paragraphs[i][0].isDigit() && paragraphs[i][1] == QLatin1Char('.'))
+                steps << i;
+        QCOMPARE(steps.size(), 4);
+        for (int k = 0; k < steps.size(); ++k) {
+            QCOMPARE(steps[k], steps[0] + k);
+            QVERIFY(paragraphs[steps[k]].startsWith(QString::number(k + 1) + QLatin1Char('.')));
+        }
+        for (const QString& f : QDir(QStringLiteral(VELK_SOURCE_DIR "/help")).entryList(QDir::Files))
+            QVERIFY2(!QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + f)).contains(QLatin1String("color")),
+                     qPrintable(f));
     }
 
     void helpKeepsItsTopicWhileOpen() {
@@ -538,9 +621,28 @@ private slots:
             return false;
         };
         QVERIFY(!firstCellFramed());
+        // A ring round the list shows while it has the focus, and only then.
+        const QColor background = w->palette().color(QPalette::Window);
+        auto ringPixels = [&] {
+            const QImage img = w->grab().toImage();
+            const QRect box = list->geometry();
+            int n = 0;
+            for (int d = 1; d <= 3; ++d) {
+                const QRect r = box.adjusted(-d, -d, d, d);
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += (QColor(img.pixel(x, r.top())) != background) + (QColor(img.pixel(x, r.bottom())) != background);
+                for (int y = r.top() + 1; y < r.bottom(); ++y)
+                    n += (QColor(img.pixel(r.left(), y)) != background) + (QColor(img.pixel(r.right(), y)) != background);
+            }
+            return n;
+        };
+        const int perimeter = 2 * (list->width() + list->height());
+        QVERIFY2(ringPixels() > perimeter, qPrintable(QString::number(ringPixels())));
         list->clearFocus();
+        QCOMPARE(ringPixels(), 0);
         QTest::keyClick(w, Qt::Key_Tab);
         QVERIFY(list->hasFocus());
+        QVERIFY(ringPixels() > perimeter);
         QVERIFY(!firstCellFramed());
         QVERIFY(list->selectedItems().isEmpty());
     }

@@ -694,6 +694,44 @@ private slots:
         QVERIFY(footerBottom >= 748 && footerBottom <= 756);
     }
 
+    // The picture goes onto the page as it is, pixel for pixel: lossy
+    // compression would smear the black outlines and the flat colours.
+    void printedPictureIsLossless() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+            QSKIP("pdfimages is not installed");
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        const QPoint at = whitePixel(p);
+        QTest::mouseClick(p->swatch(2), Qt::LeftButton); // pink
+        clickAt(p, at + QPoint(12, 8));
+        QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff6699u);
+        QTemporaryDir dir;
+        env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
+        shell::sharedState().printingEnabled = true;
+        QVERIFY(!p->print());
+        auto run = [](const QStringList& args) {
+            QProcess r;
+            r.start(QStringLiteral("pdfimages"), args);
+            r.waitForFinished(30000);
+            return QString::fromLocal8Bit(r.readAllStandardOutput());
+        };
+        // page num type width height color comp bpc enc ...
+        const QStringList rows = run({QStringLiteral("-list"), env().pdfPath}).split('\n', Qt::SkipEmptyParts);
+        QList<QStringList> images;
+        for (const QString& row : rows.mid(2))
+            images << row.split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(images.size(), 1);
+        const QStringList& image = images[0];
+        QCOMPARE(image.value(2), QStringLiteral("image"));
+        QCOMPARE(image.value(3), QStringLiteral("800"));
+        QCOMPARE(image.value(4), QStringLiteral("600"));
+        QVERIFY2(image.value(8) != QLatin1String("jpeg"), qPrintable(rows.join('\n')));
+        run({QStringLiteral("-png"), env().pdfPath, dir.filePath(QStringLiteral("img"))});
+        const QImage printed = QImage(dir.filePath(QStringLiteral("img-000.png"))).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(printed.size(), QSize(800, 600));
+        QCOMPARE(printed, p->picture()->convertToFormat(QImage::Format_RGB32));
+    }
+
     void pageTurningRing() {
         QTest::mouseClick(w()->backButton(), Qt::LeftButton);
         settle();
@@ -828,6 +866,22 @@ private slots:
         QCOMPARE(box->okButton()->text(), QStringLiteral("OK"));
         QCOMPARE(box->okButton()->geometry(), button);
         QVERIFY(box->okButton()->isDefault());
+        QCOMPARE(box->windowTitle(), QString());
+        // A thin edge on its outermost pixels keeps it a box on a white page;
+        // just inside it the box is white.
+        const QImage shot = box->grab().toImage();
+        QCOMPARE(shot.size(), size);
+        const QColor edge(128, 128, 128);
+        for (int x = 0; x < size.width(); ++x) {
+            QCOMPARE(shot.pixelColor(x, 0), edge);
+            QCOMPARE(shot.pixelColor(x, size.height() - 1), edge);
+        }
+        for (int y = 0; y < size.height(); ++y) {
+            QCOMPARE(shot.pixelColor(0, y), edge);
+            QCOMPARE(shot.pixelColor(size.width() - 1, y), edge);
+        }
+        for (QPoint in : {QPoint(1, 1), QPoint(size.width() - 2, size.height() - 2), QPoint(1, size.height() - 2)})
+            QCOMPARE(shot.pixelColor(in), QColor(Qt::white));
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, spoken);
         QVERIFY(env().spoken[0].interrupt);

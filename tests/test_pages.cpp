@@ -9,12 +9,15 @@
 #include "shell/shellstate.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLine>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -285,6 +288,15 @@ struct Problems {
         return shown.join(QLatin1Char('\n'));
     }
 };
+
+// A caption keeps its design size in the design's own face; a face that stands
+// in for it may have made it smaller so that it fits its box, never larger.
+bool captionSizeOk(const page::StaticText* t, int designSize) {
+    if (t->textSize() == designSize)
+        return true;
+    return !QFontDatabase::hasFamily(page::handwritingFaces().first()) && t->textSize() < designSize &&
+           t->textSize() > designSize * 2 / 3;
+}
 
 QString pt(QPoint p) {
     return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
@@ -662,7 +674,7 @@ private slots:
             pr.expect(t != nullptr, e.name + QStringLiteral(" is missing"));
             if (!t)
                 continue;
-            pr.expect(t->text() == e.text && !t->isHidden() && t->textSize() == e.size && !t->isBold(),
+            pr.expect(t->text() == e.text && !t->isHidden() && captionSizeOk(t, e.size) && !t->isBold(),
                       e.name + QStringLiteral(" text, visibility or size"));
             pr.expect(windowPos(w, t) == QPoint(e.x, e.y) && t->size() == QSize(e.w, e.h),
                       e.name + QStringLiteral(" at ") + pt(windowPos(w, t)));
@@ -671,7 +683,7 @@ private slots:
         if (n == 28) {
             // The captions keep their own size, whatever the shared base size.
             for (const char* name : {"stTag", "stTag2"})
-                pr.expect(w->extraLabel(QLatin1String(name)) && w->extraLabel(QLatin1String(name))->textSize() == 36,
+                pr.expect(w->extraLabel(QLatin1String(name)) && captionSizeOk(w->extraLabel(QLatin1String(name)), 36),
                           QLatin1String(name) + QStringLiteral(" not at size 36"));
             // They ask for the design's face first; other handwriting faces only stand in.
             for (const char* name : {"stTag", "stTag2"}) {
@@ -746,12 +758,12 @@ private slots:
         }
         for (const page::ExtraLabel& e : p.extras) {
             page::StaticText* t = w->extraLabel(e.name);
-            pr.expect(!t->isHidden() && windowPos(w, t) == QPoint(e.x, e.y) && t->textSize() == e.size,
+            pr.expect(!t->isHidden() && windowPos(w, t) == QPoint(e.x, e.y) && captionSizeOk(t, e.size),
                       e.name + QStringLiteral(" moved, hid or resized"));
         }
         if (n == 28)
             for (const char* name : {"stTag", "stTag2"})
-                pr.expect(w->extraLabel(QLatin1String(name))->textSize() == 36,
+                pr.expect(captionSizeOk(w->extraLabel(QLatin1String(name)), 36),
                           QLatin1String(name) + QStringLiteral(" not at size 36"));
         for (int s = 1; s <= 20; ++s)
             pr.expect(!w->swatch(s)->isHidden() && w->swatch(s)->isEnabled(),
@@ -1010,6 +1022,102 @@ private slots:
                     QVERIFY2(w->content()->childAt(x, y) == w->dot(top), qPrintable(pt({x, y})));
     }
 
+    // A click on a label does nothing, also on a colouring page where the label
+    // stands over the picture: no fill under it and no tone.
+    void labelsTakeNoClick_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("labels"); // staying labels and captions in sight
+        QTest::newRow("28 captions") << 28 << 2;
+        QTest::newRow("34 calendar") << 34 << 38;
+    }
+    void labelsTakeNoClick() {
+        QFETCH(int, n);
+        QFETCH(int, labels);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        playWholePuzzle(w);
+        QVERIFY(turnNow(w));
+        QTRY_VERIFY(!w->toneTimer()->isActive());
+        QList<page::StaticText*> staying;
+        for (const page::RepaintRef& r : w->puzzle().repaintAfterFill) {
+            if (r.extra)
+                staying << w->extraLabel(r.name);
+            else
+                for (int i = r.lo; i <= r.hi; ++i)
+                    staying << w->label(r.array, i);
+        }
+        staying.removeIf([](page::StaticText* t) { return !t || t->isHidden(); });
+        QCOMPARE(staying.size(), labels);
+        // Every region of the picture can take the paint, so any fill would show.
+        clickAt(w, swatchPoint(w, 1)); // red
+        QTRY_VERIFY(!w->toneTimer()->isActive());
+        w->picture()->fill(Qt::white);
+        const QImage before = *w->picture();
+        env().notes.clear();
+        for (page::StaticText* t : staying) {
+            clickAt(w, QRect(windowPos(w, t), t->size()).center());
+            QVERIFY2(!w->toneTimer()->isActive() && !shell::sharedState().tonePending, qPrintable(t->text()));
+        }
+        QVERIFY(*w->picture() == before);
+        QVERIFY(env().notes.isEmpty());
+    }
+
+    // Page 28's captions stand whole in their boxes, in the handwriting face the
+    // machine has, and in the italic serif that stands in when it has none.
+    void captionsFitTheirBoxes_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("handwriting");
+        QTest::newRow("Summer, handwriting face") << QStringLiteral("stTag") << true;
+        QTest::newRow("vacation, handwriting face") << QStringLiteral("stTag2") << true;
+        QTest::newRow("Summer, no handwriting face") << QStringLiteral("stTag") << false;
+        QTest::newRow("vacation, no handwriting face") << QStringLiteral("stTag2") << false;
+    }
+    void captionsFitTheirBoxes() {
+        QFETCH(QString, caption);
+        QFETCH(bool, handwriting);
+        PageWindow* w = openPage(28);
+        QVERIFY(w);
+        page::StaticText* label = w->extraLabel(caption);
+        QVERIFY(label);
+        QFont font = label->font();
+        // The face drawn, without the foundry that tells apart faces of one name.
+        auto face = [](const QFont& f) { return QFontInfo(f).family().section(QStringLiteral(" ["), 0, 0); };
+        if (handwriting) {
+            const QStringList& faces = page::handwritingFaces();
+            if (std::none_of(faces.begin(), faces.end(), [](const QString& f) { return QFontDatabase::hasFamily(f); }))
+                QSKIP("no handwriting face on this machine (scripts/deps.sh installs one)");
+            QVERIFY2(faces.contains(face(font)), qPrintable(face(font)));
+            QVERIFY(!font.italic());
+        } else {
+            QFont base = font;
+            base.setPixelSize(36);
+            font = page::captionFont(base, label->text(), label->size(), {QStringLiteral("No Such Handwriting")});
+            QCOMPARE(face(font), QStringLiteral("DejaVu Serif"));
+            QVERIFY(font.italic());
+        }
+        QVERIFY(font.pixelSize() > 24); // still a caption, not small print
+        // The text drawn in its box loses nothing against the same text with
+        // room to spare.
+        auto ink = [&](QSize size) {
+            page::StaticText t(nullptr);
+            t.setFont(font);
+            t.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            t.setText(label->text());
+            t.resize(size);
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            t.render(&img);
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += qGray(img.pixel(x, y)) < 128;
+            return n;
+        };
+        const int inBox = ink(label->size());
+        QVERIFY(inBox > 100);
+        QCOMPARE(inBox, ink(label->size() + QSize(300, 100)));
+    }
+
     // Labels laid over the picture stay readable above a fill under them.
     void labelsStayAboveFills_data() {
         QTest::addColumn<int>("n");
@@ -1054,7 +1162,11 @@ private slots:
         QVERIFY2(darkBefore > 5, "the label draws no text here");
         clickAt(w, swatchPoint(w, 5)); // yellow
         QCOMPARE(w->selectedColour(), QColor(255, 255, 0));
-        clickAt(w, box.center());
+        // A click on the picture beside the label: the label itself takes no click.
+        QPoint beside = box.topLeft() - QPoint(1, 1);
+        while (w->content()->childAt(beside) != w->canvas())
+            beside -= QPoint(1, 0);
+        clickAt(w, beside);
         const QPoint under = box.center() - w->canvas()->pos();
         QCOMPARE(pixelAt(w, under.x(), under.y()), 0xffff00u);
         // Edge pixels blend with the new colour, so the count may move a little.

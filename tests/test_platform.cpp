@@ -447,6 +447,25 @@ private slots:
         QCOMPARE(platform::placeInArea(window, area), topLeft);
     }
 
+    // A window the platform placed is moved only as far as it takes to be on
+    // the screen.
+    void fitIntoArea_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("on the screen") << QRect(100, 50, 700, 500) << QRect(0, 0, 1280, 1024) << QPoint(100, 50);
+        QTest::newRow("past the right edge") << QRect(900, 50, 700, 500) << QRect(0, 0, 1280, 1024) << QPoint(580, 50);
+        QTest::newRow("above a top panel") << QRect(100, 0, 700, 500) << QRect(0, 27, 1280, 997) << QPoint(100, 27);
+        QTest::newRow("larger than the screen") << QRect(30, 40, 700, 500) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+        QTest::newRow("too tall only") << QRect(700, 40, 700, 500) << QRect(0, 0, 1280, 480) << QPoint(580, 0);
+    }
+    void fitIntoArea() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(platform::fitIntoArea(frame, area), topLeft);
+    }
+
     // Only a regular file of a sane size is read, and reading never blocks: a
     // FIFO in a file's place would hang the program, /dev/zero exhaust it.
     void boundedRead_data() {

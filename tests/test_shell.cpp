@@ -2,6 +2,7 @@
 // the picture pickers and the resources of the bundle.
 #include "testsupport.h"
 
+#include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
 #include "shell/app.h"
@@ -192,6 +193,23 @@ private slots:
         QCOMPARE(currentPage()->revealedLineCount(), 0);
         QVERIFY(currentPage()->isDotToDotMode());
         QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
+    }
+
+    // Go to Page refuses a page the program has no data for before it closes
+    // anything: the page shown stays, and so does a way to go on.
+    void goToPageWithoutData() {
+        startProgram();
+        QPointer<page::PageWindow> page1 = currentPage();
+        QVERIFY(page1);
+        page::withholdPageForTests(40, true);
+        shell::MenuBar::instance()->item("Go40")->trigger();
+        settle();
+        page::withholdPageForTests(40, false);
+        QCOMPARE(env().messages, QStringList{"Page 40 is not in this book yet."});
+        QVERIFY(page1);
+        QVERIFY(!page1->isClosed());
+        QCOMPARE(shell::sharedState().currentPage, 1);
+        QCOMPARE(shell::liveWindowCount(), 1);
     }
 
     void menus() {

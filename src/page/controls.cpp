@@ -1,7 +1,11 @@
 #include "page/controls.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace page {
 
@@ -15,8 +19,9 @@ QPoint takeClick(QMouseEvent* e) {
 } // namespace
 
 void Clickable::mousePressEvent(QMouseEvent* e) {
-    // Taking the press is what brings this control the matching release.
-    takeClick(e);
+    // Taking the press is also what brings this control the matching release.
+    const QPoint at = takeClick(e);
+    emit pressed(at.x(), at.y());
 }
 
 void Clickable::mouseReleaseEvent(QMouseEvent* e) {
@@ -196,5 +201,31 @@ void StaticText::mouseReleaseEvent(QMouseEvent* e) {
 
 void StaticText::enterEvent(QEnterEvent*) { emit hoverEntered(); }
 void StaticText::leaveEvent(QEvent*) { emit hoverLeft(); }
+
+const QStringList& handwritingFaces() {
+    static const QStringList faces = {QStringLiteral("Apple Chancery"), QStringLiteral("URW Chancery L"),
+                                      QStringLiteral("Z003"), QStringLiteral("TeX Gyre Chorus")};
+    return faces;
+}
+
+QFont captionFont(QFont f, const QString& text, QSize box, const QStringList& faces) {
+    // The design's face is asked for first, wherever it is missing too.
+    const auto have = std::find_if(faces.begin(), faces.end(),
+                                   [](const QString& family) { return QFontDatabase::hasFamily(family); });
+    f.setFamilies(faces + QStringList{QStringLiteral("DejaVu Serif")});
+    f.setItalic(have == faces.end());
+    if (have == faces.begin())
+        return f;
+    // The text stands at the box's top left corner, its baseline one ascent
+    // down; every inked pixel has to lie inside the box.
+    for (int size = std::max(1, f.pixelSize()); size > 6; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics m(f);
+        const QRect ink = m.tightBoundingRect(text).translated(0, m.ascent());
+        if (m.horizontalAdvance(text) <= box.width() && QRect(QPoint(0, 0), box).contains(ink))
+            break;
+    }
+    return f;
+}
 
 } // namespace page

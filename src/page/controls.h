@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -13,12 +15,14 @@ class QPainter;
 
 namespace page {
 
-// A widget that reports releases in its own coordinates, and the mouse coming and going.
+// A widget that reports presses and releases in its own coordinates, and the
+// mouse coming and going.
 class Clickable : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
 signals:
+    void pressed(int x, int y);
     // The button that was pressed on the control is let go, at this point.
     void released(int x, int y);
     void hoverEntered();
@@ -129,5 +133,14 @@ protected:
 
 private:
 };
+
+// The handwriting faces a caption in the design's handwriting style asks for:
+// the design's own face first, then the nearest stand-ins.
+const QStringList& handwritingFaces();
+// The font such a caption is shown in, from base at its pixel size: the first
+// of the faces the machine has, and with none of them an italic serif. The
+// design's face keeps its size; a stand-in is made smaller where needed, so
+// that the whole text stands inside its box.
+QFont captionFont(QFont base, const QString& text, QSize box, const QStringList& faces);
 
 } // namespace page

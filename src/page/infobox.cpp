@@ -1,11 +1,13 @@
 #include "page/infobox.h"
 #include "page/controls.h"
 #include "platform/services.h"
+#include "platform/windowtitle.h"
 #include "state/resources.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <map>
@@ -60,6 +62,8 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings)
     : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_kind(kind) {
     live()[kind] = this; // live from the moment it exists
     setAttribute(Qt::WA_DeleteOnClose);
+    // No title bar, and no title in task bars and window lists either.
+    platform::setBlankTitle(this);
     const BoxDesign& d = design(kind);
     setFixedSize(d.width, d.height);
     setAutoFillBackground(true);
@@ -125,6 +129,16 @@ void InfoBox::applySettings(const state::SharedState& settings) {
 void InfoBox::dismiss() {
     live().erase(m_kind);
     close();
+}
+
+void InfoBox::paintEvent(QPaintEvent*) {
+    // The box has no frame from the desktop, so it draws the thin edge of a
+    // plain box itself, on its own outermost pixels: on a white page its icon,
+    // text and button would otherwise float with nothing round them.
+    QPainter p(this);
+    p.setPen(QPen(kEdge, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void InfoBox::keyPressEvent(QKeyEvent* e) {

@@ -5,6 +5,7 @@
 
 #include "state/sharedstate.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -28,8 +29,12 @@ public:
     // The OK button: the box closes.
     void dismiss();
 
+    // The colour of the one-pixel edge round the box.
+    static constexpr QColor kEdge{128, 128, 128};
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     // The shared font on the text; the text spoken when sound and speech are on.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace page {
 
@@ -25,8 +26,22 @@ const PagePuzzle* puzzleForPage(int page) {
     return raw;
 }
 
+namespace {
+std::set<int>& withheldPages() {
+    static std::set<int> pages;
+    return pages;
+}
+} // namespace
+
+void withholdPageForTests(int page, bool withheld) {
+    if (withheld)
+        withheldPages().insert(page);
+    else
+        withheldPages().erase(page);
+}
+
 bool pageAvailable(int page) {
-    return puzzleForPage(page) != nullptr;
+    return !withheldPages().count(page) && puzzleForPage(page) != nullptr;
 }
 
 bool refuseMissingPage(int page) {

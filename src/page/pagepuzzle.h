@@ -99,6 +99,9 @@ const PagePuzzle* puzzleForPage(int page);
 
 // Whether the program holds the puzzle data of a page.
 bool pageAvailable(int page);
+// Makes the program act as if it had no data for a page (or has it again), so
+// the tests can reach what a build without some page does.
+void withholdPageForTests(int page, bool withheld);
 // True, after telling the user, when the program has no data for the page.
 bool refuseMissingPage(int page);
 

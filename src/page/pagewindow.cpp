@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -18,7 +17,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace page {
 
@@ -174,7 +175,11 @@ void PageWindow::build() {
     // 3. The controls, in creation order.
     m_canvas = new Canvas(m_content);
     m_canvas->setGeometry(QRect(m_puzzle.canvas, QSize(kCanvasWidth, kCanvasHeight)));
-    connect(m_canvas, &Canvas::released, this, &PageWindow::onCanvasClicked);
+    connect(m_canvas, &Canvas::pressed, this, [this](int x, int y) { m_pressOnLabel = labelCovers(QPoint(x, y)); });
+    connect(m_canvas, &Canvas::released, this, [this](int x, int y) {
+        if (!std::exchange(m_pressOnLabel, false))
+            onCanvasClicked(x, y);
+    });
     m_dots.resize(m_puzzle.dots.size());
     m_lines.resize(m_puzzle.lines.size());
     for (int a = 0; a < kArrayCount; ++a)
@@ -238,19 +243,11 @@ void PageWindow::createElement(const ElementRef& r) {
         t->setObjectName(e.name);
         t->setTextSize(e.size);
         QFont f = t->font();
-        if (e.font == QLatin1String("script")) {
-            // The design's handwriting face first; where the machine lacks it, the
-            // nearest handwriting face it has, and with none of them an italic serif.
-            const QStringList script = {QStringLiteral("Apple Chancery"), QStringLiteral("URW Chancery L"),
-                                        QStringLiteral("Z003"), QStringLiteral("TeX Gyre Chorus")};
-            const bool any = std::any_of(script.begin(), script.end(),
-                                         [](const QString& family) { return QFontDatabase::hasFamily(family); });
-            f.setFamilies(script + QStringList{QStringLiteral("DejaVu Serif")});
-            f.setItalic(!any);
-        } else if (!e.font.isEmpty()) {
-            f.setFamily(e.font);
-        }
         f.setBold(false);
+        if (e.font == QLatin1String("script"))
+            f = captionFont(f, e.text, QSize(e.w, e.h), handwritingFaces());
+        else if (!e.font.isEmpty())
+            f.setFamily(e.font);
         t->setFont(f);
         t->setGeometry(QRect(local(e.parent, QPoint(e.x, e.y)), QSize(e.w, e.h)));
         t->setAlignment(e.align | Qt::AlignTop);
@@ -341,6 +338,19 @@ void PageWindow::createFixedControls() {
         r->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_frameBars.append(r);
     }
+}
+
+bool PageWindow::labelCovers(QPoint canvasPoint) const {
+    // Every label lies above the canvas, whether it stands on the canvas or on
+    // the window.
+    const QPoint at = m_canvas->mapTo(m_content, canvasPoint);
+    auto covers = [&](const StaticText* t) {
+        return t && t->isVisible() && QRect(t->mapTo(m_content, QPoint(0, 0)), t->size()).contains(at);
+    };
+    for (const auto& array : m_labels)
+        if (std::any_of(array.begin(), array.end(), covers))
+            return true;
+    return std::any_of(m_extras.begin(), m_extras.end(), covers);
 }
 
 StaticText* PageWindow::extraLabel(const QString& name) const {
@@ -848,6 +858,9 @@ void PageWindow::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------- printing
 
 void PageWindow::paintPrintedPage(QPainter& painter) const {
+    // A PDF or print engine would otherwise store the picture as JPEG, which
+    // smears its black outlines and flat colours.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     if (m_picture)
         painter.drawImage(QRect(35, 35, 480, 360), *m_picture, QRect(0, 0, kCanvasWidth, kCanvasHeight));
     painter.drawText(QPoint(35, 750), QStringLiteral(VELK_HOME_PAGE));

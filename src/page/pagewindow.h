@@ -163,6 +163,11 @@ private:
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;
+    // Whether a label over the picture covers this canvas point. A click on a
+    // label does nothing, so a press there fills no region and plays no tone.
+    // The label itself lets clicks through, so that a dot beneath it keeps
+    // every pixel it paints.
+    bool labelCovers(QPoint canvasPoint) const;
     bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
@@ -189,6 +194,7 @@ private:
     QTimer m_toneTimer, m_flashTimer, m_completionTimer;
     QObject* m_randomWait = nullptr;
     bool m_closed = false;
+    bool m_pressOnLabel = false;
 
     bool m_dotToDotMode = false;
     bool m_colouringMode = false;

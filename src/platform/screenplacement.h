@@ -18,4 +18,17 @@ inline QPoint placeInArea(QSize window, QRect area) {
     return {axis(window.width(), area.left(), area.width()), axis(window.height(), area.top(), area.height())};
 }
 
+// Top left corner for a window placed at `frame` by the platform, moved only as
+// far as it takes to bring it onto the available area (its top left first where
+// it is larger than the area).
+inline QPoint fitIntoArea(QRect frame, QRect area) {
+    auto axis = [](int pos, int length, int start, int available) {
+        if (length >= available)
+            return start;
+        return pos < start ? start : pos + length > start + available ? start + available - length : pos;
+    };
+    return {axis(frame.left(), frame.width(), area.left(), area.width()),
+            axis(frame.top(), frame.height(), area.top(), area.height())};
+}
+
 } // namespace platform

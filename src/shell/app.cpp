@@ -155,6 +155,10 @@ bool App::goToPage(int n) {
     // must not close it under the wait or open a second page.
     if (pageTurnPending())
         return true;
+    // A page the program has no data for is refused before the current page
+    // closes, or the run would be left without a window.
+    if (page::refuseMissingPage(n))
+        return true;
     sharedState().closePage(sharedState().currentPage);
     sharedState().currentPage = n;
     sharedState().openPage(n);

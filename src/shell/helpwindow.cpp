@@ -1,11 +1,14 @@
 #include "shell/helpwindow.h"
 
 #include "page/controls.h"
+#include "platform/screenplacement.h"
 #include "platform/services.h"
 #include "shell/infowindowsupport.h"
 #include "shell/shellstate.h"
 #include "state/resources.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -137,6 +140,16 @@ void HelpWindow::openHomePage() {
     // Fire and forget: the browser's outcome is not ours to wait for.
     if (const auto& open = platform::services().openUrl)
         open(QUrl(QStringLiteral(VELK_HOME_PAGE)));
+}
+
+void HelpWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Where the platform puts it, unless that leaves part of it off the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(frameGeometry()))
+            move(platform::fitIntoArea(frameGeometry(), area));
+    }
 }
 
 } // namespace shell

@@ -173,7 +173,7 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     m_puzzleList->setGeometry(12, 7, 401, 498);
     m_puzzleList->setFocusPolicy(Qt::StrongFocus);
     m_puzzleList->setFrameShape(QFrame::StyledPanel);
-    m_puzzleList->setAttribute(Qt::WA_MacShowFocusRect, true);
+    m_puzzleList->installEventFilter(this);
     m_puzzleList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_puzzleList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_puzzleList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -211,6 +211,28 @@ IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         m_puzzleList->setColumnWidth(c, widths[c]);
     }
+}
+
+namespace {
+constexpr int kFocusRing = 3; // pixels, drawn just outside the list's border
+}
+
+void IndexWindow::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (!m_puzzleList || !m_puzzleList->hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusRing));
+    p.setBrush(Qt::NoBrush);
+    const qreal half = kFocusRing / 2.0;
+    p.drawRoundedRect(QRectF(m_puzzleList->geometry()).adjusted(-half, -half, half, half), kFocusRing, kFocusRing);
+}
+
+bool IndexWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_puzzleList && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        update(m_puzzleList->geometry().adjusted(-kFocusRing, -kFocusRing, kFocusRing, kFocusRing));
+    return QWidget::eventFilter(watched, e);
 }
 
 void IndexWindow::closeEvent(QCloseEvent* e) {

@@ -25,6 +25,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The focus ring round the list, drawn while the list has the keyboard focus.
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     IndexWindow();

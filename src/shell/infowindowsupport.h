@@ -41,12 +41,12 @@ inline void setWhiteBackground(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
-inline void centreOnMainScreen(QWidget* w) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-}
+// Centres the window's frame, title bar included, on the main screen's
+// available area, to the pixel. The frame is known only once the window is on
+// screen and the window manager has framed it, so the window is centred again
+// each time its frame turns out to have another size than the one it was
+// centred for; a move by the user leaves the frame's size alone and stays.
+void centreOnMainScreen(QWidget* w);
 
 // The live window of a class. It is given up as soon as the window closes,
 // before the deferred delete has run, so that a request right after a close
