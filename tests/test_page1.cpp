@@ -484,7 +484,7 @@ private slots:
         int code = -1;
         try {
             if (atCompletion) {
-                p->onCompletionTimeout();
+                p->finishDotToDot();
             } else {
                 shell::sharedState().currentPage = 2;
                 shell::sharedState().openPage(2);

@@ -194,7 +194,7 @@ void PageWindow::build() {
     m_flashTimer.setInterval(scaledInterval(250, m_state.intervalScale));
     connect(&m_flashTimer, &QTimer::timeout, this, &PageWindow::endDotFlash);
     m_completionTimer.setInterval(scaledInterval(750, m_state.intervalScale));
-    connect(&m_completionTimer, &QTimer::timeout, this, &PageWindow::onCompletionTimeout);
+    connect(&m_completionTimer, &QTimer::timeout, this, &PageWindow::finishDotToDot);
     m_signalPlayer = platform::services().newNotePlayer();
     m_signalPlayer->setInstrument(113);
     // 4. The open steps.
@@ -458,7 +458,7 @@ void PageWindow::loadOutlinePicture() {
     m_canvas->update();
 }
 
-void PageWindow::onCompletionTimeout() {
+void PageWindow::finishDotToDot() {
     becomeColouringPage();
     m_completionTimer.stop();
 }

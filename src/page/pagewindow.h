@@ -109,7 +109,7 @@ public slots:
     bool print();
     // The timers' work: the dot-to-dot turns into the colouring page, the dots'
     // flash ends, the queued tone sounds and then stops.
-    void onCompletionTimeout();
+    void finishDotToDot();
     void endDotFlash();
     void advanceTone();
 
