@@ -546,7 +546,7 @@ private slots:
         QCOMPARE(state::resources::systemRequirementsText(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
         shell::sharedState().loadChimeSound();
-        Sound first = shell::sharedState().chime;
+        state::Sound first = shell::sharedState().chime;
         shell::sharedState().loadChimeSound();
         QCOMPARE(shell::sharedState().chime.get(), first.get());
     }
@@ -624,7 +624,7 @@ private slots:
     }
 
     void soundLengthBoundsIsPlaying() {
-        Sound s = platform::SoundClip::load(kRealResources + "/randomWav.wav");
+        state::Sound s = platform::SoundClip::load(kRealResources + "/randomWav.wav");
         QVERIFY(s);
         QVERIFY(s->durationMs() >= 700 && s->durationMs() <= 1500);
         s->play();

@@ -13,9 +13,9 @@ namespace platform {
 class SoundClip;
 }
 
-using Sound = std::shared_ptr<platform::SoundClip>;
-
 namespace state {
+
+using Sound = std::shared_ptr<platform::SoundClip>;
 
 struct SharedState {
     int currentPage = 0;
