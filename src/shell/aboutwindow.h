@@ -15,7 +15,7 @@ namespace shell {
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live About window; builds one (design values, controls, open step)
+    // The one live About window; builds one (size, controls and contents)
     // when there is none. It does not show it.
     static AboutWindow* instance();
     static AboutWindow* live();

@@ -71,7 +71,7 @@ HelpWindow* HelpWindow::instance() {
 }
 
 HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
-    liveHelp().set(this); // live before the open step runs
+    liveHelp().set(this); // live before its contents are loaded
     detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
     detail::setWhiteBackground(this);
 

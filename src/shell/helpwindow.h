@@ -15,7 +15,7 @@ namespace shell {
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live Help window; builds one (design values, controls, open step)
+    // The one live Help window; builds one (size, controls and contents)
     // when there is none. It does not show it.
     static HelpWindow* instance();
     // The live window, or null; builds nothing.

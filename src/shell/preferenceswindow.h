@@ -15,8 +15,8 @@ namespace shell {
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live Preferences window; builds one (design values, controls,
-    // open step) when there is none. It does not show it.
+    // The one live Preferences window; builds one (size, controls and
+    // contents) when there is none. It does not show it.
     static PreferencesWindow* instance();
     static PreferencesWindow* live();
 
