@@ -6,6 +6,8 @@
 // whatever its header declares.
 #include "platform/picturevolume.h"
 
+#include "scratchfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,22 +20,7 @@
 
 namespace {
 
-QString volumePath() {
-    static const QString path = [] {
-        char name[] = "/tmp/velk-fuzz-volume-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) {
-            std::perror("mkstemp");
-            std::abort();
-        }
-        close(fd);
-        static char toRemove[sizeof name];
-        std::memcpy(toRemove, name, sizeof name);
-        std::atexit([] { unlink(toRemove); });
-        return QString::fromLocal8Bit(name);
-    }();
-    return path;
-}
+QString volumePath() { return scratchFile("volume"); }
 
 void writeFile(const QString& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");

@@ -21,6 +21,8 @@
 #include "platform/services.h"
 #include "platform/soundclip.h"
 
+#include "scratchfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -47,22 +49,7 @@ void require(bool ok) {
         std::abort();
 }
 
-QString soundPath() {
-    static const QString path = [] {
-        char name[] = "/tmp/velk-fuzz-wav-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) {
-            std::perror("mkstemp");
-            std::abort();
-        }
-        close(fd);
-        static char toRemove[sizeof name];
-        std::memcpy(toRemove, name, sizeof name);
-        std::atexit([] { unlink(toRemove); });
-        return QString::fromLocal8Bit(name);
-    }();
-    return path;
-}
+QString soundPath() { return scratchFile("wav"); }
 
 // The file an input stands for: its head as given, and its whole length.
 struct SoundFile {
