@@ -45,7 +45,8 @@ private slots:
     void startUpBuildsPage1Once() {
         int built = 0;
         shell::App app;
-        // The menu bar exists before any window, and page 1 is built by the open event.
+        // The menus exist before any window, and page 1 is built by the open event.
+        QVERIFY(app.findChild<QAction*>("FilePrint"));
         QVERIFY(!shell::liveWindow(1));
         app.startup();
         QCOMPARE(shell::liveWindowCount(), 1);

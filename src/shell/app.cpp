@@ -44,6 +44,17 @@ QAction* newAction(QObject* owner, const QString& text, const QString& objectNam
     }
     return action;
 }
+
+// The page that Print serves: the front window when it is a page window.
+page::PageWindow* frontPageWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (auto* w = qobject_cast<page::PageWindow*>(active))
+        return w->isClosed() ? nullptr : w;
+    // With no window active (as on a headless screen) the page on show is in front.
+    if (!active)
+        return liveWindow(sharedState().currentPage);
+    return nullptr;
+}
 } // namespace
 
 App::App() {
@@ -194,7 +205,7 @@ void App::enableCommands() {
 
 void App::print() {
     // The page in front prints itself; with any other window in front Print does nothing.
-    if (auto* w = qobject_cast<page::PageWindow*>(frontPageWindow()))
+    if (page::PageWindow* w = frontPageWindow())
         w->print();
 }
 
@@ -237,16 +248,6 @@ void resetRun() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state::resources::resetForTests();
     sharedState().reset();
-}
-
-QWidget* frontPageWindow() {
-    QWidget* active = QApplication::activeWindow();
-    if (auto* w = qobject_cast<page::PageWindow*>(active))
-        return w->isClosed() ? nullptr : w;
-    // With no window active (as on a headless screen) the page on show is in front.
-    if (!active)
-        return liveWindow(sharedState().currentPage);
-    return nullptr;
 }
 
 } // namespace shell

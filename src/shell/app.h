@@ -8,7 +8,6 @@
 class QAction;
 class QMainWindow;
 class QMenu;
-class QWidget;
 
 namespace shell {
 
@@ -72,8 +71,5 @@ private:
 // Closes every window and forgets what the run holds (shared state and
 // resources), so that a test or benchmark can start the program again.
 void resetRun();
-
-// The page window that Print serves: the front window when it is a page window.
-QWidget* frontPageWindow();
 
 } // namespace shell
