@@ -184,6 +184,9 @@ private slots:
         QCOMPARE(shell::sharedState().currentPage, 30);
         QCOMPARE(shell::liveWindowCount(), 1);
         page::PageWindow* w = currentPage();
+        // A page opened later shows the same menus, in a bar of its own.
+        QCOMPARE(w->menuBar()->parentWidget(), w);
+        QCOMPARE(w->menuBar()->actions().value(1)->menu()->actions().value(2), go30);
         clickDot(w, 0);
         clickDot(w, 1);
         QCOMPARE(w->revealedLineCount(), 1);
