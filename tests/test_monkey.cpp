@@ -15,7 +15,6 @@
 
 #include "page/controls.h"
 #include "page/infobox.h"
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
@@ -97,9 +96,6 @@ private:
 };
 
 constexpr quint64 kFixedSeed = 20261219;
-
-const char* const kMenuItems[] = {"FilePrint", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
-                                  "Go80", "Go90", "HelpIndex", "HelpHelp", "HelpAbout", "HelpPreferences"};
 
 } // namespace
 
@@ -298,12 +294,14 @@ class TestMonkey : public QObject {
     }
 
     void menuCommand() {
-        const char* name = kMenuItems[pick(0, int(std::size(kMenuItems)) - 1)];
-        note(QStringLiteral("menu %1").arg(QLatin1String(name)));
-        if (QByteArray(name).startsWith("Go"))
+        // Every item but Quit, which would end the run.
+        QList<QAction*> items = menuActions();
+        items.removeIf([](QAction* a) { return a->menuRole() == QAction::QuitRole; });
+        QAction* a = items.at(pick(0, int(items.size()) - 1));
+        note(QStringLiteral("menu %1").arg(a->objectName()));
+        if (a->objectName().startsWith(QLatin1String("Go")))
             ++m_pageTurns;
-        if (QAction* a = shell::MenuBar::instance()->item(QLatin1String(name)))
-            a->trigger();
+        a->trigger();
     }
 
     void preferences() {

@@ -4,7 +4,6 @@
 
 #include "page/controls.h"
 #include "page/infobox.h"
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
@@ -437,7 +436,7 @@ private slots:
             QVERIFY(!old->isColouringMode());
             QCOMPARE(old->content()->width(), 835);
         } else {
-            shell::MenuBar::instance()->item(QStringLiteral("Go%1").arg(newPage))->trigger();
+            menuAction(QStringLiteral("Go%1").arg(newPage))->trigger();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
         letWaitsEnd();
@@ -605,7 +604,7 @@ private slots:
 
     void printInEachState() {
         PageWindow* p = w();
-        QAction* print = shell::MenuBar::instance()->item(QStringLiteral("FilePrint"));
+        QAction* print = menuAction(QStringLiteral("FilePrint"));
         print->trigger();
         QVERIFY(page::liveInfoBox(page::BoxKind::PrintingUnavailable));
         QCOMPARE(env().printDialogs, 0);
@@ -766,7 +765,7 @@ private slots:
         QVERIFY(old->waitingForRandomSound());
         // While it waits, a second press, a key or a menu command changes nothing.
         QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
-        shell::MenuBar::instance()->item(QStringLiteral("Go30"))->trigger();
+        menuAction(QStringLiteral("Go30"))->trigger();
         QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(shell::liveWindow(2), old);
@@ -849,7 +848,7 @@ private slots:
             break;
         case page::BoxKind::PrintingDisabled:
         case page::BoxKind::PrintingUnavailable:
-            shell::MenuBar::instance()->item(QStringLiteral("FilePrint"))->trigger();
+            menuAction(QStringLiteral("FilePrint"))->trigger();
             break;
         }
         page::InfoBox* box = page::liveInfoBox(k);

@@ -9,7 +9,6 @@
 //   VELK_PAGE_TURNS=1000 ./test_pageturns
 #include "testsupport.h"
 
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
@@ -86,7 +85,7 @@ private slots:
                 QTest::mouseClick(w->randomButton(), Qt::LeftButton);
                 break;
             case 3:
-                shell::MenuBar::instance()->item(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();
+                menuAction(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();
                 break;
             }
             settle();

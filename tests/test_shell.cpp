@@ -7,7 +7,6 @@
 #include "platform/soundclip.h"
 #include "shell/app.h"
 #include "shell/infowindows.h"
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 #include "state/resources.h"
@@ -46,7 +45,8 @@ private slots:
     void startUpBuildsPage1Once() {
         int built = 0;
         shell::App app;
-        // The menu bar exists before any window, and page 1 is built by the open event.
+        // The menus exist before any window, and page 1 is built by the open event.
+        QVERIFY(app.findChild<QAction*>("FilePrint"));
         QVERIFY(!shell::liveWindow(1));
         app.startup();
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -64,9 +64,10 @@ private slots:
         QVERIFY(shell::sharedState().speechAvailable);
         QVERIFY(shell::sharedState().chime);
         QVERIFY(env().messages.isEmpty());
-        // The page window shows the shared menus.
+        // The page window shows the program's menus in a bar of its own.
+        QCOMPARE(w->menuBar()->parentWidget(), w);
         QCOMPARE(w->menuBar()->actions().size(), 3);
-        QCOMPARE(w->menuBar()->actions()[0]->menu(), shell::MenuBar::instance()->menu("FileMenu"));
+        QCOMPARE(w->menuBar()->actions()[0]->menu()->actions().value(0), app.findChild<QAction*>("FilePrint"));
         shell::closeAllPages();
         settle();
     }
@@ -175,7 +176,7 @@ private slots:
     void goToPageClosesAndBuildsFresh() {
         startProgram();
         shell::sharedState().currentPage = 1;
-        QAction* go30 = shell::MenuBar::instance()->item("Go30");
+        QAction* go30 = menuAction("Go30");
         QPointer<page::PageWindow> page1 = currentPage();
         go30->trigger();
         settle();
@@ -183,6 +184,9 @@ private slots:
         QCOMPARE(shell::sharedState().currentPage, 30);
         QCOMPARE(shell::liveWindowCount(), 1);
         page::PageWindow* w = currentPage();
+        // A page opened later shows the same menus, in a bar of its own.
+        QCOMPARE(w->menuBar()->parentWidget(), w);
+        QCOMPARE(w->menuBar()->actions().value(1)->menu()->actions().value(2), go30);
         clickDot(w, 0);
         clickDot(w, 1);
         QCOMPARE(w->revealedLineCount(), 1);
@@ -202,7 +206,7 @@ private slots:
         QPointer<page::PageWindow> page1 = currentPage();
         QVERIFY(page1);
         page::withholdPageForTests(40, true);
-        shell::MenuBar::instance()->item("Go40")->trigger();
+        menuAction("Go40")->trigger();
         settle();
         page::withholdPageForTests(40, false);
         QCOMPARE(env().messages, QStringList{"Page 40 is not in this book yet."});
@@ -212,35 +216,47 @@ private slots:
         QCOMPARE(shell::liveWindowCount(), 1);
     }
 
+    // What the menus show, read from a page window's bar in order: menu title,
+    // item text, shortcut and the item's place on a platform with an
+    // application menu.
     void menus() {
-        shell::MenuBar* bar = shell::MenuBar::instance();
-        QCOMPARE(bar->itemNames(),
-                 (QStringList{"FilePrint", "FileQuit", "Go10", "Go20", "Go30", "Go40", "Go50", "Go60", "Go70",
-                              "Go80", "Go90", "HelpIndex", "HelpHelp", "HelpAbout", "HelpPreferences"}));
-        QCOMPARE(bar->menu("FileMenu")->title(), QStringLiteral("&File"));
-        QCOMPARE(bar->menu("GoMenu")->title(), QStringLiteral("Go to Page"));
-        QCOMPARE(bar->menu("HelpMenu")->title(), QStringLiteral("Help"));
-        struct Item {
-            const char* name;
-            const char* caption;
-            const char* shortcut;
-        };
-        for (const Item& i : {Item{"FilePrint", "Print", "Ctrl+P"}, Item{"FileQuit", "&Quit", "Ctrl+Q"},
-                              Item{"Go10", "10", ""}, Item{"Go90", "90", ""},
-                              Item{"HelpIndex", "Index of Dot to Dot Puzzles", ""},
-                              Item{"HelpHelp", "Velk Dot to Dot Help", "Ctrl+H"},
-                              Item{"HelpAbout", "&About Velk Dot to Dot", ""},
-                              Item{"HelpPreferences", "Preferences...", "Ctrl+,"}}) {
-            QAction* a = bar->item(i.name);
-            QVERIFY(a);
-            QCOMPARE(a->text(), QString::fromLatin1(i.caption));
-            QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(i.shortcut)));
-            QVERIFY(a->isEnabled());
+        startProgram();
+        page::PageWindow* w = currentPage();
+        QStringList shown;
+        for (QAction* title : w->menuBar()->actions()) {
+            QVERIFY(title->menu());
+            for (QAction* a : title->menu()->actions()) {
+                QVERIFY(a->isEnabled());
+                const QString role = a->menuRole() == QAction::QuitRole          ? "quit"
+                                     : a->menuRole() == QAction::AboutRole       ? "about"
+                                     : a->menuRole() == QAction::PreferencesRole ? "preferences"
+                                     : a->menuRole() == QAction::NoRole          ? ""
+                                                                                 : "other";
+                shown << QStringLiteral("%1 | %2 | %3 | %4")
+                             .arg(title->text(), a->text(), a->shortcut().toString(QKeySequence::PortableText), role);
+                // The shortcuts work whichever window is in front.
+                if (!a->shortcut().isEmpty())
+                    QCOMPARE(a->shortcutContext(), Qt::ApplicationShortcut);
+            }
         }
-        // About and Preferences stand in Help, Quit in File.
-        QVERIFY(bar->menu("HelpMenu")->actions().contains(bar->item("HelpAbout")));
-        QVERIFY(bar->menu("HelpMenu")->actions().contains(bar->item("HelpPreferences")));
-        QVERIFY(bar->menu("FileMenu")->actions().contains(bar->item("FileQuit")));
+        const QStringList expected = {
+            "&File | Print | Ctrl+P | ",
+            "&File | &Quit | Ctrl+Q | quit",
+            "Go to Page | 10 |  | ",
+            "Go to Page | 20 |  | ",
+            "Go to Page | 30 |  | ",
+            "Go to Page | 40 |  | ",
+            "Go to Page | 50 |  | ",
+            "Go to Page | 60 |  | ",
+            "Go to Page | 70 |  | ",
+            "Go to Page | 80 |  | ",
+            "Go to Page | 90 |  | ",
+            "Help | Index of Dot to Dot Puzzles |  | ",
+            "Help | Velk Dot to Dot Help | Ctrl+H | ",
+            "Help | &About Velk Dot to Dot |  | about",
+            "Help | Preferences... | Ctrl+, | preferences",
+        };
+        QCOMPARE(shown, expected);
     }
 
     // The application's enabling step, run when a menu opens and before a
@@ -262,17 +278,16 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, enabledAfter);
         startProgram();
-        shell::MenuBar* bar = shell::MenuBar::instance();
         page::PageWindow* w = currentPage();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QAction* a = bar->item(item);
+        QAction* a = menuAction(item);
         a->setEnabled(false);
         if (key) {
             QTest::keyClick(w, Qt::Key(key), Qt::ControlModifier);
         } else {
-            for (const char* m : {"FileMenu", "GoMenu", "HelpMenu"})
-                emit bar->menu(m)->aboutToShow();
+            for (QAction* title : w->menuBar()->actions())
+                emit title->menu()->aboutToShow();
         }
         QCOMPARE(a->isEnabled(), enabledAfter);
         if (!key)
@@ -319,7 +334,7 @@ private slots:
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
                 QMenu* menu = file->menu();
                 QTRY_VERIFY(menu->isVisible());
-                QAction* quit = shell::MenuBar::instance()->item("FileQuit");
+                QAction* quit = menuAction("FileQuit");
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
             }
         });
@@ -340,7 +355,7 @@ private slots:
     void windowCommandsRestoreAMinimisedWindow() {
         QFETCH(QString, item);
         startProgram();
-        QAction* a = shell::MenuBar::instance()->item(item);
+        QAction* a = menuAction(item);
         a->trigger();
         const std::map<QString, QWidget* (*)()> live = {{"HelpHelp", &shell::helpWindow},
                                                          {"HelpAbout", &shell::aboutWindow},
@@ -361,11 +376,10 @@ private slots:
 
     void windowCommandsKeepOneWindow() {
         startProgram();
-        shell::MenuBar* bar = shell::MenuBar::instance();
         for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "HelpIndex"}) {
-            bar->item(name)->trigger();
+            menuAction(name)->trigger();
             QWidget* first = QApplication::activeWindow();
-            bar->item(name)->trigger();
+            menuAction(name)->trigger();
             QVERIFY(first);
             QCOMPARE(QApplication::activeWindow(), first);
         }
@@ -380,7 +394,7 @@ private slots:
         QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != help);
         QCOMPARE(QApplication::activeWindow(), shell::preferencesWindow());
         // With another window in front the Go to Page commands still turn the page.
-        bar->item("Go50")->trigger();
+        menuAction("Go50")->trigger();
         settle();
         QCOMPARE(shell::sharedState().currentPage, 50);
         QCOMPARE(shell::liveWindowCount(), 1);

@@ -7,6 +7,7 @@
 
 #include "platform/soundclip.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,17 @@ void startProgram() {
 void stopProgram() {
     shell::resetRun();
     application.reset();
+}
+
+QAction* menuAction(const QString& objectName) {
+    QAction* action = application ? application->findChild<QAction*>(objectName) : nullptr;
+    if (!action)
+        qFatal("No menu item named %s in a running program", qPrintable(objectName));
+    return action;
+}
+
+QList<QAction*> menuActions() {
+    return application ? application->findChildren<QAction*>(Qt::FindDirectChildrenOnly) : QList<QAction*>();
 }
 
 page::PageWindow* currentPage() {

@@ -15,6 +15,8 @@
 #include <deque>
 #include <memory>
 
+class QAction;
+
 namespace testsupport {
 
 struct NoteEvent {
@@ -56,6 +58,11 @@ void installFakes();
 void startProgram();
 // Closes every window and forgets the run.
 void stopProgram();
+
+// The program's menu item with this object name (the program must be running).
+QAction* menuAction(const QString& objectName);
+// Every item of the program's menus, in the order the program made them.
+QList<QAction*> menuActions();
 
 page::PageWindow* currentPage();
 // Lets deferred deletions and queued events run.

@@ -3,7 +3,6 @@
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/infowindows.h"
-#include "shell/menubar.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 #include "state/resources.h"
@@ -11,8 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
 
 namespace shell {
 
@@ -27,15 +29,116 @@ void showWindow(QWidget* w) {
     w->raise();
     w->activateWindow();
 }
+
+QAction* newAction(QObject* owner, const QString& text, const QString& objectName,
+                   const QKeySequence& shortcut = QKeySequence(), QAction::MenuRole role = QAction::NoRole) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(objectName);
+    // An item without a role would have one guessed from its text, and could
+    // move to the application menu where a platform has one.
+    action->setMenuRole(role);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        // The shortcuts work whichever of the program's windows is in front.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    return action;
+}
+
+// The page that Print serves: the front window when it is a page window.
+page::PageWindow* frontPageWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (auto* w = qobject_cast<page::PageWindow*>(active))
+        return w->isClosed() ? nullptr : w;
+    // With no window active (as on a headless screen) the page on show is in front.
+    if (!active)
+        return liveWindow(sharedState().currentPage);
+    return nullptr;
+}
 } // namespace
+
+App::App() {
+    createActions();
+    createMenus();
+    // The application's enabling step also runs before a shortcut is matched
+    // (eventFilter), so that a shortcut never runs a command that its menu
+    // would show disabled.
+    qApp->installEventFilter(this);
+    setMenuBarMaker([this](QMainWindow* window) { addMenuBar(window); });
+}
+
+App::~App() {
+    setMenuBarMaker(nullptr);
+}
+
+void App::createActions() {
+    m_printAct = newAction(this, QStringLiteral("Print"), QStringLiteral("FilePrint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_printAct, &QAction::triggered, this, &App::print);
+
+    m_quitAct = newAction(this, QStringLiteral("&Quit"), QStringLiteral("FileQuit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                          QAction::QuitRole);
+    connect(m_quitAct, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    for (int page = 10; page <= 90; page += 10) {
+        QAction* goTo = newAction(this, QString::number(page), QStringLiteral("Go%1").arg(page));
+        connect(goTo, &QAction::triggered, this, [this, page] { goToPage(page); });
+        m_goToPageActs << goTo;
+    }
+
+    m_indexAct = newAction(this, QStringLiteral("Index of Dot to Dot Puzzles"), QStringLiteral("HelpIndex"));
+    connect(m_indexAct, &QAction::triggered, this, &App::showIndex);
+
+    m_helpAct = newAction(this, QStringLiteral("Velk Dot to Dot Help"), QStringLiteral("HelpHelp"),
+                          QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(m_helpAct, &QAction::triggered, this, &App::showHelp);
+
+    m_aboutAct = newAction(this, QStringLiteral("&About Velk Dot to Dot"), QStringLiteral("HelpAbout"), QKeySequence(),
+                           QAction::AboutRole);
+    connect(m_aboutAct, &QAction::triggered, this, &App::showAbout);
+
+    m_preferencesAct = newAction(this, QStringLiteral("Preferences..."), QStringLiteral("HelpPreferences"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Comma), QAction::PreferencesRole);
+    connect(m_preferencesAct, &QAction::triggered, this, &App::showPreferences);
+
+    m_commands = m_goToPageActs;
+    m_commands << m_indexAct << m_helpAct << m_aboutAct << m_preferencesAct;
+}
+
+void App::createMenus() {
+    m_fileMenu = std::make_unique<QMenu>(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    m_fileMenu->addAction(m_printAct);
+    m_fileMenu->addAction(m_quitAct);
+
+    m_goMenu = std::make_unique<QMenu>(QStringLiteral("Go to Page"));
+    m_goMenu->setObjectName(QStringLiteral("GoMenu"));
+    m_goMenu->addActions(m_goToPageActs);
+
+    // On a platform with an application menu, About and Preferences move there.
+    m_helpMenu = std::make_unique<QMenu>(QStringLiteral("Help"));
+    m_helpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    m_helpMenu->addAction(m_indexAct);
+    m_helpMenu->addAction(m_helpAct);
+    m_helpMenu->addAction(m_aboutAct);
+    m_helpMenu->addAction(m_preferencesAct);
+
+    for (QMenu* menu : {m_fileMenu.get(), m_goMenu.get(), m_helpMenu.get()})
+        connect(menu, &QMenu::aboutToShow, this, &App::enableCommands);
+}
+
+void App::addMenuBar(QMainWindow* window) const {
+    auto* bar = new QMenuBar(window);
+    bar->addMenu(m_fileMenu.get());
+    bar->addMenu(m_goMenu.get());
+    bar->addMenu(m_helpMenu.get());
+    window->setMenuBar(bar);
+}
 
 void App::startup() {
     // Every window shows the program's own icon in the desktop's title bars and task switcher.
     if (auto icon = state::resources::programIcon())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
-    // The menu bar exists before any window.
-    MenuBar::instance();
-    connectMenuCommands();
     openBook();
 }
 
@@ -86,83 +189,54 @@ void App::setInitialState() {
     sharedState().loadPageBackSound();
 }
 
-void App::connectMenuCommands() {
-    MenuBar* bar = MenuBar::instance();
-    bar->addHandler(QStringLiteral("HelpPreferences"), [this] { return showPreferences(); });
-    bar->addHandler(QStringLiteral("HelpHelp"), [this] { return showHelp(); });
-    bar->addHandler(QStringLiteral("HelpAbout"), [this] { return showAbout(); });
-    for (int n = 10; n <= 90; n += 10)
-        bar->addHandler(QStringLiteral("Go%1").arg(n), [this, n] { return goToPage(n); });
-    bar->addHandler(QStringLiteral("HelpIndex"), [this] { return showIndex(); });
-    // The page in front serves Print; Quit is the platform's own.
-    bar->addHandler(QStringLiteral("FilePrint"), [] {
-        if (auto* w = qobject_cast<page::PageWindow*>(frontPageWindow()))
-            return w->print();
-        return false;
-    });
-    bar->addHandler(QStringLiteral("FileQuit"), [] {
-        QCoreApplication::quit();
-        return true;
-    });
-    // The menu-enabling step runs whenever a menu is about to show, and before
-    // a shortcut is matched (eventFilter), so that a shortcut never runs a
-    // command that its menu would show disabled.
-    for (const char* m : {"FileMenu", "GoMenu", "HelpMenu"})
-        connect(bar->menu(QLatin1String(m)), &QMenu::aboutToShow, this, &App::enableMenuItems);
-    qApp->installEventFilter(this);
-}
-
 bool App::eventFilter(QObject* watched, QEvent* e) {
     // Qt asks the focus object with ShortcutOverride before it matches a key
     // against the shortcuts.
     if (e->type() == QEvent::ShortcutOverride)
-        enableMenuItems();
+        enableCommands();
     return QObject::eventFilter(watched, e);
 }
 
-void App::enableMenuItems() {
-    // The application's own commands only: Print belongs to the page windows and
-    // Quit to the platform, and this step leaves both as they are.
-    MenuBar* bar = MenuBar::instance();
-    for (const char* name : {"HelpHelp", "HelpAbout", "HelpPreferences", "HelpIndex", "Go10", "Go20", "Go30", "Go40",
-                             "Go50", "Go60", "Go70", "Go80", "Go90"})
-        if (QAction* a = bar->item(QLatin1String(name)))
-            a->setEnabled(true);
+void App::enableCommands() {
+    // The application's own commands only: Print and Quit stay as they are.
+    for (QAction* command : std::as_const(m_commands))
+        command->setEnabled(true);
 }
 
-bool App::showPreferences() {
+void App::print() {
+    // The page in front prints itself; with any other window in front Print does nothing.
+    if (page::PageWindow* w = frontPageWindow())
+        w->print();
+}
+
+void App::showPreferences() {
     showWindow(preferencesWindow());
-    return true;
 }
 
-bool App::showHelp() {
+void App::showHelp() {
     showWindow(helpWindow());
-    return true;
 }
 
-bool App::showAbout() {
+void App::showAbout() {
     showWindow(aboutWindow());
-    return true;
 }
 
-bool App::showIndex() {
+void App::showIndex() {
     showWindow(indexWindow());
-    return true;
 }
 
-bool App::goToPage(int n) {
+void App::goToPage(int n) {
     // A page that waits for its random sound is already turning: the command
     // must not close it under the wait or open a second page.
     if (pageTurnPending())
-        return true;
+        return;
     // A page the program has no data for is refused before the current page
     // closes, or the run would be left without a window.
     if (page::refuseMissingPage(n))
-        return true;
+        return;
     sharedState().closePage(sharedState().currentPage);
     sharedState().currentPage = n;
     sharedState().openPage(n);
-    return true;
 }
 
 void resetRun() {
@@ -172,19 +246,8 @@ void resetRun() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuBar::resetForTests();
     state::resources::resetForTests();
     sharedState().reset();
-}
-
-QWidget* frontPageWindow() {
-    QWidget* active = QApplication::activeWindow();
-    if (auto* w = qobject_cast<page::PageWindow*>(active))
-        return w->isClosed() ? nullptr : w;
-    // With no window active (as on a headless screen) the page on show is in front.
-    if (!active)
-        return liveWindow(sharedState().currentPage);
-    return nullptr;
 }
 
 } // namespace shell

@@ -1,7 +1,6 @@
 #include "shell/pageregistry.h"
 #include "page/pagepuzzle.h"
 #include "page/pagewindow.h"
-#include "shell/menubar.h"
 #include "shell/shellstate.h"
 
 #include <map>
@@ -13,7 +12,16 @@ std::map<int, page::PageWindow*>& windows() {
     static std::map<int, page::PageWindow*> w;
     return w;
 }
+
+std::function<void(QMainWindow*)>& menuBarMaker() {
+    static std::function<void(QMainWindow*)> make;
+    return make;
+}
 } // namespace
+
+void setMenuBarMaker(std::function<void(QMainWindow*)> addMenuBar) {
+    menuBarMaker() = std::move(addMenuBar);
+}
 
 page::PageWindow* liveWindow(int n) {
     auto it = windows().find(n);
@@ -32,7 +40,8 @@ page::PageWindow* pageWindow(int n) {
     QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
     // A page turns by closing itself and asking for the new page by number.
     QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { sharedState().openPage(page); });
-    MenuBar::instance()->attachTo(w);
+    if (menuBarMaker())
+        menuBarMaker()(w);
     w->build();
     return w;
 }

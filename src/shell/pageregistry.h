@@ -1,11 +1,19 @@
 // The live page windows: at most one per page.
 #pragma once
 
+#include <functional>
+
+class QMainWindow;
+
 namespace page {
 class PageWindow;
 }
 
 namespace shell {
+
+// How each page window built from now on gets its menu bar: the application
+// sets it for as long as it lives. Without it a page window has no menu bar.
+void setMenuBarMaker(std::function<void(QMainWindow*)> addMenuBar);
 
 // The live window of page n, or null.
 page::PageWindow* liveWindow(int page);
