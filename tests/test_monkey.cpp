@@ -13,7 +13,11 @@
 // sound plays comes from a stream of its own, so the clock changes nothing else.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"
@@ -22,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>

@@ -2,7 +2,11 @@
 // the picture, Print and the page buttons.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/menubar.h"
 #include "shell/pageregistry.h"

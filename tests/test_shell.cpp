@@ -19,7 +19,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

@@ -22,13 +22,20 @@ namespace platform {
 class SoundClip;
 }
 
-namespace page {
-
+namespace widgets {
 class Canvas;
 class FilledRect;
-class LineItem;
 class Oval;
 class StaticText;
+} // namespace widgets
+
+namespace page {
+
+class LineItem;
+using widgets::Canvas;
+using widgets::FilledRect;
+using widgets::Oval;
+using widgets::StaticText;
 
 class PageWindow : public QMainWindow {
     Q_OBJECT
