@@ -5,6 +5,7 @@
 
 #include "page/captionfont.h"
 #include "page/lineitem.h"
+#include "page/tones.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
 #include "widgets/oval.h"
@@ -616,8 +617,8 @@ private slots:
         QCOMPARE(w->captionLabel()->textSize(), base + 6);
         QCOMPARE(w->canvas()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
         QVERIFY(w->isDotToDotMode());
-        QCOMPARE(w->revealedLineCount(), 0);
-        QCOMPARE(w->linesToFinish(), p.target);
+        QCOMPARE(w->dotRules().revealedLineCount(), 0);
+        QCOMPARE(w->dotRules().linesToFinish(), p.target);
         QCOMPARE(w->dotCount(), kDotCount.count(n) ? kDotCount.at(n) : 36);
         QCOMPARE(w->lineCount(), kLineCount.count(n) ? kLineCount.at(n) : 36);
         for (int a = 0; a < page::kArrayCount; ++a)
@@ -716,14 +717,14 @@ private slots:
         } else {
             // Pages that finish before every pair: stop at the target.
             for (int i : pairs) {
-                if (w->revealedLineCount() == p.target)
+                if (w->dotRules().revealedLineCount() == p.target)
                     break;
                 QVERIFY(!w->isDotToDotFinished());
                 clickPair(w, i);
                 clicked << i;
             }
         }
-        QCOMPARE(w->revealedLineCount(), p.target);
+        QCOMPARE(w->dotRules().revealedLineCount(), p.target);
         QVERIFY(w->isDotToDotFinished());
         QVERIFY(!w->isDotToDotMode());
         QCOMPARE(shownLines(w), clicked);
@@ -854,7 +855,7 @@ private slots:
         for (int d : clicks)
             clickDot(w, d);
         QCOMPARE(shownLines(w), lines);
-        QCOMPARE(w->revealedLineCount(), lines.size());
+        QCOMPARE(w->dotRules().revealedLineCount(), lines.size());
         QVERIFY(!w->isDotToDotFinished());
         QVERIFY(env().messages.isEmpty());
     }
@@ -883,9 +884,9 @@ private slots:
         QCOMPARE(pairs.size(), p.target);
         for (int k = 0; k < pairs.size(); ++k) {
             QVERIFY2(!w->isDotToDotFinished(), qPrintable(QStringLiteral("finished before pair %1").arg(pairs[k])));
-            const int before = w->revealedLineCount();
+            const int before = w->dotRules().revealedLineCount();
             clickPair(w, pairs[k]);
-            QCOMPARE(w->revealedLineCount(), before + 1);
+            QCOMPARE(w->dotRules().revealedLineCount(), before + 1);
         }
         QVERIFY(w->isDotToDotFinished());
         QVERIFY(w->line(skipped)->isHidden());
@@ -918,8 +919,7 @@ private slots:
             env().randoms = {1}; // the first flash colour, red
             clickAt(w, p.dots[d].centre());
             QVERIFY2(w->dot(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
-            QVERIFY(w->clickInPair() == 2 ? w->firstDot() == d : w->secondDot() == d);
-            w->endDotFlash();
+            QVERIFY(w->dotRules().clickInPair() == 2 ? w->dotRules().firstDot() == d : w->dotRules().secondDot() == d);
         }
 
         // The page's own colouring picture: a fill at a white pixel well inside a
@@ -997,7 +997,6 @@ private slots:
         env().randoms = {1};
         clickAt(w, origin + QPoint(size.width() / 2, 0));
         QCOMPARE(o->fillColor(), QColor(255, 0, 0));
-        w->endDotFlash();
     }
 
     // Where two dots overlap, the dot created later lies on top and takes the
@@ -1042,7 +1041,7 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        QTRY_VERIFY(!w->toneTimer()->isActive());
+        QTRY_VERIFY(!w->tones()->timer()->isActive());
         QList<widgets::StaticText*> staying;
         for (const page::RepaintRef& r : w->puzzle().repaintAfterFill) {
             if (r.extra)
@@ -1055,13 +1054,13 @@ private slots:
         QCOMPARE(staying.size(), labels);
         // Every region of the picture can take the paint, so any fill would show.
         clickAt(w, swatchPoint(w, 1)); // red
-        QTRY_VERIFY(!w->toneTimer()->isActive());
+        QTRY_VERIFY(!w->tones()->timer()->isActive());
         w->picture()->fill(Qt::white);
         const QImage before = *w->picture();
         env().notes.clear();
         for (widgets::StaticText* t : staying) {
             clickAt(w, QRect(windowPos(w, t), t->size()).center());
-            QVERIFY2(!w->toneTimer()->isActive() && !shell::sharedState().tonePending, qPrintable(t->text()));
+            QVERIFY2(!w->tones()->timer()->isActive() && !shell::sharedState().tonePending, qPrintable(t->text()));
         }
         QVERIFY(*w->picture() == before);
         QVERIFY(env().notes.isEmpty());

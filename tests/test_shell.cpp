@@ -139,10 +139,10 @@ private slots:
             ++pair;
         clickDot(w, pair);
         clickDot(w, pair + 1);
-        QCOMPARE(w->revealedLineCount(), 1);
+        QCOMPARE(w->dotRules().revealedLineCount(), 1);
         shell::sharedState().openPage(n);
         QCOMPARE(shell::liveWindow(n), w);
-        QCOMPARE(w->revealedLineCount(), 1);
+        QCOMPARE(w->dotRules().revealedLineCount(), 1);
         shell::sharedState().closePage(n);
         QCOMPARE(shell::liveWindowCount(), 0);
         settle();
@@ -189,12 +189,12 @@ private slots:
         page::PageWindow* w = currentPage();
         clickDot(w, 0);
         clickDot(w, 1);
-        QCOMPARE(w->revealedLineCount(), 1);
+        QCOMPARE(w->dotRules().revealedLineCount(), 1);
         QPointer<page::PageWindow> old(w);
         go30->trigger();
         settle();
         QVERIFY(!old);
-        QCOMPARE(currentPage()->revealedLineCount(), 0);
+        QCOMPARE(currentPage()->dotRules().revealedLineCount(), 0);
         QVERIFY(currentPage()->isDotToDotMode());
         QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
     }
