@@ -1,8 +1,8 @@
 #include "page/pagewindow.h"
-#include "page/captionfont.h"
 #include "page/infobox.h"
 #include "page/inputhold.h"
 #include "page/lineitem.h"
+#include "page/pagecontrols.h"
 #include "page/pageprinter.h"
 #include "page/tones.h"
 #include "platform/screenplacement.h"
@@ -31,28 +31,9 @@ namespace {
 constexpr int kDesignWidth = 835;
 constexpr int kColouringWidth = 895;
 constexpr int kHeight = 685;
-constexpr QPoint kDotLinePark{920, 25};
-constexpr int kLabelParkTop = 724;
 
 const QColor kFlashColours[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
                                  QColor(0, 100, 255), QColor(100, 255, 0), QColor(255, 0, 100)};
-
-QPushButton* makePageButton(QWidget* parent, const QString& caption, QRect geometry) {
-    auto* b = new QPushButton(caption, parent);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    b->setGeometry(geometry);
-    return b;
-}
-
-StaticText* makeText(QWidget* parent, int size, QRect geometry, Qt::Alignment align, const QString& text) {
-    auto* t = new StaticText(parent);
-    t->setTextSize(size);
-    t->setGeometry(geometry);
-    t->setAlignment(align | Qt::AlignTop);
-    t->setText(text);
-    return t;
-}
 
 int clampInt(int v, int lo, int hi) {
     return std::max(lo, std::min(hi, v));
@@ -77,18 +58,6 @@ PageWindow::~PageWindow() {
         emit pageClosed();
 }
 
-QWidget* PageWindow::parentFor(Parent p) const {
-    return p == Parent::Canvas ? static_cast<QWidget*>(m_canvas) : m_content;
-}
-
-QPoint PageWindow::local(Parent p, QPoint w) const {
-    return p == Parent::Canvas ? w - m_puzzle.canvas : w;
-}
-
-QPoint PageWindow::local(const QWidget* control, QPoint w) const {
-    return local(control->parentWidget() == m_canvas ? Parent::Canvas : Parent::Window, w);
-}
-
 void PageWindow::build() {
     // 1. The shared menu bar: set by the shell before it builds the window.
     // 2. The window's design values.
@@ -98,25 +67,10 @@ void PageWindow::build() {
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
     setFocusPolicy(Qt::StrongFocus);
     setWidth(kDesignWidth);
-    // 3. The controls, in creation order.
-    m_canvas = new Canvas(m_content);
-    m_canvas->setGeometry(QRect(m_puzzle.canvas, QSize(kCanvasWidth, kCanvasHeight)));
-    connect(m_canvas, &Canvas::pressed, this, [this](int x, int y) { m_pressOnLabel = labelCovers(QPoint(x, y)); });
-    connect(m_canvas, &Canvas::released, this, [this](int x, int y) {
-        if (!std::exchange(m_pressOnLabel, false))
-            onCanvasClicked(x, y);
-    });
-    m_dots.resize(m_puzzle.dots.size());
-    m_lines.resize(m_puzzle.lines.size());
-    for (int a = 0; a < kArrayCount; ++a)
-        m_labels[a].resize(m_puzzle.arrays[a].items.size());
-    m_extras.resize(m_puzzle.extras.size());
-    for (const ElementRef& r : m_puzzle.stack) {
-        if (r.kind == ElementRef::Fixed)
-            createFixedControls();
-        else
-            createElement(r);
-    }
+    // 3. The controls, in creation order, and what they do.
+    m_controls = std::make_unique<PageControls>(m_puzzle, m_content);
+    m_tones = new Tones(m_state, this);
+    connectControls();
     m_flashTimer.setInterval(scaledInterval(250, m_state.intervalScale));
     connect(&m_flashTimer, &QTimer::timeout, this, &PageWindow::endDotFlash);
     m_completionTimer.setInterval(scaledInterval(750, m_state.intervalScale));
@@ -128,140 +82,48 @@ void PageWindow::build() {
     show();
 }
 
-void PageWindow::createElement(const ElementRef& r) {
-    switch (r.kind) {
-    case ElementRef::Dot: {
-        const DotData& d = m_puzzle.dots[r.index];
-        auto* o = new Oval(parentFor(d.parent), 1);
-        o->setGeometry(QRect(local(d.parent, QPoint(d.x, d.y)), QSize(d.w, d.h)));
-        o->setFillColor(Qt::black);
-        o->setVisible(d.shown);
-        connect(o, &Oval::released, this, [this, i = r.index](int, int) { onDotClicked(i); });
-        m_dots[r.index] = o;
-        break;
-    }
-    case ElementRef::Line: {
-        const LineData& l = m_puzzle.lines[r.index];
-        auto* li = new LineItem(parentFor(l.parent), local(l.parent, QPoint(l.x1, l.y1)),
-                                local(l.parent, QPoint(l.x2, l.y2)));
-        li->setVisible(false);
-        m_lines[r.index] = li;
-        break;
-    }
-    case ElementRef::Label: {
-        const LabelData& l = m_puzzle.arrays[r.array].items[r.index];
-        StaticText* t = makeText(parentFor(l.parent), l.createSize,
-                                 QRect(local(l.parent, QPoint(l.x, l.y)), QSize(l.w, l.h)), l.align, l.text);
-        t->setFontName(QStringLiteral("Geneva"));
-        t->setMouseTransparent(true);
-        t->setVisible(l.shown);
-        m_labels[r.array][r.index] = t;
-        break;
-    }
-    case ElementRef::Extra: {
-        const ExtraLabel& e = m_puzzle.extras[r.index];
-        StaticText* t = makeText(parentFor(e.parent), e.size,
-                                 QRect(local(e.parent, QPoint(e.x, e.y)), QSize(e.w, e.h)), e.align, QString());
-        t->setObjectName(e.name);
-        QFont f = t->font();
-        f.setBold(false);
-        if (e.font == QLatin1String("script"))
-            f = captionFont(f, e.text, QSize(e.w, e.h), handwritingFaces());
-        else if (!e.font.isEmpty())
-            f.setFamily(e.font);
-        t->setFont(f);
-        t->setText(e.text);
-        t->setMouseTransparent(true);
-        t->setVisible(true);
-        m_extras[r.index] = t;
-        break;
-    }
-    case ElementRef::Fixed:
-        break;
-    }
+void PageWindow::connectControls() {
+    const PageControls& c = *m_controls;
+    // A press on a label over the picture fills nothing, wherever it is let go.
+    connect(c.canvas(), &Canvas::pressed, this,
+            [this](int x, int y) { m_pressOnLabel = m_controls->labelCovers(QPoint(x, y)); });
+    connect(c.canvas(), &Canvas::released, this, [this](int x, int y) {
+        if (!std::exchange(m_pressOnLabel, false))
+            onCanvasClicked(x, y);
+    });
+    for (int i = 0; i < c.dotCount(); ++i)
+        connect(c.dot(i), &Oval::released, this, [this, i] { onDotClicked(i); });
+    connect(c.backButton(), &QPushButton::clicked, this, &PageWindow::turnBack);
+    connect(c.forwardButton(), &QPushButton::clicked, this, &PageWindow::turnForward);
+    connect(c.randomButton(), &QPushButton::clicked, this, &PageWindow::turnToRandomPage);
+    connect(c.captionLabel(), &StaticText::released, this, &PageWindow::speakCaption);
+    for (int n = 1; n <= 20; ++n)
+        connect(c.swatch(n), &FilledRect::released, this, [this, n] { onSwatchClicked(n); });
+    connect(c.currentColourOval(), &Oval::released, this, [this] { showBox(currentColourBox(m_state)); });
+    connect(c.darkerLabel(), &StaticText::released, this, [this] { showBox(darkerBox(m_state)); });
+    connect(c.lighterLabel(), &StaticText::released, this, [this] { showBox(lighterBox(m_state)); });
 }
 
-void PageWindow::createFixedControls() {
-    m_backButton = makePageButton(m_content, QStringLiteral("<"), {12, 651, 70, 22});
-    connect(m_backButton, &QPushButton::clicked, this, &PageWindow::turnBack);
-    m_forwardButton = makePageButton(m_content, QStringLiteral(">"), {86, 651, 70, 22});
-    connect(m_forwardButton, &QPushButton::clicked, this, &PageWindow::turnForward);
-    m_randomButton = makePageButton(m_content, QStringLiteral("Random"), {160, 651, 70, 22});
-    connect(m_randomButton, &QPushButton::clicked, this, &PageWindow::turnToRandomPage);
-
-    m_pageNumberLabel = makeText(m_content, 18, {13, 617, 240, 31}, Qt::AlignLeft, QStringLiteral("Page X of 100"));
-    m_pageNumberLabel->setMouseTransparent(true);
-    m_captionLabel = makeText(m_content, 18, {208, 617, 605, 26}, Qt::AlignRight, QString());
-    connect(m_captionLabel, &StaticText::released, this, &PageWindow::speakCaption);
-
-    m_swatches.resize(20);
-    auto makeSwatch = [this](int n) {
-        static const int tops[21] = {0,   154, 185, 216, 247, 278, 309, 340, 371, 402, 433,
-                                     464, 495, 526, 557, 588, 1,   32,  63,  94,  124};
-        auto* r = new FilledRect(m_content);
-        r->setGeometry(825, tops[n], 64, 32);
-        r->setFillColor(Qt::white);
-        r->setEnabled(false);
-        r->setVisible(false);
-        connect(r, &FilledRect::released, this, [this, n] { onSwatchClicked(n); });
-        m_swatches[n - 1] = r;
-    };
-    for (int n = 1; n <= 15; ++n)
-        makeSwatch(n);
-
-    m_currentColourOval = new Oval(m_content, 2);
-    m_currentColourOval->setGeometry(833, 626, 49, 49);
-    m_currentColourOval->setFillColor(Qt::white);
-    m_currentColourOval->setEnabled(false);
-    m_currentColourOval->setVisible(false);
-    connect(m_currentColourOval, &Oval::released, this, [this] { showBox(currentColourBox(m_state)); });
-
-    auto makeTool = [this](const QString& text, int left, InfoBox* (*explanation)(const state::SharedState&)) {
-        StaticText* t = makeText(m_content, 10, {left, 625, 12, 12}, Qt::AlignHCenter, text);
-        t->setEnabled(false);
-        t->setVisible(false);
-        connect(t, &StaticText::hoverEntered, t, [t] { t->setBold(true); });
-        connect(t, &StaticText::hoverLeft, t, [t] { t->setBold(false); });
-        connect(t, &StaticText::released, this, [this, explanation] { showBox(explanation(m_state)); });
-        return t;
-    };
-    m_darkerLabel = makeTool(QStringLiteral("D"), 823, &darkerBox);
-    m_lighterLabel = makeTool(QStringLiteral("L"), 879, &lighterBox);
-
-    for (int n = 16; n <= 20; ++n)
-        makeSwatch(n);
-
-    m_tones = new Tones(m_state, this);
-
-    const QRect bars[4] = {{9, 3, 805, 5}, {9, 608, 805, 5}, {7, 3, 5, 610}, {812, 3, 5, 610}};
-    for (const QRect& bar : bars) {
-        auto* r = new FilledRect(m_content);
-        r->setGeometry(bar);
-        r->setFillColor(Qt::black);
-        r->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_frameBars.append(r);
-    }
-}
-
-bool PageWindow::labelCovers(QPoint canvasPoint) const {
-    // Every label lies above the canvas, whether it stands on the canvas or on
-    // the window.
-    const QPoint at = m_canvas->mapTo(m_content, canvasPoint);
-    auto covers = [&](const StaticText* t) {
-        return t && t->isVisible() && QRect(t->mapTo(m_content, QPoint(0, 0)), t->size()).contains(at);
-    };
-    for (const auto& array : m_labels)
-        if (std::any_of(array.begin(), array.end(), covers))
-            return true;
-    return std::any_of(m_extras.begin(), m_extras.end(), covers);
-}
-
-StaticText* PageWindow::extraLabel(const QString& name) const {
-    for (StaticText* t : m_extras)
-        if (t && t->objectName() == name)
-            return t;
-    return nullptr;
-}
+// The controls, read from the page's control set.
+QWidget* PageWindow::content() const { return m_content; }
+Canvas* PageWindow::canvas() const { return m_controls->canvas(); }
+QPushButton* PageWindow::backButton() const { return m_controls->backButton(); }
+QPushButton* PageWindow::forwardButton() const { return m_controls->forwardButton(); }
+QPushButton* PageWindow::randomButton() const { return m_controls->randomButton(); }
+StaticText* PageWindow::pageNumberLabel() const { return m_controls->pageNumberLabel(); }
+StaticText* PageWindow::captionLabel() const { return m_controls->captionLabel(); }
+FilledRect* PageWindow::swatch(int number) const { return m_controls->swatch(number); }
+FilledRect* PageWindow::frameBar(int i) const { return m_controls->frameBar(i); }
+Oval* PageWindow::currentColourOval() const { return m_controls->currentColourOval(); }
+StaticText* PageWindow::darkerLabel() const { return m_controls->darkerLabel(); }
+StaticText* PageWindow::lighterLabel() const { return m_controls->lighterLabel(); }
+Oval* PageWindow::dot(int i) const { return m_controls->dot(i); }
+LineItem* PageWindow::line(int i) const { return m_controls->line(i); }
+StaticText* PageWindow::label(int array, int i) const { return m_controls->label(array, i); }
+StaticText* PageWindow::extraLabel(const QString& name) const { return m_controls->extraLabel(name); }
+int PageWindow::dotCount() const { return m_controls->dotCount(); }
+int PageWindow::lineCount() const { return m_controls->lineCount(); }
+int PageWindow::labelCount(int array) const { return m_controls->labelCount(array); }
 
 void PageWindow::setWidth(int w) {
     m_content->setFixedSize(w, kHeight);
@@ -273,49 +135,19 @@ void PageWindow::setWidth(int w) {
 // ---------------------------------------------------------------- life cycle
 
 void PageWindow::startPuzzle() {
-    applyAppearance();
+    m_controls->applyAppearance(m_state.fontFamily, m_state.fontSize,
+                                QStringLiteral("Page %1 of 100").arg(m_state.currentPage),
+                                m_state.instructionText(m_state.currentPage));
+    setWindowTitle(QStringLiteral("Velk Dottaroo"));
     m_dotToDotMode = true;
     m_colouringMode = false;
     m_colouring.reset();
-    m_canvas->setBackdrop(nullptr);
+    m_controls->canvas()->setBackdrop(nullptr);
     m_picture.reset();
     m_dotRules.reset();
     m_tones->start();
     m_tones->chooseInstrument(m_dotToDotMode, m_colouringMode);
     loadOutlinePicture();
-}
-
-void PageWindow::applyAppearance() {
-    const QString font = m_state.fontFamily;
-    const int base = m_state.fontSize;
-    m_pageNumberLabel->setFontName(font);
-    m_pageNumberLabel->setTextSize(base + 6);
-    m_pageNumberLabel->setText(QStringLiteral("Page %1 of 100").arg(m_state.currentPage));
-    for (QPushButton* b : {m_backButton, m_forwardButton, m_randomButton}) {
-        QFont f = b->font();
-        f.setFamily(font);
-        f.setPixelSize(std::max(1, base));
-        b->setFont(f);
-    }
-    m_captionLabel->setFontName(font);
-    m_captionLabel->setTextSize(base + 6);
-    m_captionLabel->setText(m_state.instructionText(m_state.currentPage));
-    for (StaticText* t : {m_darkerLabel, m_lighterLabel}) {
-        t->setFontName(font);
-        t->setTextSize(base - 2);
-    }
-    for (const Colouring::Swatch& s : Colouring::palette())
-        m_swatches[s.number - 1]->setFillColor(s.color);
-    for (int a = 0; a < kArrayCount; ++a) {
-        if (!m_puzzle.arrays[a].present || !m_puzzle.arrays[a].shownArray())
-            continue;
-        for (StaticText* t : m_labels[a]) {
-            t->setFontName(font);
-            t->setTextSize(base + m_puzzle.arrays[a].openOffset);
-            t->setBold(true);
-        }
-    }
-    setWindowTitle(QStringLiteral("Velk Dottaroo"));
 }
 
 bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage) {
@@ -333,7 +165,7 @@ bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const c
         QPainter painter(picture.get());
         painter.drawImage(0, 0, *source);
     }
-    m_canvas->setBackdrop(picture.get());
+    m_controls->canvas()->setBackdrop(picture.get());
     m_picture = std::move(picture);
     return true;
 }
@@ -344,7 +176,7 @@ QString PageWindow::pictureKey() const {
 
 void PageWindow::loadOutlinePicture() {
     if (makeWorkingPicture(m_state.outlinePicture(pictureKey()), "New Picture Failed. [104-1]"))
-        m_canvas->update();
+        m_controls->canvas()->update();
 }
 
 void PageWindow::finishDotToDot() {
@@ -357,68 +189,29 @@ void PageWindow::becomeColouringPage() {
         m_state.chime->play();
     m_colouringMode = true;
     m_dotToDotMode = false;
-    parkElements();
-    showColouringTools();
+    m_controls->parkElements();
+    setWidth(kColouringWidth);
+    m_controls->showColouringTools(m_colouring.selectedColour());
+    m_controls->captionLabel()->setText(m_state.titleText(m_state.currentPage));
     m_tones->chooseInstrument(m_dotToDotMode, m_colouringMode);
     loadColouringPicture();
 }
 
-void PageWindow::parkElements() {
-    // The dots and lines go off to the side, and so do the labels the page's
-    // data names; the others stay on the colouring page.
-    for (Oval* o : m_dots) {
-        o->setVisible(false);
-        o->move(local(o, kDotLinePark));
-        o->setEnabled(false);
-    }
-    for (LineItem* l : m_lines) {
-        l->setVisible(false);
-        const QPoint at = local(l, kDotLinePark);
-        l->moveTo(at.x(), at.y());
-        l->setEnabled(false);
-    }
-    for (int a = 0; a < kArrayCount; ++a) {
-        const LabelArray& arr = m_puzzle.arrays[a];
-        for (int i = arr.parkLo; i <= arr.parkHi && i < m_labels[a].size(); ++i) {
-            StaticText* t = m_labels[a][i];
-            t->setVisible(false);
-            t->move(local(t, QPoint(arr.parkLeft, kLabelParkTop)));
-            t->setEnabled(false);
-        }
-    }
-}
-
-void PageWindow::showColouringTools() {
-    setWidth(kColouringWidth);
-    for (FilledRect* r : m_swatches)
-        r->setEnabled(true);
-    for (FilledRect* r : m_swatches)
-        r->setVisible(true);
-    m_currentColourOval->setEnabled(true);
-    m_currentColourOval->setVisible(true);
-    m_currentColourOval->setFillColor(m_colouring.selectedColour());
-    for (StaticText* t : {m_darkerLabel, m_lighterLabel}) {
-        t->setEnabled(true);
-        t->setVisible(true);
-    }
-    m_captionLabel->setText(m_state.titleText(m_state.currentPage));
-}
-
 void PageWindow::loadColouringPicture() {
     if (makeWorkingPicture(m_state.colouringPicture(pictureKey()), "New Picture Failed. [104-2]"))
-        m_canvas->repaint();
+        m_controls->canvas()->repaint();
 }
 
 // ---------------------------------------------------------------- the child's input
 
 void PageWindow::onDotClicked(int k) {
-    if (m_closed || k < 0 || k >= m_dots.size())
+    if (m_closed || k < 0 || k >= m_controls->dotCount())
         return;
-    Oval* dot = m_dots[k];
+    Oval* dot = m_controls->dot(k);
     dot->setFillColor(kFlashColours[clampInt(platform::services().randomInt(1, 6), 1, 6) - 1]);
     const DotRules::Click click = m_dotRules.click(k);
     if (click.revealedLine >= 0)
-        m_lines[click.revealedLine]->setVisible(true);
+        m_controls->line(click.revealedLine)->setVisible(true);
     m_tones->dotClicked(click.startedPair, dot->mapTo(m_content, QPoint(0, 0)).y());
     if (click.revealedLine >= 0 && m_state.soundOn)
         m_tones->playSignalNote();
@@ -430,22 +223,22 @@ void PageWindow::onDotClicked(int k) {
 }
 
 void PageWindow::endDotFlash() {
-    for (Oval* o : m_dots)
+    for (Oval* o : m_controls->dots())
         o->setFillColor(Qt::black);
     m_flashTimer.stop();
 }
 
 void PageWindow::speakCaption() {
     if (m_state.soundOn && platform::services().speech)
-        platform::services().speech->speak(m_captionLabel->text(), false);
+        platform::services().speech->speak(m_controls->captionLabel()->text(), false);
 }
 
 void PageWindow::onSwatchClicked(int n) {
     const Colouring::Swatch* swatch = Colouring::swatch(n);
     if (!swatch)
         return;
-    m_colouring.select(m_swatches[n - 1]->fillColor());
-    m_currentColourOval->setFillColor(m_colouring.selectedColour());
+    m_colouring.select(m_controls->swatch(n)->fillColor());
+    m_controls->currentColourOval()->setFillColor(m_colouring.selectedColour());
     m_tones->swatchChosen(swatch->tone);
 }
 
@@ -456,11 +249,12 @@ void PageWindow::onKey(const QString& key) {
     const bool lighter = key == QLatin1String("l") || key == QLatin1String("L");
     if (!darker && !lighter)
         return;
-    const QColor current = m_currentColourOval->fillColor();
+    Oval* oval = m_controls->currentColourOval();
+    const QColor current = oval->fillColor();
     if (m_state.soundOn)
         m_tones->playNextTone();
     const QColor next = darker ? Colouring::darker(current) : Colouring::lighter(current);
-    m_currentColourOval->setFillColor(next);
+    oval->setFillColor(next);
     m_colouring.select(next);
 }
 
@@ -476,18 +270,8 @@ void PageWindow::onCanvasClicked(int x, int y) {
     m_tones->canvasClicked(y);
     if (!m_colouring.fillAt(*m_picture, x, y))
         return;
-    m_canvas->repaint();
-    // Labels laid over the picture stay on top of the new colours.
-    for (const RepaintRef& r : m_puzzle.repaintAfterFill) {
-        if (r.extra) {
-            if (StaticText* t = extraLabel(r.name))
-                t->repaint();
-        } else {
-            for (int i = r.lo; i <= r.hi; ++i)
-                if (StaticText* t = label(r.array, i))
-                    t->repaint();
-        }
-    }
+    m_controls->canvas()->repaint();
+    m_controls->repaintLabelsOverPicture();
 }
 
 // ---------------------------------------------------------------- page turning

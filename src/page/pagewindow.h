@@ -3,9 +3,10 @@
 // in the shared state it is given. It neither opens nor closes other pages: to
 // turn, it closes itself and asks for the new page (openPageRequested).
 //
-// The window builds its controls and connects them; the rules of the
-// dot-to-dot (DotRules), the tones (Tones), colouring (Colouring) and printing
-// (PagePrinter) each live in a class of their own.
+// The window builds its controls from the page data (PageControls) and
+// connects them; the rules of the dot-to-dot (DotRules), the tones (Tones),
+// colouring (Colouring) and printing (PagePrinter) each live in a class of
+// their own.
 #pragma once
 
 #include "page/colouring.h"
@@ -34,6 +35,7 @@ namespace page {
 
 class InputHold;
 class LineItem;
+class PageControls;
 class Tones;
 using widgets::Canvas;
 using widgets::FilledRect;
@@ -67,32 +69,32 @@ public:
     const PagePuzzle& puzzle() const { return m_puzzle; }
 
     // The controls.
-    QWidget* content() const { return m_content; }
-    Canvas* canvas() const { return m_canvas; }
-    QPushButton* backButton() const { return m_backButton; }
-    QPushButton* forwardButton() const { return m_forwardButton; }
-    QPushButton* randomButton() const { return m_randomButton; }
-    StaticText* pageNumberLabel() const { return m_pageNumberLabel; }
-    StaticText* captionLabel() const { return m_captionLabel; }
+    QWidget* content() const;
+    Canvas* canvas() const;
+    QPushButton* backButton() const;
+    QPushButton* forwardButton() const;
+    QPushButton* randomButton() const;
+    StaticText* pageNumberLabel() const;
+    StaticText* captionLabel() const;
     // Palette swatch by its number, 1 .. 20.
-    FilledRect* swatch(int number) const { return m_swatches.value(number - 1); }
+    FilledRect* swatch(int number) const;
     // The black frame around the canvas: top, bottom, left and right, 0 .. 3.
-    FilledRect* frameBar(int i) const { return m_frameBars.value(i); }
-    Oval* currentColourOval() const { return m_currentColourOval; }
-    StaticText* darkerLabel() const { return m_darkerLabel; }
-    StaticText* lighterLabel() const { return m_lighterLabel; }
+    FilledRect* frameBar(int i) const;
+    Oval* currentColourOval() const;
+    StaticText* darkerLabel() const;
+    StaticText* lighterLabel() const;
     const QTimer* flashTimer() const { return &m_flashTimer; }
     const QTimer* completionTimer() const { return &m_completionTimer; }
 
     // The puzzle's elements: null for an index the page lacks.
-    Oval* dot(int i) const { return m_dots.value(i); }
-    LineItem* line(int i) const { return m_lines.value(i); }
-    StaticText* label(int array, int i) const { return m_labels[array].value(i); }
+    Oval* dot(int i) const;
+    LineItem* line(int i) const;
+    StaticText* label(int array, int i) const;
     StaticText* letterLabel(int i) const { return label(kLetterLabels, i); }
     StaticText* extraLabel(const QString& name) const;
-    int dotCount() const { return m_dots.size(); }
-    int lineCount() const { return m_lines.size(); }
-    int labelCount(int array) const { return m_labels[array].size(); }
+    int dotCount() const;
+    int lineCount() const;
+    int labelCount(int array) const;
 
     bool waitingForRandomSound() const { return m_inputHold != nullptr; }
 
@@ -125,28 +127,15 @@ private slots:
     void finishDotToDot();
 
 private:
+    void connectControls();
     void startPuzzle();
-    void applyAppearance();
     void loadOutlinePicture();
     void becomeColouringPage();
-    void parkElements();
-    void showColouringTools();
     void loadColouringPicture();
-    void createElement(const ElementRef& r);
-    void createFixedControls();
-    QWidget* parentFor(Parent p) const;
-    // A window point in the coordinates of an element's parent (canvas or window).
-    QPoint local(Parent p, QPoint windowPoint) const;
-    QPoint local(const QWidget* control, QPoint windowPoint) const;
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;
-    // Whether a label over the picture covers this canvas point. A click on a
-    // label does nothing, so a press there fills no region and plays no tone.
-    // The label itself lets clicks through, so that a dot beneath it keeps
-    // every pixel it paints.
-    bool labelCovers(QPoint canvasPoint) const;
     bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
@@ -156,25 +145,13 @@ private:
     Colouring m_colouring;
     Tones* m_tones = nullptr;
     QWidget* m_content = nullptr;
-    Canvas* m_canvas = nullptr;
-    QVector<Oval*> m_dots;
-    QVector<LineItem*> m_lines;
-    QVector<StaticText*> m_labels[kArrayCount];
-    QVector<StaticText*> m_extras;
-    QPushButton* m_backButton = nullptr;
-    QPushButton* m_forwardButton = nullptr;
-    QPushButton* m_randomButton = nullptr;
-    StaticText* m_pageNumberLabel = nullptr;
-    StaticText* m_captionLabel = nullptr;
-    QVector<FilledRect*> m_swatches;
-    QVector<FilledRect*> m_frameBars;
-    Oval* m_currentColourOval = nullptr;
-    StaticText* m_darkerLabel = nullptr;
-    StaticText* m_lighterLabel = nullptr;
+    std::unique_ptr<PageControls> m_controls;
     QTimer m_flashTimer, m_completionTimer;
     InputHold* m_inputHold = nullptr;
     std::unique_ptr<QImage> m_picture;
     bool m_closed = false;
+    // The press on the canvas began on a label over the picture: a click
+    // there does nothing, so its release fills no region and plays no tone.
     bool m_pressOnLabel = false;
     bool m_dotToDotMode = false;
     bool m_colouringMode = false;
