@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -737,7 +738,13 @@ private slots:
     }
 
     void pageTurningRing() {
+        QSignalSpy turn(w(), &PageWindow::openPageRequested);
+        QSignalSpy closed(w(), &PageWindow::pageClosed);
         QTest::mouseClick(w()->backButton(), Qt::LeftButton);
+        // The page closes itself, once, and asks for the page before it.
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(turn.size(), 1);
+        QCOMPARE(turn.first().first().toInt(), 100);
         settle();
         QCOMPARE(shell::sharedState().currentPage, 100);
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -765,9 +772,11 @@ private slots:
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();
+        QSignalSpy turn(old, &PageWindow::openPageRequested);
         QTest::mouseClick(old->randomButton(), Qt::LeftButton);
         QCOMPARE(shell::sharedState().currentPage, 57);
         QVERIFY(old->waitingForRandomSound());
+        QVERIFY(turn.isEmpty());
         // While it waits, a second press, a key or a menu command changes nothing.
         QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
         shell::MenuBar::instance()->item(QStringLiteral("Go30"))->trigger();
@@ -777,6 +786,8 @@ private slots:
         QVERIFY(!shell::liveWindow(30));
         QCOMPARE(shell::sharedState().currentPage, 57);
         QTRY_VERIFY_WITH_TIMEOUT(shell::liveWindow(57) != nullptr, 4000);
+        QCOMPARE(turn.size(), 1);
+        QCOMPARE(turn.first().first().toInt(), 57);
         settle();
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(env().sounds, (QStringList{"randomWav.wav", "pageForwardWav.wav"}));
