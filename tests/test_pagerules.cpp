@@ -1,14 +1,19 @@
 // The rules of a page without its window: which dot clicks reveal which line,
-// when the figure is complete, and the colouring's palette, darker and lighter
-// steps and fills.
+// when the figure is complete, which tone each click sounds, and the
+// colouring's palette, darker and lighter steps and fills.
+#include "testsupport.h"
+
 #include "page/colouring.h"
 #include "page/dotrules.h"
 #include "page/pagepuzzle.h"
+#include "page/tones.h"
+#include "state/sharedstate.h"
 
 #include <QTest>
 
 using page::Colouring;
 using page::DotRules;
+using testsupport::env;
 
 namespace {
 
@@ -124,6 +129,82 @@ private slots:
         }
         QCOMPARE(found, p->target);
         QVERIFY(rules.isComplete());
+    }
+
+    // Each row: the settings, the tone before, the dot clicks (the first of a
+    // pair or not, and the dot's top) and the tone after each click.
+    void dotTones_data() {
+        QTest::addColumn<bool>("perColour");
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("tops"); // a pair's first dot, its second, and so on
+        QTest::addColumn<QList<int>>("randoms");
+        QTest::addColumn<QList<int>>("tones");
+        // The first click of a pair compares with the pair before's second dot, and
+        // the second with the first: higher on the page is a higher note.
+        QTest::newRow("up and down the page")
+            << true << false << 60 << QList<int>{300, 200, 200, 250} << QList<int>{} << QList<int>{59, 60, 60, 59};
+        QTest::newRow("no higher than 90")
+            << true << false << 90 << QList<int>{100, 50, 20} << QList<int>{} << QList<int>{89, 90, 90};
+        QTest::newRow("no lower than 50")
+            << true << false << 50 << QList<int>{100, 200} << QList<int>{} << QList<int>{50, 50};
+        QTest::newRow("in steps, from 90 back to 50")
+            << false << false << 89 << QList<int>{1, 2, 3} << QList<int>{} << QList<int>{90, 50, 51};
+        QTest::newRow("in steps, from a note off the range")
+            << false << false << 0 << QList<int>{1, 2} << QList<int>{} << QList<int>{50, 51};
+        // A random note is drawn again until it is at most 70.
+        QTest::newRow("random, at most 70")
+            << false << true << 60 << QList<int>{1, 2} << QList<int>{85, 71, 70, 52} << QList<int>{70, 52};
+    }
+    void dotTones() {
+        QFETCH(bool, perColour);
+        QFETCH(bool, random);
+        QFETCH(int, start);
+        QFETCH(QList<int>, tops);
+        QFETCH(QList<int>, randoms);
+        QFETCH(QList<int>, tones);
+        testsupport::installFakes();
+        env().clear();
+        env().randoms.assign(randoms.begin(), randoms.end());
+        state::SharedState settings;
+        settings.soundOn = true;
+        settings.tonePerColour = perColour;
+        settings.useRandomTone = random;
+        settings.intervalScale = 0;
+        settings.tone = start;
+        page::Tones player(settings, nullptr);
+        QList<int> got;
+        for (int i = 0; i < tops.size(); ++i) {
+            player.dotClicked(i % 2 == 0, tops[i]);
+            got << settings.tone;
+            QVERIFY(settings.tonePending);
+            QVERIFY(player.timer()->isActive());
+        }
+        QCOMPARE(got, tones);
+        // The queued tone sounds at the next tick, on the tone player, at full
+        // velocity; the tick after ends every note of the range and the timer.
+        env().notes.clear();
+        player.advance();
+        QCOMPARE(env().notes.size(), 1);
+        QCOMPARE(env().notes.first().note, tones.last());
+        QCOMPARE(env().notes.first().velocity, 127);
+        player.advance();
+        QCOMPARE(env().notes.size(), 1 + 41);
+        QVERIFY(!player.timer()->isActive());
+    }
+
+    void noToneWithTheSoundOff() {
+        testsupport::installFakes();
+        env().clear();
+        state::SharedState settings;
+        settings.tonePerColour = true;
+        settings.tone = 60;
+        page::Tones player(settings, nullptr);
+        player.dotClicked(true, 100);
+        player.canvasClicked(500);
+        QCOMPARE(settings.tone, 60);
+        QVERIFY(!settings.tonePending);
+        QVERIFY(!player.timer()->isActive());
     }
 
     void darkerAndLighter_data() {

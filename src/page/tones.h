@@ -30,7 +30,7 @@ public:
     void swatchChosen(int tone);
     // The next tone in the settings' order.
     void playNextTone();
-    // The chord that says a line was revealed.
+    // The note that says a line was revealed, on its own player.
     void playSignalNote();
     // The page closes: no tone sounds again, and none keeps sounding.
     void stop();
