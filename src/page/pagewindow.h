@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
-#include <QVector>
 #include <memory>
 #include <optional>
 
