@@ -11,7 +11,11 @@
 //   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/pagewindow.h"
 #include "testsupport.h"
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"

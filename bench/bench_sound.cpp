@@ -14,7 +14,12 @@
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench_sound --benchmark_filter=none
 //
 //   bench_sound --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "page/tones.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/pagewindow.h"
 #include "testsupport.h"
 #include "platform/fluidplayer.h"
@@ -53,13 +58,13 @@ QPoint firstDot(page::PageWindow* w) {
 bool clickFirstDotAndTick(page::PageWindow* w, const platform::FluidEngine& engine) {
     const int before = engine.activeVoices();
     clickAt(w, firstDot(w));
-    w->advanceTone();
+    w->tones()->advance();
     return engine.activeVoices() > before;
 }
 
 // The silencing tick, and the release tails let die away.
 void endTone(page::PageWindow* w, platform::FluidEngine& engine) {
-    w->advanceTone();
+    w->tones()->advance();
     std::vector<float> buffer(2 * 44100);
     engine.render(buffer.data(), 44100);
 }
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
     QElapsedTimer tone;
     tone.start();
     clickAt(w, firstDot(w));
-    w->advanceTone();
+    w->tones()->advance();
     const double toneMs = tone.nsecsElapsed() / 1e6;
     gEngine = platform::FluidEngine::shared();
     if (!gEngine->hasSoundFont()) {

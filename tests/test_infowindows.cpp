@@ -3,7 +3,11 @@
 // do, and the one-live-window rule.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
 #include "shell/indexwindow.h"
@@ -200,7 +204,7 @@ private slots:
             QVERIFY(c->isEnabled());
             QCOMPARE(c->font().family(), QStringLiteral("Geneva"));
         }
-        QCOMPARE(w->findChildren<page::StaticText*>().size(), 8); // the link and seven topics
+        QCOMPARE(w->findChildren<widgets::StaticText*>().size(), 8); // the link and seven topics
 
         QTextEdit* text = w->textView();
         QCOMPARE(text->font().pixelSize(), base + 2);
@@ -212,7 +216,7 @@ private slots:
         QCOMPARE(text->palette().color(QPalette::Base), QColor(255, 255, 255));
         QVERIFY(!text->font().bold() && !text->font().italic() && !text->font().underline());
 
-        page::StaticText* link = w->homePageLink();
+        widgets::StaticText* link = w->homePageLink();
         QCOMPARE(link->text(), QStringLiteral(VELK_HOME_PAGE));
         QCOMPARE(link->font().pixelSize(), base + 2);
         QVERIFY(link->font().underline() && !link->font().bold() && !link->font().italic());
@@ -223,7 +227,7 @@ private slots:
                                       "What's new in this version?", "Frequently Asked Questions",
                                       "Support",                    "Use and Distribution",
                                       "Other Titles"};
-        QList<page::StaticText*> topics;
+        QList<widgets::StaticText*> topics;
         for (int i = 0; i < 7; ++i)
             topics << w->topicLabel(i);
         for (int i = 0; i < topics.size(); ++i) {
@@ -266,7 +270,7 @@ private slots:
         w->show();
         QCOMPARE(w->textView()->toPlainText(),
                  QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
-        page::StaticText* topic = control<page::StaticText>(w, qPrintable(label));
+        widgets::StaticText* topic = control<widgets::StaticText>(w, qPrintable(label));
         QVERIFY(topic);
         click(topic, Qt::MouseButton(button));
         QCOMPARE(w->textView()->toPlainText(), expected);
@@ -382,7 +386,7 @@ private slots:
         shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
         QVERIFY(w->textView()->toPlainText().isEmpty());
-        for (page::StaticText* t : {w->topicLabel(0), w->topicLabel(3), w->topicLabel(6)}) {
+        for (widgets::StaticText* t : {w->topicLabel(0), w->topicLabel(3), w->topicLabel(6)}) {
             click(t);
             QVERIFY(w->textView()->toPlainText().isEmpty());
         }
@@ -418,7 +422,7 @@ private slots:
         QCOMPARE(w->titleLabel()->text(), QStringLiteral("Velk Dottaroo v1.5"));
         QCOMPARE(w->titleLabel()->font().pixelSize(), 16);
         QVERIFY(w->titleLabel()->font().bold());
-        for (page::StaticText* t : {w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
+        for (widgets::StaticText* t : {w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(t->font().pixelSize(), 12);
             QVERIFY(!t->font().bold() && !t->font().italic() && !t->font().underline());
             QVERIFY(!t->text().isEmpty());
@@ -427,7 +431,7 @@ private slots:
         QVERIFY(w->developedByLabel()->text() != QStringLiteral("Developed by"));
         QVERIFY(w->illustratedByLabel()->text() != QStringLiteral("Illustrated by"));
         QVERIFY(w->copyrightLabel()->text() != QStringLiteral("Copyright"));
-        for (page::StaticText* t :
+        for (widgets::StaticText* t :
              {w->titleLabel(), w->developedByLabel(), w->illustratedByLabel(), w->copyrightLabel()}) {
             QCOMPARE(textColour(t), QColor(0, 0, 0));
             QCOMPARE(t->font().family(), QStringLiteral("Geneva"));

@@ -13,7 +13,11 @@
 // sound plays comes from a stream of its own, so the clock changes nothing else.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -413,12 +418,12 @@ class TestMonkey : public QObject {
         int revealable = 0;
         for (int i = 0; i + 1 < pz.usedDots && i < pz.lines.size(); ++i)
             revealable += pz.lineAccepted(i);
-        const int target = w->linesToFinish();
-        if (w->revealedLineCount() < 0 || (!w->isDotToDotFinished() && w->revealedLineCount() >= target) ||
+        const int target = w->dotRules().linesToFinish();
+        if (w->dotRules().revealedLineCount() < 0 || (!w->isDotToDotFinished() && w->dotRules().revealedLineCount() >= target) ||
             (w->isDotToDotFinished() &&
-             (w->revealedLineCount() < target || w->revealedLineCount() > std::max(target, revealable))))
+             (w->dotRules().revealedLineCount() < target || w->dotRules().revealedLineCount() > std::max(target, revealable))))
             return QStringLiteral("revealed line count %1 against its target %2 (finished %3, %4 revealable lines)")
-                .arg(w->revealedLineCount())
+                .arg(w->dotRules().revealedLineCount())
                 .arg(target)
                 .arg(w->isDotToDotFinished())
                 .arg(revealable);
@@ -438,8 +443,8 @@ class TestMonkey : public QObject {
             int shown = 0;
             for (int i = 0; i < w->lineCount(); ++i)
                 shown += !w->line(i)->isHidden();
-            if (shown != w->revealedLineCount())
-                return QStringLiteral("%1 lines shown, revealed line count %2").arg(shown).arg(w->revealedLineCount());
+            if (shown != w->dotRules().revealedLineCount())
+                return QStringLiteral("%1 lines shown, revealed line count %2").arg(shown).arg(w->dotRules().revealedLineCount());
         }
         if (!env().messages.isEmpty())
             return QStringLiteral("the program said: %1").arg(env().messages.join(QStringLiteral(" | ")));

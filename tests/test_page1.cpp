@@ -2,7 +2,12 @@
 // the picture, Print and the page buttons.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "page/tones.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
@@ -12,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,7 +51,7 @@ private:
         return p;
     }
     QRgb swatchColour(int n) {
-        for (const auto& s : PageWindow::swatchTable())
+        for (const auto& s : page::Colouring::palette())
             if (s.number == n)
                 return s.color.rgb() & 0xffffff;
         return 0;
@@ -177,7 +183,7 @@ private slots:
         QFETCH(int, count);
         clickDots(clicks);
         QCOMPARE(shownLines(), lines);
-        QCOMPARE(w()->revealedLineCount(), count);
+        QCOMPARE(w()->dotRules().revealedLineCount(), count);
     }
 
     // Every control that takes a click takes it from any mouse button.
@@ -234,14 +240,14 @@ private slots:
     void clicksOnLabelsLinesAndBarsDoNothing() {
         PageWindow* p = w();
         clickDots({12, 13});
-        const int before = p->clickInPair();
+        const int before = p->dotRules().clickInPair();
         // A label, a revealed line away from its dots, a frame bar, the page number.
         clickAt(p, QPoint(151 + 5, 412 + 10));
         clickAt(p, QPoint((489 + 517) / 2, (245 + 271) / 2));
         clickAt(p, QPoint(400, 5));
         clickAt(p, QPoint(30, 630));
-        QCOMPARE(p->clickInPair(), before);
-        QCOMPARE(p->revealedLineCount(), 1);
+        QCOMPARE(p->dotRules().clickInPair(), before);
+        QCOMPARE(p->dotRules().revealedLineCount(), 1);
         QVERIFY(!p->isColouringMode());
     }
 
@@ -267,13 +273,13 @@ private slots:
         PageWindow* p = w();
         QVERIFY(p);
         QCOMPARE(p->flashTimer()->interval(), 250);
-        QCOMPARE(p->toneTimer()->interval(), 150);
+        QCOMPARE(p->tones()->timer()->interval(), 150);
         QCOMPARE(p->completionTimer()->interval(), 750);
     }
 
     void tonesFollowTheHeight() {
         PageWindow* p = w();
-        QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000); // the launch tone
+        QTRY_VERIFY_WITH_TIMEOUT(!p->tones()->timer()->isActive(), 1000); // the launch tone
         env().notes.clear();
         // First click of a visit compares with height 0: lower, so 50 stays 50.
         clickDot(p, 15); // Top 161
@@ -289,7 +295,7 @@ private slots:
         clickDot(p, 16); // Top 177: higher than 200's reference? reference is dot 16 vs 14
         QCOMPARE(shell::sharedState().tone, 51);
         // The tone timer plays the note, then silences 50..90 and stops.
-        QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->tones()->timer()->isActive(), 1000);
         QVector<NoteEvent> tones;
         for (const NoteEvent& e : env().notes)
             if (e.player != signal.player)
@@ -307,7 +313,7 @@ private slots:
 
     void turningThePageSilencesItsPlayers() {
         PageWindow* p = w();
-        QTRY_VERIFY_WITH_TIMEOUT(!p->toneTimer()->isActive(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->tones()->timer()->isActive(), 1000);
         env().notes.clear();
         clickDots({15, 14}); // line 14: the signal note sounds at once
         clickDot(p, 16);     // and a click tone waits for the tone timer
@@ -332,7 +338,7 @@ private slots:
         shell::sharedState().tone = 60;
         env().notes.clear();
         clickDots({15, 14});
-        QCOMPARE(p->revealedLineCount(), 1);
+        QCOMPARE(p->dotRules().revealedLineCount(), 1);
         QCOMPARE(shell::sharedState().tone, 60);
         letWaitsEnd();
         for (const NoteEvent& e : env().notes)
@@ -353,7 +359,7 @@ private slots:
     void completionTurnsIntoColouringPage() {
         PageWindow* p = w();
         playWholePuzzle(p);
-        QCOMPARE(p->revealedLineCount(), 25);
+        QCOMPARE(p->dotRules().revealedLineCount(), 25);
         QVERIFY(p->isDotToDotFinished());
         QVERIFY(!p->isDotToDotMode());
         QVERIFY(!p->isColouringMode());
@@ -445,7 +451,7 @@ private slots:
         QCOMPARE(shell::liveWindowCount(), 1);
         QVERIFY(w()->isDotToDotMode());
         QVERIFY(!w()->isColouringMode());
-        QCOMPARE(w()->revealedLineCount(), 0);
+        QCOMPARE(w()->dotRules().revealedLineCount(), 0);
         QCOMPARE(w()->content()->width(), 835);
     }
 
@@ -465,7 +471,6 @@ private slots:
         if (atCompletion) {
             p = w();
             playWholePuzzle(p);
-            p->completionTimer()->stop();
         }
         auto saved = platform::services().messageBox;
         bool shownPictureLive = false;
@@ -483,7 +488,8 @@ private slots:
         int code = -1;
         try {
             if (atCompletion) {
-                p->finishDotToDot();
+                // The completion timer's own work, run at once.
+                QMetaObject::invokeMethod(p, "finishDotToDot");
             } else {
                 shell::sharedState().currentPage = 2;
                 shell::sharedState().openPage(2);
@@ -534,7 +540,6 @@ private slots:
         QTest::keyClick(p, 'l');
         QCOMPARE(p->currentColourOval()->fillColor(), QColor(Qt::white));
         QCOMPARE(p->selectedColour(), QColor(Qt::white));
-        QVERIFY(p->handleKey(QStringLiteral("d")));
     }
 
     void swatchesFillsAndTheirTones() {
@@ -590,16 +595,16 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         shell::sharedState().tone = 60;
-        p->onCanvasClicked(10, 300);
+        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 300));
         QCOMPARE(shell::sharedState().tone, 59);
-        p->onCanvasClicked(10, 200);
+        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 200));
         QCOMPARE(shell::sharedState().tone, 60);
-        p->onCanvasClicked(10, 200);
+        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 200));
         QCOMPARE(shell::sharedState().tone, 60);
         shell::sharedState().soundOn = false;
-        p->onCanvasClicked(10, 500);
+        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 500));
         QCOMPARE(shell::sharedState().tone, 60);
-        QCOMPARE(p->lastCanvasY(), 200);
+        QCOMPARE(p->tones()->lastCanvasY(), 200);
     }
 
     void printInEachState() {
@@ -732,7 +737,13 @@ private slots:
     }
 
     void pageTurningRing() {
+        QSignalSpy turn(w(), &PageWindow::openPageRequested);
+        QSignalSpy closed(w(), &PageWindow::pageClosed);
         QTest::mouseClick(w()->backButton(), Qt::LeftButton);
+        // The page closes itself, once, and asks for the page before it.
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(turn.size(), 1);
+        QCOMPARE(turn.first().first().toInt(), 100);
         settle();
         QCOMPARE(shell::sharedState().currentPage, 100);
         QCOMPARE(shell::liveWindowCount(), 1);
@@ -760,9 +771,11 @@ private slots:
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();
+        QSignalSpy turn(old, &PageWindow::openPageRequested);
         QTest::mouseClick(old->randomButton(), Qt::LeftButton);
         QCOMPARE(shell::sharedState().currentPage, 57);
         QVERIFY(old->waitingForRandomSound());
+        QVERIFY(turn.isEmpty());
         // While it waits, a second press, a key or a menu command changes nothing.
         QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
         menuAction(QStringLiteral("Go30"))->trigger();
@@ -772,6 +785,8 @@ private slots:
         QVERIFY(!shell::liveWindow(30));
         QCOMPARE(shell::sharedState().currentPage, 57);
         QTRY_VERIFY_WITH_TIMEOUT(shell::liveWindow(57) != nullptr, 4000);
+        QCOMPARE(turn.size(), 1);
+        QCOMPARE(turn.first().first().toInt(), 57);
         settle();
         QCOMPARE(shell::liveWindowCount(), 1);
         QCOMPARE(env().sounds, (QStringList{"randomWav.wav", "pageForwardWav.wav"}));
@@ -931,7 +946,7 @@ private slots:
         for (int i = 0; i < 25; ++i) {
             clickDot(p, i);
             clickDot(p, i + 1);
-            QCOMPARE(p->revealedLineCount(), i + 1);
+            QCOMPARE(p->dotRules().revealedLineCount(), i + 1);
             QVERIFY(!p->line(i)->isHidden());
         }
         QCOMPARE(p->content()->width(), 835);
@@ -961,7 +976,7 @@ private slots:
         settle();
         QCOMPARE(shell::sharedState().currentPage, 1);
         QVERIFY(w()->isDotToDotMode());
-        QCOMPARE(w()->revealedLineCount(), 0);
+        QCOMPARE(w()->dotRules().revealedLineCount(), 0);
         QVERIFY(!w()->dot(0)->isHidden());
     }
 };

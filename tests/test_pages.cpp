@@ -3,7 +3,13 @@
 // on the dots, and the few pages whose rules or layout differ from the rest.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/captionfont.h"
+#include "page/lineitem.h"
+#include "page/tones.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/pagepuzzle.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
@@ -291,7 +297,7 @@ struct Problems {
 
 // A caption keeps its design size in the design's own face; a face that stands
 // in for it may have made it smaller so that it fits its box, never larger.
-bool captionSizeOk(const page::StaticText* t, int designSize) {
+bool captionSizeOk(const widgets::StaticText* t, int designSize) {
     if (t->textSize() == designSize)
         return true;
     return !QFontDatabase::hasFamily(page::handwritingFaces().first()) && t->textSize() < designSize &&
@@ -611,8 +617,8 @@ private slots:
         QCOMPARE(w->captionLabel()->textSize(), base + 6);
         QCOMPARE(w->canvas()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
         QVERIFY(w->isDotToDotMode());
-        QCOMPARE(w->revealedLineCount(), 0);
-        QCOMPARE(w->linesToFinish(), p.target);
+        QCOMPARE(w->dotRules().revealedLineCount(), 0);
+        QCOMPARE(w->dotRules().linesToFinish(), p.target);
         QCOMPARE(w->dotCount(), kDotCount.count(n) ? kDotCount.at(n) : 36);
         QCOMPARE(w->lineCount(), kLineCount.count(n) ? kLineCount.at(n) : 36);
         for (int a = 0; a < page::kArrayCount; ++a)
@@ -625,7 +631,7 @@ private slots:
         };
         for (int i = 0; i < w->dotCount(); ++i) {
             const page::DotData& d = p.dots[i];
-            page::Oval* o = w->dot(i);
+            widgets::Oval* o = w->dot(i);
             pr.expect(windowPos(w, o) == QPoint(d.x, d.y) && o->size() == QSize(d.w, d.h),
                       QStringLiteral("dot %1 at %2").arg(i).arg(pt(windowPos(w, o))));
             pr.expect(o->isHidden() == !d.shown, QStringLiteral("dot %1 visibility").arg(i));
@@ -650,7 +656,7 @@ private slots:
             const page::LabelArray& arr = p.arrays[a];
             for (int i = 0; i < w->labelCount(a); ++i) {
                 const page::LabelData& l = arr.items[i];
-                page::StaticText* t = w->label(a, i);
+                widgets::StaticText* t = w->label(a, i);
                 pr.expect(t->text() == l.text, QStringLiteral("%1 reads '%2'").arg(where(a, i), t->text()));
                 pr.expect(windowPos(w, t) == QPoint(l.x, l.y) && t->size() == QSize(l.w, l.h),
                           QStringLiteral("%1 at %2").arg(where(a, i), pt(windowPos(w, t))));
@@ -670,7 +676,7 @@ private slots:
             }
         }
         for (const page::ExtraLabel& e : p.extras) {
-            page::StaticText* t = w->extraLabel(e.name);
+            widgets::StaticText* t = w->extraLabel(e.name);
             pr.expect(t != nullptr, e.name + QStringLiteral(" is missing"));
             if (!t)
                 continue;
@@ -711,14 +717,14 @@ private slots:
         } else {
             // Pages that finish before every pair: stop at the target.
             for (int i : pairs) {
-                if (w->revealedLineCount() == p.target)
+                if (w->dotRules().revealedLineCount() == p.target)
                     break;
                 QVERIFY(!w->isDotToDotFinished());
                 clickPair(w, i);
                 clicked << i;
             }
         }
-        QCOMPARE(w->revealedLineCount(), p.target);
+        QCOMPARE(w->dotRules().revealedLineCount(), p.target);
         QVERIFY(w->isDotToDotFinished());
         QVERIFY(!w->isDotToDotMode());
         QCOMPARE(shownLines(w), clicked);
@@ -732,7 +738,7 @@ private slots:
 
         Problems pr;
         for (int i = 0; i < w->dotCount(); ++i) {
-            page::Oval* o = w->dot(i);
+            widgets::Oval* o = w->dot(i);
             pr.expect(o->isHidden() && !o->isEnabled() && windowPos(w, o) == kDotLinePark,
                       QStringLiteral("dot %1 not parked: %2").arg(i).arg(pt(windowPos(w, o))));
         }
@@ -746,7 +752,7 @@ private slots:
             const std::optional<std::pair<int, int>> park = expectedPark(n, a);
             for (int i = 0; i < w->labelCount(a); ++i) {
                 const page::LabelData& l = p.arrays[a].items[i];
-                page::StaticText* t = w->label(a, i);
+                widgets::StaticText* t = w->label(a, i);
                 if (park && i >= park->first && i <= park->second)
                     pr.expect(t->isHidden() && !t->isEnabled() &&
                                   windowPos(w, t) == QPoint(expectedParkLeft(n, a), kLabelParkTop),
@@ -757,7 +763,7 @@ private slots:
             }
         }
         for (const page::ExtraLabel& e : p.extras) {
-            page::StaticText* t = w->extraLabel(e.name);
+            widgets::StaticText* t = w->extraLabel(e.name);
             pr.expect(!t->isHidden() && windowPos(w, t) == QPoint(e.x, e.y) && captionSizeOk(t, e.size),
                       e.name + QStringLiteral(" moved, hid or resized"));
         }
@@ -849,7 +855,7 @@ private slots:
         for (int d : clicks)
             clickDot(w, d);
         QCOMPARE(shownLines(w), lines);
-        QCOMPARE(w->revealedLineCount(), lines.size());
+        QCOMPARE(w->dotRules().revealedLineCount(), lines.size());
         QVERIFY(!w->isDotToDotFinished());
         QVERIFY(env().messages.isEmpty());
     }
@@ -878,9 +884,9 @@ private slots:
         QCOMPARE(pairs.size(), p.target);
         for (int k = 0; k < pairs.size(); ++k) {
             QVERIFY2(!w->isDotToDotFinished(), qPrintable(QStringLiteral("finished before pair %1").arg(pairs[k])));
-            const int before = w->revealedLineCount();
+            const int before = w->dotRules().revealedLineCount();
             clickPair(w, pairs[k]);
-            QCOMPARE(w->revealedLineCount(), before + 1);
+            QCOMPARE(w->dotRules().revealedLineCount(), before + 1);
         }
         QVERIFY(w->isDotToDotFinished());
         QVERIFY(w->line(skipped)->isHidden());
@@ -913,8 +919,7 @@ private slots:
             env().randoms = {1}; // the first flash colour, red
             clickAt(w, p.dots[d].centre());
             QVERIFY2(w->dot(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
-            QVERIFY(w->clickInPair() == 2 ? w->firstDot() == d : w->secondDot() == d);
-            w->endDotFlash();
+            QVERIFY(w->dotRules().clickInPair() == 2 ? w->dotRules().firstDot() == d : w->dotRules().secondDot() == d);
         }
 
         // The page's own colouring picture: a fill at a white pixel well inside a
@@ -961,7 +966,7 @@ private slots:
         QFETCH(int, dot);
         PageWindow* w = openPage(n);
         QVERIFY(w);
-        page::Oval* o = w->dot(dot);
+        widgets::Oval* o = w->dot(dot);
         const QSize size = o->size();
         QCOMPARE(size, QSize(w->puzzle().dots[dot].w, w->puzzle().dots[dot].h));
         auto painting = [&](QWidget::RenderFlags flags) {
@@ -985,14 +990,13 @@ private slots:
                 const bool shown = qAlpha(whole.pixel(x, y)) != 0;
                 // A painted pixel may lie under a dot created later (overlappingDots).
                 QWidget* hit = w->content()->childAt(origin + QPoint(x, y));
-                QVERIFY2(shown ? hit == o || qobject_cast<page::Oval*>(hit) : hit != o,
+                QVERIFY2(shown ? hit == o || qobject_cast<widgets::Oval*>(hit) : hit != o,
                          qPrintable(QStringLiteral("(%1, %2) painted %3").arg(x).arg(y).arg(shown)));
             }
         // A click on a pixel of its edge row counts as a click on the dot.
         env().randoms = {1};
         clickAt(w, origin + QPoint(size.width() / 2, 0));
         QCOMPARE(o->fillColor(), QColor(255, 0, 0));
-        w->endDotFlash();
     }
 
     // Where two dots overlap, the dot created later lies on top and takes the
@@ -1011,7 +1015,7 @@ private slots:
         PageWindow* w = openPage(n);
         QVERIFY(w);
         auto area = [&](int d) {
-            page::Oval* o = w->dot(d);
+            widgets::Oval* o = w->dot(d);
             return o->mask().translated(windowPos(w, o));
         };
         const QRegion shared = area(top).intersected(area(under));
@@ -1037,8 +1041,8 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        QTRY_VERIFY(!w->toneTimer()->isActive());
-        QList<page::StaticText*> staying;
+        QTRY_VERIFY(!w->tones()->timer()->isActive());
+        QList<widgets::StaticText*> staying;
         for (const page::RepaintRef& r : w->puzzle().repaintAfterFill) {
             if (r.extra)
                 staying << w->extraLabel(r.name);
@@ -1046,17 +1050,17 @@ private slots:
                 for (int i = r.lo; i <= r.hi; ++i)
                     staying << w->label(r.array, i);
         }
-        staying.removeIf([](page::StaticText* t) { return !t || t->isHidden(); });
+        staying.removeIf([](widgets::StaticText* t) { return !t || t->isHidden(); });
         QCOMPARE(staying.size(), labels);
         // Every region of the picture can take the paint, so any fill would show.
         clickAt(w, swatchPoint(w, 1)); // red
-        QTRY_VERIFY(!w->toneTimer()->isActive());
+        QTRY_VERIFY(!w->tones()->timer()->isActive());
         w->picture()->fill(Qt::white);
         const QImage before = *w->picture();
         env().notes.clear();
-        for (page::StaticText* t : staying) {
+        for (widgets::StaticText* t : staying) {
             clickAt(w, QRect(windowPos(w, t), t->size()).center());
-            QVERIFY2(!w->toneTimer()->isActive() && !shell::sharedState().tonePending, qPrintable(t->text()));
+            QVERIFY2(!w->tones()->timer()->isActive() && !shell::sharedState().tonePending, qPrintable(t->text()));
         }
         QVERIFY(*w->picture() == before);
         QVERIFY(env().notes.isEmpty());
@@ -1077,7 +1081,7 @@ private slots:
         QFETCH(bool, handwriting);
         PageWindow* w = openPage(28);
         QVERIFY(w);
-        page::StaticText* label = w->extraLabel(caption);
+        widgets::StaticText* label = w->extraLabel(caption);
         QVERIFY(label);
         QFont font = label->font();
         // The face drawn, without the foundry that tells apart faces of one name.
@@ -1099,7 +1103,7 @@ private slots:
         // The text drawn in its box loses nothing against the same text with
         // room to spare.
         auto ink = [&](QSize size) {
-            page::StaticText t(nullptr);
+            widgets::StaticText t(nullptr);
             t.setFont(font);
             t.setAlignment(Qt::AlignLeft | Qt::AlignTop);
             t.setText(label->text());
@@ -1139,7 +1143,7 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        page::StaticText* label = extra.isEmpty() ? w->label(array, index) : w->extraLabel(extra);
+        widgets::StaticText* label = extra.isEmpty() ? w->label(array, index) : w->extraLabel(extra);
         QVERIFY(label);
         QVERIFY(!label->isHidden());
         const QRect box(windowPos(w, label), label->size());

@@ -18,7 +18,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -136,10 +140,10 @@ private slots:
             ++pair;
         clickDot(w, pair);
         clickDot(w, pair + 1);
-        QCOMPARE(w->revealedLineCount(), 1);
+        QCOMPARE(w->dotRules().revealedLineCount(), 1);
         shell::sharedState().openPage(n);
         QCOMPARE(shell::liveWindow(n), w);
-        QCOMPARE(w->revealedLineCount(), 1);
+        QCOMPARE(w->dotRules().revealedLineCount(), 1);
         shell::sharedState().closePage(n);
         QCOMPARE(shell::liveWindowCount(), 0);
         settle();
@@ -189,12 +193,12 @@ private slots:
         QCOMPARE(w->menuBar()->actions().value(1)->menu()->actions().value(2), go30);
         clickDot(w, 0);
         clickDot(w, 1);
-        QCOMPARE(w->revealedLineCount(), 1);
+        QCOMPARE(w->dotRules().revealedLineCount(), 1);
         QPointer<page::PageWindow> old(w);
         go30->trigger();
         settle();
         QVERIFY(!old);
-        QCOMPARE(currentPage()->revealedLineCount(), 0);
+        QCOMPARE(currentPage()->dotRules().revealedLineCount(), 0);
         QVERIFY(currentPage()->isDotToDotMode());
         QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
     }

@@ -8,7 +8,11 @@
 // VELK_SPEECH_SEED the random seed.
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "platform/fluidplayer.h"
 #include "platform/flitespeech.h"

@@ -1,6 +1,10 @@
 #include "testsupport.h"
 
-#include "page/controls.h"
+#include "page/lineitem.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"

@@ -3,6 +3,9 @@
 //
 //   take_screenshots OUT_DIR      (run with QT_QPA_PLATFORM=offscreen or under Xvfb)
 #include "page/pagewindow.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/infowindows.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -51,14 +55,14 @@ int main(int argc, char** argv) {
     page::PageWindow* w = shell::liveWindow(1);
     save(w, out + QStringLiteral("/page1.png"));
     for (int i = 0; i < 12; ++i) {
-        w->onDotClicked(i);
-        w->onDotClicked(i + 1);
+        QTest::mouseClick(w->dot(i), Qt::LeftButton);
+        QTest::mouseClick(w->dot(i + 1), Qt::LeftButton);
     }
     pump(300);
     save(w, out + QStringLiteral("/page1-joining.png"));
     for (int i = 12; i < 25; ++i) {
-        w->onDotClicked(i);
-        w->onDotClicked(i + 1);
+        QTest::mouseClick(w->dot(i), Qt::LeftButton);
+        QTest::mouseClick(w->dot(i + 1), Qt::LeftButton);
     }
     pump(1000);
     // Paint a few regions the way a child would: pick a swatch, click a region.
@@ -68,8 +72,8 @@ int main(int argc, char** argv) {
     for (int y = 30; y < 590; y += 11)
         for (int x = 30; x < 790; x += 13)
             if (w->picture() && (w->picture()->pixel(x, y) & 0xffffff) == 0xffffff && s < 11) {
-                w->selectSwatch(swatches[s]);
-                w->onCanvasClicked(x, y);
+                QTest::mouseClick(w->swatch(swatches[s]), Qt::LeftButton);
+                QTest::mouseClick(w->canvas(), Qt::LeftButton, {}, QPoint(x, y));
                 ++s;
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));

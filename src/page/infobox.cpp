@@ -1,5 +1,5 @@
 #include "page/infobox.h"
-#include "page/controls.h"
+#include "widgets/canvas.h"
 #include "platform/services.h"
 #include "platform/windowtitle.h"
 #include "state/resources.h"

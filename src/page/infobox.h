@@ -11,9 +11,13 @@
 class QLabel;
 class QPushButton;
 
+namespace widgets {
+class Canvas;
+}
+
 namespace page {
 
-class Canvas;
+using widgets::Canvas;
 
 enum class BoxKind { CurrentColour, Lighter, Darker, PrintingDisabled, PrintingUnavailable };
 

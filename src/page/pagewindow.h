@@ -2,33 +2,44 @@
 // puzzle data. A page does not know its own number; it reads the current page
 // in the shared state it is given. It neither opens nor closes other pages: to
 // turn, it closes itself and asks for the new page (openPageRequested).
+//
+// The window builds its controls from the page data (PageControls) and
+// connects them; the rules of the dot-to-dot (DotRules), the tones (Tones),
+// colouring (Colouring) and printing (PagePrinter) each live in a class of
+// their own.
 #pragma once
 
+#include "page/colouring.h"
+#include "page/dotrules.h"
 #include "page/pagepuzzle.h"
-#include "platform/services.h"
 #include "state/sharedstate.h"
 
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
-#include <QVector>
 #include <memory>
 #include <optional>
 
 class QPushButton;
 
-namespace platform {
-class SoundClip;
-}
+namespace widgets {
+class Canvas;
+class FilledRect;
+class Oval;
+class StaticText;
+} // namespace widgets
 
 namespace page {
 
-class Canvas;
-class FilledRect;
+class InputHold;
 class LineItem;
-class Oval;
-class StaticText;
+class PageControls;
+class Tones;
+using widgets::Canvas;
+using widgets::FilledRect;
+using widgets::Oval;
+using widgets::StaticText;
 
 class PageWindow : public QMainWindow {
     Q_OBJECT
@@ -46,81 +57,51 @@ public:
     // The page's progress.
     bool isDotToDotMode() const { return m_dotToDotMode; }
     bool isColouringMode() const { return m_colouringMode; }
-    bool isDotToDotFinished() const { return m_dotToDotFinished; }
-    QColor selectedColour() const { return m_selectedColour; }
+    bool isDotToDotFinished() const { return m_dotRules.isComplete(); }
+    QColor selectedColour() const { return m_colouring.selectedColour(); }
+    const DotRules& dotRules() const { return m_dotRules; }
+    Tones* tones() const { return m_tones; }
     // The working picture the canvas shows: the outline, then the colouring page.
     const QImage* picture() const { return m_picture.get(); }
     QImage* picture() { return m_picture.get(); }
-    // 1 while the next dot click starts a pair, 2 while it ends one.
-    int clickInPair() const { return m_clickInPair; }
-    int firstDot() const { return m_firstDot; }
-    int secondDot() const { return m_secondDot; }
-    int revealedLineCount() const { return m_revealedLines; }
-    int linesToFinish() const { return m_linesToFinish; }
-    // Height of the last canvas click that moved the colouring tone.
-    int lastCanvasY() const { return m_lastCanvasY; }
 
     const PagePuzzle& puzzle() const { return m_puzzle; }
 
     // The controls.
-    QWidget* content() const { return m_content; }
-    Canvas* canvas() const { return m_canvas; }
-    QPushButton* backButton() const { return m_backButton; }
-    QPushButton* forwardButton() const { return m_forwardButton; }
-    QPushButton* randomButton() const { return m_randomButton; }
-    StaticText* pageNumberLabel() const { return m_pageNumberLabel; }
-    StaticText* captionLabel() const { return m_captionLabel; }
+    QWidget* content() const;
+    Canvas* canvas() const;
+    QPushButton* backButton() const;
+    QPushButton* forwardButton() const;
+    QPushButton* randomButton() const;
+    StaticText* pageNumberLabel() const;
+    StaticText* captionLabel() const;
     // Palette swatch by its number, 1 .. 20.
-    FilledRect* swatch(int number) const { return m_swatches.value(number - 1); }
+    FilledRect* swatch(int number) const;
     // The black frame around the canvas: top, bottom, left and right, 0 .. 3.
-    FilledRect* frameBar(int i) const { return m_frameBars.value(i); }
-    Oval* currentColourOval() const { return m_currentColourOval; }
-    StaticText* darkerLabel() const { return m_darkerLabel; }
-    StaticText* lighterLabel() const { return m_lighterLabel; }
-    QTimer* toneTimer() { return &m_toneTimer; }
-    QTimer* flashTimer() { return &m_flashTimer; }
-    QTimer* completionTimer() { return &m_completionTimer; }
+    FilledRect* frameBar(int i) const;
+    Oval* currentColourOval() const;
+    StaticText* darkerLabel() const;
+    StaticText* lighterLabel() const;
+    const QTimer* flashTimer() const { return &m_flashTimer; }
+    const QTimer* completionTimer() const { return &m_completionTimer; }
 
     // The puzzle's elements: null for an index the page lacks.
-    Oval* dot(int i) const { return m_dots.value(i); }
-    LineItem* line(int i) const { return m_lines.value(i); }
-    StaticText* label(int array, int i) const { return m_labels[array].value(i); }
+    Oval* dot(int i) const;
+    LineItem* line(int i) const;
+    StaticText* label(int array, int i) const;
     StaticText* letterLabel(int i) const { return label(kLetterLabels, i); }
-    StaticText* lowerCaseLabel(int i) const { return label(kLowerCaseLabels, i); }
-    StaticText* numberLabel(int i) const { return label(kNumberLabels, i); }
     StaticText* extraLabel(const QString& name) const;
-    int dotCount() const { return m_dots.size(); }
-    int lineCount() const { return m_lines.size(); }
-    int labelCount(int array) const { return m_labels[array].size(); }
+    int dotCount() const;
+    int lineCount() const;
+    int labelCount(int array) const;
 
-    bool waitingForRandomSound() const { return m_randomWait != nullptr; }
-    // Draws the printed page onto an open printer (or any paint device in points).
-    void paintPrintedPage(QPainter& painter) const;
+    bool waitingForRandomSound() const { return m_inputHold != nullptr; }
 
 public slots:
-    void onDotClicked(int index);
-    void selectSwatch(int number);
-    void onCanvasClicked(int x, int y);
-    // D darkens and L lightens the current colour on a colouring page; every key is taken.
-    bool handleKey(const QString& key);
     void turnBack();
     void turnForward();
     void turnToRandomPage();
     bool print();
-    // The timers' work: the dot-to-dot turns into the colouring page, the dots'
-    // flash ends, the queued tone sounds and then stops.
-    void finishDotToDot();
-    void endDotFlash();
-    void advanceTone();
-
-public:
-    // The palette, top to bottom: swatch number, colour and tone.
-    struct Swatch {
-        int number;
-        QColor color;
-        int tone;
-    };
-    static const QVector<Swatch>& swatchTable();
 
 signals:
     // The window no longer counts as live: it has closed, or is going away.
@@ -133,83 +114,46 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
+private slots:
+    void onDotClicked(int index);
+    void onSwatchClicked(int number);
+    void onCanvasClicked(int x, int y);
+    // D darkens and L lightens the current colour on a colouring page.
+    void onKey(const QString& key);
+    void speakCaption();
+    // The timers' work: the dots' flash ends, the dot-to-dot turns into the colouring page.
+    void endDotFlash();
+    void finishDotToDot();
+
 private:
+    void connectControls();
     void startPuzzle();
-    void applyAppearance();
-    void resetPuzzleState();
     void loadOutlinePicture();
     void becomeColouringPage();
-    void parkDots();
-    void parkLines();
-    void parkLabels();
-    void showColouringTools();
     void loadColouringPicture();
-    void playTone();
-    void playNextTone();
-    void chooseInstrument();
-    void playSignalNote();
-    void speakCaption();
-    void explainCurrentColour();
-    void explainDarker();
-    void explainLighter();
-    void createElement(const ElementRef& r);
-    void createFixedControls();
-    QWidget* parentFor(Parent p) const;
-    // A window point in the coordinates of an element's parent (canvas or window).
-    QPoint local(Parent p, QPoint windowPoint) const;
-    QPoint local(const QWidget* control, QPoint windowPoint) const;
-    void beginTurn();
     void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;
-    // Whether a label over the picture covers this canvas point. A click on a
-    // label does nothing, so a press there fills no region and plays no tone.
-    // The label itself lets clicks through, so that a dot beneath it keeps
-    // every pixel it paints.
-    bool labelCovers(QPoint canvasPoint) const;
     bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
     void setWidth(int w);
 
     const PagePuzzle& m_puzzle;
     state::SharedState& m_state;
+    DotRules m_dotRules;
+    Colouring m_colouring;
+    Tones* m_tones = nullptr;
     QWidget* m_content = nullptr;
-    Canvas* m_canvas = nullptr;
-    QVector<Oval*> m_dots;
-    QVector<LineItem*> m_lines;
-    QVector<StaticText*> m_labels[kArrayCount];
-    QVector<StaticText*> m_extras;
-    QPushButton* m_backButton = nullptr;
-    QPushButton* m_forwardButton = nullptr;
-    QPushButton* m_randomButton = nullptr;
-    StaticText* m_pageNumberLabel = nullptr;
-    StaticText* m_captionLabel = nullptr;
-    QVector<FilledRect*> m_swatches;
-    QVector<FilledRect*> m_frameBars;
-    Oval* m_currentColourOval = nullptr;
-    StaticText* m_darkerLabel = nullptr;
-    StaticText* m_lighterLabel = nullptr;
-    std::unique_ptr<platform::NotePlayer> m_tonePlayer;
-    std::unique_ptr<platform::NotePlayer> m_signalPlayer;
-    QTimer m_toneTimer, m_flashTimer, m_completionTimer;
-    QObject* m_randomWait = nullptr;
+    std::unique_ptr<PageControls> m_controls;
+    QTimer m_flashTimer, m_completionTimer;
+    InputHold* m_inputHold = nullptr;
+    std::unique_ptr<QImage> m_picture;
     bool m_closed = false;
+    // The press on the canvas began on a label over the picture: a click
+    // there does nothing, so its release fills no region and plays no tone.
     bool m_pressOnLabel = false;
-
     bool m_dotToDotMode = false;
     bool m_colouringMode = false;
-    QColor m_clickedColour;
-    QColor m_selectedColour;
-    int m_lastCanvasY = 0;
-    std::unique_ptr<QImage> m_picture;
-    int m_clickInPair = 0;
-    bool m_dotToDotFinished = false;
-    int m_firstDot = 0;
-    int m_secondDot = 0;
-    int m_revealedLines = 0;
-    int m_linesToFinish = 0;
-    int m_firstDotTop = 0;
-    int m_secondDotTop = 0;
 };
 
 } // namespace page

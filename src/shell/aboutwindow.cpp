@@ -1,6 +1,7 @@
 #include "shell/aboutwindow.h"
 
-#include "page/controls.h"
+#include "widgets/canvas.h"
+#include "widgets/statictext.h"
 #include "shell/infowindowsupport.h"
 #include "shell/shellstate.h"
 #include "state/resources.h"
@@ -14,9 +15,9 @@ detail::LiveWindow<AboutWindow>& liveAbout() {
     return w;
 }
 
-page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int size, bool bold,
+widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int size, bool bold,
                             const QString& text) {
-    auto* label = new page::StaticText(parent);
+    auto* label = new widgets::StaticText(parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(detail::designFont(label->font(), size, bold));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -25,8 +26,8 @@ page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geom
     return label;
 }
 
-page::Canvas* makeCanvas(QWidget* parent, const char* name, const QImage* backdrop, const QRect& geometry) {
-    auto* canvas = new page::Canvas(parent);
+widgets::Canvas* makeCanvas(QWidget* parent, const char* name, const QImage* backdrop, const QRect& geometry) {
+    auto* canvas = new widgets::Canvas(parent);
     canvas->setObjectName(QLatin1String(name));
     // A missing picture leaves the canvas as a blank area of the window's white.
     canvas->setBackdrop(backdrop);
@@ -88,7 +89,7 @@ void AboutWindow::loadContents() {
 void AboutWindow::applyAppearance() {
     const QString font = sharedState().fontFamily;
     const int base = sharedState().fontSize;
-    for (page::StaticText* label : {m_developedByLabel, m_illustratedByLabel, m_copyrightLabel}) {
+    for (widgets::StaticText* label : {m_developedByLabel, m_illustratedByLabel, m_copyrightLabel}) {
         label->setFontName(font);
         label->setTextSize(base);
     }

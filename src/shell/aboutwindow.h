@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QWidget>
 
-namespace page {
+namespace widgets {
 class Canvas;
 class StaticText;
-} // namespace page
+} // namespace widgets
 
 namespace shell {
 
@@ -20,12 +20,12 @@ public:
     static AboutWindow* instance();
     static AboutWindow* live();
 
-    page::StaticText* illustratedByLabel() const { return m_illustratedByLabel; }
-    page::StaticText* copyrightLabel() const { return m_copyrightLabel; }
-    page::Canvas* iconCanvas() const { return m_iconCanvas; }
-    page::Canvas* titleCanvas() const { return m_titleCanvas; }
-    page::StaticText* titleLabel() const { return m_titleLabel; }
-    page::StaticText* developedByLabel() const { return m_developedByLabel; }
+    widgets::StaticText* illustratedByLabel() const { return m_illustratedByLabel; }
+    widgets::StaticText* copyrightLabel() const { return m_copyrightLabel; }
+    widgets::Canvas* iconCanvas() const { return m_iconCanvas; }
+    widgets::Canvas* titleCanvas() const { return m_titleCanvas; }
+    widgets::StaticText* titleLabel() const { return m_titleLabel; }
+    widgets::StaticText* developedByLabel() const { return m_developedByLabel; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -36,12 +36,12 @@ private:
     AboutWindow();
     void loadContents();
 
-    page::StaticText* m_illustratedByLabel = nullptr;
-    page::StaticText* m_copyrightLabel = nullptr;
-    page::Canvas* m_iconCanvas = nullptr;
-    page::Canvas* m_titleCanvas = nullptr;
-    page::StaticText* m_titleLabel = nullptr;
-    page::StaticText* m_developedByLabel = nullptr;
+    widgets::StaticText* m_illustratedByLabel = nullptr;
+    widgets::StaticText* m_copyrightLabel = nullptr;
+    widgets::Canvas* m_iconCanvas = nullptr;
+    widgets::Canvas* m_titleCanvas = nullptr;
+    widgets::StaticText* m_titleLabel = nullptr;
+    widgets::StaticText* m_developedByLabel = nullptr;
     // The canvases show these; they share the pixels of the held resources.
     QImage m_icon, m_title;
 };

@@ -1,6 +1,6 @@
 #include "shell/helpwindow.h"
 
-#include "page/controls.h"
+#include "widgets/statictext.h"
 #include "platform/screenplacement.h"
 #include "platform/services.h"
 #include "shell/infowindowsupport.h"
@@ -40,9 +40,9 @@ const std::array<Topic, 7> kTopics = {{
     {"otherTitlesTopic", 267, "Other Titles", &state::resources::otherTitlesText},
 }};
 
-page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
+widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
                             const QColor& colour, Qt::Alignment align) {
-    auto* label = new page::StaticText(parent);
+    auto* label = new widgets::StaticText(parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(detail::designFont(label->font(), 12, false, true));
     QPalette pal = label->palette();
@@ -52,9 +52,9 @@ page::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geom
     label->setGeometry(geometry);
     label->setText(text);
     // The labels are links: the pointing hand while the mouse is over one.
-    QObject::connect(label, &page::StaticText::hoverEntered, label,
+    QObject::connect(label, &widgets::StaticText::hoverEntered, label,
                      [label] { label->setCursor(Qt::PointingHandCursor); });
-    QObject::connect(label, &page::StaticText::hoverLeft, label, [label] { label->setCursor(Qt::ArrowCursor); });
+    QObject::connect(label, &widgets::StaticText::hoverLeft, label, [label] { label->setCursor(Qt::ArrowCursor); });
     return label;
 }
 
@@ -94,13 +94,13 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
     m_homePageLink = makeLabel(this, "homePageLink", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
                                Qt::AlignHCenter);
-    connect(m_homePageLink, &page::StaticText::released, this, [this](int, int) { openHomePage(); });
+    connect(m_homePageLink, &widgets::StaticText::released, this, [this](int, int) { openHomePage(); });
 
     for (size_t i = 0; i < kTopics.size(); ++i) {
         const Topic& t = kTopics[i];
         m_topics[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
                                 Qt::AlignLeft);
-        connect(m_topics[i], &page::StaticText::released, this, [this, i](int, int) { showTopic(int(i)); });
+        connect(m_topics[i], &widgets::StaticText::released, this, [this, i](int, int) { showTopic(int(i)); });
     }
 }
 
@@ -124,7 +124,7 @@ void HelpWindow::applyAppearance() {
     m_textView->setFont(f);
     m_homePageLink->setFontName(font);
     m_homePageLink->setTextSize(base + 2);
-    for (page::StaticText* label : m_topics) {
+    for (widgets::StaticText* label : m_topics) {
         label->setFontName(font);
         label->setTextSize(base);
     }

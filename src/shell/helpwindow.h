@@ -6,7 +6,7 @@
 #include <array>
 
 class QTextEdit;
-namespace page {
+namespace widgets {
 class StaticText;
 }
 
@@ -22,9 +22,9 @@ public:
     static HelpWindow* live();
 
     QTextEdit* textView() const { return m_textView; }
-    page::StaticText* homePageLink() const { return m_homePageLink; }
+    widgets::StaticText* homePageLink() const { return m_homePageLink; }
     // The topics from top to bottom, 0 .. 6.
-    page::StaticText* topicLabel(int i) const { return m_topics.at(size_t(i)); }
+    widgets::StaticText* topicLabel(int i) const { return m_topics.at(size_t(i)); }
 
     // The shared font and the text sizes (base + 2 for the text and the link,
     // base for the topics), and the link's address.
@@ -41,8 +41,8 @@ private:
     void openHomePage();
 
     QTextEdit* m_textView = nullptr;
-    page::StaticText* m_homePageLink = nullptr;
-    std::array<page::StaticText*, 7> m_topics{};
+    widgets::StaticText* m_homePageLink = nullptr;
+    std::array<widgets::StaticText*, 7> m_topics{};
 };
 
 } // namespace shell

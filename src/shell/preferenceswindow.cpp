@@ -1,6 +1,6 @@
 #include "shell/preferenceswindow.h"
 
-#include "page/controls.h"
+#include "widgets/filledrect.h"
 #include "shell/infowindowsupport.h"
 #include "shell/shellstate.h"
 
@@ -45,7 +45,7 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
     // Two pixels taller than the window and starting above it, so that the
     // strip runs the full height with its top border out of sight.
-    m_redStrip = new page::FilledRect(this);
+    m_redStrip = new widgets::FilledRect(this);
     m_redStrip->setFillColor(QColor(255, 0, 0));
     m_redStrip->setBorderColor(QColor(255, 0, 0));
     m_redStrip->setObjectName(QStringLiteral("redStrip"));

@@ -6,7 +6,7 @@
 
 class QCheckBox;
 
-namespace page {
+namespace widgets {
 class FilledRect;
 }
 
@@ -20,7 +20,7 @@ public:
     static PreferencesWindow* instance();
     static PreferencesWindow* live();
 
-    page::FilledRect* redStrip() const { return m_redStrip; }
+    widgets::FilledRect* redStrip() const { return m_redStrip; }
     QCheckBox* soundBox() const { return m_soundBox; }
     QCheckBox* printingBox() const { return m_printingBox; }
 
@@ -36,7 +36,7 @@ private:
     void applySound();
     void applyPrinting();
 
-    page::FilledRect* m_redStrip = nullptr;
+    widgets::FilledRect* m_redStrip = nullptr;
     QCheckBox* m_soundBox = nullptr;
     QCheckBox* m_printingBox = nullptr;
 };
