@@ -115,7 +115,7 @@ BENCHMARK(PageOpen)->Arg(2)->Arg(25)->Arg(50)->Arg(77)->Arg(100)->Unit(benchmark
 void PagePicture(benchmark::State& state) {
     const QString key = QStringLiteral("Picture%1").arg(state.range(0));
     for (auto _ : state) {
-        std::optional<QImage> img = shell::sharedState().outlinePicture(key);
+        std::optional<QImage> img = shell::sharedState().outlinePicture(key).image;
         if (!img) {
             state.SkipWithError("no picture");
             break;

@@ -780,7 +780,7 @@ private slots:
         // A page without its own colouring picture colours a blank white one.
         QVERIFY(w->picture());
         QCOMPARE(w->picture()->size(), QSize(800, 600));
-        if (!shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n))) {
+        if (!shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image) {
             QImage white(800, 600, w->picture()->format());
             white.fill(Qt::white);
             QCOMPARE(*w->picture(), white);
@@ -928,7 +928,7 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        const bool hasPicture = shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).has_value();
+        const bool hasPicture = shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image.has_value();
         QPoint at(-1, -1);
         for (int y = 20; y < 580 && at.x() < 0; y += 7)
             for (int x = 20; x < 780 && at.x() < 0; x += 7) {

@@ -434,17 +434,17 @@ private slots:
     }
 
     void pickersReadTheRightMember() {
-        std::optional<QImage> d1 = shell::sharedState().outlinePicture("Picture1");
-        std::optional<QImage> c1 = shell::sharedState().colouringPicture("Picture1");
+        std::optional<QImage> d1 = shell::sharedState().outlinePicture("Picture1").image;
+        std::optional<QImage> c1 = shell::sharedState().colouringPicture("Picture1").image;
         QVERIFY(d1 && c1);
         QCOMPARE(d1->size(), QSize(800, 600));
         QVERIFY(*d1 != *c1);
         // No number is parsed out of the key.
         for (const char* key : {"Picture0", "Picture101", "Picture01", "Picture 1", "", "picture1x"})
-            QVERIFY2(!shell::sharedState().outlinePicture(key), key);
+            QVERIFY2(!shell::sharedState().outlinePicture(key).image, key);
         QVERIFY(env().messages.isEmpty());
         // Every request reads afresh: two separate pictures.
-        std::optional<QImage> again = shell::sharedState().outlinePicture("Picture1");
+        std::optional<QImage> again = shell::sharedState().outlinePicture("Picture1").image;
         QVERIFY(again && *again == *d1);
     }
 
@@ -482,12 +482,19 @@ private slots:
         if (colouringVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
         b.use();
+        // The reader only says why: it shows nothing and leaves the run alone.
+        const state::PagePicture read = outline ? shell::sharedState().outlinePicture("Picture1")
+                                                : shell::sharedState().colouringPicture("Picture1");
+        QVERIFY(!read.image);
+        QCOMPARE(read.fatalError, message);
+        QVERIFY(env().messages.isEmpty());
+        // The page that needs the picture: the shell shows the message and ends the run.
         int code = -1;
         try {
-            if (outline)
-                shell::sharedState().outlinePicture("Picture1");
-            else
-                shell::sharedState().colouringPicture("Picture1");
+            shell::sharedState().currentPage = 1;
+            shell::sharedState().openPage(1);
+            if (!outline)
+                QMetaObject::invokeMethod(shell::liveWindow(1), "finishDotToDot");
         } catch (const platform::EndOfRun& e) {
             code = e.exitCode;
         }
@@ -525,11 +532,11 @@ private slots:
         f.write(all);
         f.close();
         b.use();
-        QVERIFY(!shell::sharedState().outlinePicture("Picture1"));
-        QVERIFY(!shell::sharedState().outlinePicture("Picture2"));
-        QVERIFY(!shell::sharedState().outlinePicture("Picture3"));
-        QVERIFY(!shell::sharedState().outlinePicture("Picture5")); // absent
-        QVERIFY(shell::sharedState().outlinePicture("Picture4"));
+        QVERIFY(!shell::sharedState().outlinePicture("Picture1").image);
+        QVERIFY(!shell::sharedState().outlinePicture("Picture2").image);
+        QVERIFY(!shell::sharedState().outlinePicture("Picture3").image);
+        QVERIFY(!shell::sharedState().outlinePicture("Picture5").image); // absent
+        QVERIFY(shell::sharedState().outlinePicture("Picture4").image);
         QVERIFY(env().messages.isEmpty());
     }
 
@@ -540,13 +547,8 @@ private slots:
         QVERIFY(b.copy("chimeWav.wav"));
         b.use();
         QVERIFY(state::resources::chimeSound());
-        try {
-            shell::sharedState().outlinePicture("Picture1");
-            QFAIL("the run should have ended");
-        } catch (const platform::EndOfRun&) {
-        }
-        QCOMPARE(env().messages,
-                 QStringList{"dResources not found.  Please reinstall from original download."});
+        QCOMPARE(shell::sharedState().outlinePicture("Picture1").fatalError,
+                 QStringLiteral("dResources not found.  Please reinstall from original download."));
     }
 
     void soundsAndTextsGetOneAttempt() {

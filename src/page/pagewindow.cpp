@@ -137,7 +137,7 @@ void PageWindow::setWidth(int w) {
 void PageWindow::startPuzzle() {
     m_controls->applyAppearance(m_state.fontFamily, m_state.fontSize,
                                 QStringLiteral("Page %1 of 100").arg(m_state.currentPage),
-                                m_state.instructionText(m_state.currentPage));
+                                state::instructionText(m_state.currentPage).value_or(QString()));
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
     m_dotToDotMode = true;
     m_colouringMode = false;
@@ -150,20 +150,23 @@ void PageWindow::startPuzzle() {
     loadOutlinePicture();
 }
 
-bool PageWindow::makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage) {
+bool PageWindow::makeWorkingPicture(const state::PagePicture& source, const char* failMessage) {
+    if (!source.fatalError.isEmpty()) {
+        emit fatalError(source.fatalError);
+        return false;
+    }
     // The new picture is made before the old one goes, and the old one goes only
     // once the canvas shows the new one: the canvas never shows a freed picture,
     // not even while the failure message is up.
     auto picture = std::make_unique<QImage>(platform::services().newPicture(kCanvasWidth, kCanvasHeight));
     if (picture->isNull()) {
-        platform::services().messageBox(QString::fromLatin1(failMessage));
-        platform::services().endRun(1);
+        emit fatalError(QString::fromLatin1(failMessage));
         return false;
     }
     picture->fill(Qt::white);
-    if (source) {
+    if (source.image) {
         QPainter painter(picture.get());
-        painter.drawImage(0, 0, *source);
+        painter.drawImage(0, 0, *source.image);
     }
     m_controls->canvas()->setBackdrop(picture.get());
     m_picture = std::move(picture);
@@ -192,7 +195,7 @@ void PageWindow::becomeColouringPage() {
     m_controls->parkElements();
     setWidth(kColouringWidth);
     m_controls->showColouringTools(m_colouring.selectedColour());
-    m_controls->captionLabel()->setText(m_state.titleText(m_state.currentPage));
+    m_controls->captionLabel()->setText(state::titleText(m_state.currentPage).value_or(QString()));
     m_tones->chooseInstrument(m_dotToDotMode, m_colouringMode);
     loadColouringPicture();
 }

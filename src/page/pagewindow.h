@@ -109,6 +109,10 @@ signals:
     // A page turn: this window has closed itself, and the page of this number
     // is to open now.
     void openPageRequested(int page);
+    // The page cannot go on (a picture volume is missing or broken, or no
+    // working picture can be had): the run is to end after this message. The
+    // window shows nothing itself; whoever holds it shows the message.
+    void fatalError(const QString& message);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -135,7 +139,7 @@ private:
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;
-    bool makeWorkingPicture(const std::optional<QImage>& source, const char* failMessage);
+    bool makeWorkingPicture(const state::PagePicture& source, const char* failMessage);
     void setWidth(int w);
 
     const PagePuzzle& m_puzzle;

@@ -1,6 +1,7 @@
 #include "shell/pageregistry.h"
 #include "page/pagepuzzle.h"
 #include "page/pagewindow.h"
+#include "platform/services.h"
 #include "shell/shellstate.h"
 
 #include <map>
@@ -40,6 +41,11 @@ page::PageWindow* pageWindow(int n) {
     QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
     // A page turns by closing itself and asking for the new page by number.
     QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { sharedState().openPage(page); });
+    // The run cannot go on without the page's pictures: the message, then the end.
+    QObject::connect(w, &page::PageWindow::fatalError, [](const QString& message) {
+        platform::services().messageBox(message);
+        platform::services().endRun(1);
+    });
     if (menuBarMaker())
         menuBarMaker()(w);
     w->build();

@@ -37,6 +37,20 @@ void ShellState::closePage(int n) {
         w->closePage();
 }
 
+// ---------------------------------------------------------------- texts
+
+namespace {
+QString textOrError(const std::optional<QString>& text, int page) {
+    if (text)
+        return *text;
+    platform::services().messageBox(QStringLiteral("Error SetText") + QString::number(page));
+    return QString();
+}
+} // namespace
+
+QString ShellState::instructionText(int page) { return textOrError(state::instructionText(page), page); }
+QString ShellState::titleText(int page) { return textOrError(state::titleText(page), page); }
+
 // ---------------------------------------------------------------- sounds
 
 void ShellState::loadChimeSound() { chime = state::resources::chimeSound(); }

@@ -12,6 +12,10 @@ struct ShellState : state::SharedState {
     void openPage(int page);
     void closePage(int page);
 
+    // The page texts; a page outside the book has none, and says so in a message.
+    QString instructionText(int page);
+    QString titleText(int page);
+
     void loadChimeSound();
     void loadPageBackSound();
     void loadPageForwardSound();

@@ -15,7 +15,7 @@ struct VolumeKind {
     const char* cannotOpen;
 };
 
-std::optional<QImage> readPagePicture(const VolumeKind& v, const QString& key) {
+PagePicture readPagePicture(const VolumeKind& v, const QString& key) {
     // Compare with every one of the hundred keys; no number is parsed out of the key.
     QString member;
     for (int n = 1; n <= 100; ++n)
@@ -24,23 +24,17 @@ std::optional<QImage> readPagePicture(const VolumeKind& v, const QString& key) {
     const QString path = platform::bundleParentFolder() + QStringLiteral("/Velk Dot to Dot.app/Contents/Resources/") +
                          QLatin1String(v.file);
     // A folder of that name exists but is no volume: it cannot be opened.
-    if (!QFileInfo::exists(path)) {
-        platform::services().messageBox(QString::fromLatin1(v.notFound));
-        platform::services().endRun(1);
-        return std::nullopt;
-    }
+    if (!QFileInfo::exists(path))
+        return {std::nullopt, QString::fromLatin1(v.notFound)};
     auto volume = platform::PictureVolume::open(path);
-    if (!volume) {
-        platform::services().messageBox(QString::fromLatin1(v.cannotOpen));
-        platform::services().endRun(1);
-        return std::nullopt;
-    }
+    if (!volume)
+        return {std::nullopt, QString::fromLatin1(v.cannotOpen)};
     if (member.isEmpty())
-        return std::nullopt;
+        return {};
     std::optional<QByteArray> bytes = volume->readMember(member);
     if (!bytes)
-        return std::nullopt;
-    return platform::decodeBmp(*bytes);
+        return {};
+    return {platform::decodeBmp(*bytes), QString()};
 }
 
 const VolumeKind kOutline{"dResources", 'd', "dResources not found.  Please reinstall from original download.",
@@ -50,7 +44,7 @@ const VolumeKind kColouring{"cResources", 'c', "cResources not found.  Please re
 
 } // namespace
 
-std::optional<QImage> SharedState::outlinePicture(const QString& key) { return readPagePicture(kOutline, key); }
-std::optional<QImage> SharedState::colouringPicture(const QString& key) { return readPagePicture(kColouring, key); }
+PagePicture SharedState::outlinePicture(const QString& key) { return readPagePicture(kOutline, key); }
+PagePicture SharedState::colouringPicture(const QString& key) { return readPagePicture(kColouring, key); }
 
 } // namespace state

@@ -1,14 +1,8 @@
 #include "state/sharedstate.h"
-#include "platform/services.h"
 
 namespace state {
 
 namespace {
-
-QString errorText(int page) {
-    platform::services().messageBox(QStringLiteral("Error SetText") + QString::number(page));
-    return QString();
-}
 
 const char* const kTitles[50] = {
     "A Slice of Pizza", "A Tooth Brush", "A Purse", "A House", "A Butterfly",
@@ -25,9 +19,9 @@ const char* const kTitles[50] = {
 
 } // namespace
 
-QString SharedState::instructionText(int page) {
+std::optional<QString> instructionText(int page) {
     if (page < 1 || page > 100)
-        return errorText(page);
+        return std::nullopt;
     switch (page) {
     case 8:
     case 38:
@@ -44,9 +38,9 @@ QString SharedState::instructionText(int page) {
     }
 }
 
-QString SharedState::titleText(int page) {
+std::optional<QString> titleText(int page) {
     if (page < 1 || page > 100)
-        return errorText(page);
+        return std::nullopt;
     return page <= 50 ? QString::fromLatin1(kTitles[page - 1]) : QString();
 }
 

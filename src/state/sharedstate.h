@@ -1,5 +1,5 @@
-// The state the whole program shares, with the two services every page asks of
-// it: its texts and its pictures. It knows no windows: the page windows read and
+// The state the whole program shares, with the service every page asks of it:
+// its pictures. It knows no windows: the page windows read and
 // write it, and the shell, which holds the one instance, adds to it what only
 // the shell does (opening and closing pages by number, loading the sounds).
 #pragma once
@@ -16,6 +16,18 @@ class SoundClip;
 namespace state {
 
 using Sound = std::shared_ptr<platform::SoundClip>;
+
+// A page's picture as read from its volume. A volume that is missing or cannot
+// be opened leaves the book unable to go on: fatalError then holds the message
+// the shell shows before it ends the run.
+struct PagePicture {
+    std::optional<QImage> image; // none: the page starts from a blank picture
+    QString fatalError;
+};
+
+// Page texts, none for a page outside the book.
+std::optional<QString> instructionText(int page);
+std::optional<QString> titleText(int page);
 
 struct SharedState {
     int currentPage = 0;
@@ -38,13 +50,9 @@ struct SharedState {
     // 0 to end each wait at the event loop's next pass.
     double intervalScale = 1.0;
 
-    // Page texts: instruction and title.
-    QString instructionText(int page);
-    QString titleText(int page);
-
     // Page pictures: "Picture" followed by the page number.
-    std::optional<QImage> outlinePicture(const QString& key);
-    std::optional<QImage> colouringPicture(const QString& key);
+    PagePicture outlinePicture(const QString& key);
+    PagePicture colouringPicture(const QString& key);
 };
 
 } // namespace state
