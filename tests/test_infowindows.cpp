@@ -344,14 +344,14 @@ private slots:
         shell::HelpWindow* w = shell::HelpWindow::instance();
         w->show();
         click(w->topicLabel(4));
-        const QString support = state::resources::supportText();
+        const QString support = shell::sharedState().resources->supportText();
         QCOMPARE(w->textView()->toPlainText(), support);
         QCOMPARE(shell::HelpWindow::instance(), w);
         QCOMPARE(w->textView()->toPlainText(), support);
         w->close();
         settle();
         shell::HelpWindow* again = shell::HelpWindow::instance();
-        QCOMPARE(again->textView()->toPlainText(), state::resources::welcomeText());
+        QCOMPARE(again->textView()->toPlainText(), shell::sharedState().resources->welcomeText());
     }
 
     void helpLabelsShowThePointingHand() {

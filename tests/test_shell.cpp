@@ -546,7 +546,7 @@ private slots:
         QVERIFY(b.copy("dResources"));
         QVERIFY(b.copy("chimeWav.wav"));
         b.use();
-        QVERIFY(state::resources::chimeSound());
+        QVERIFY(shell::sharedState().resources->chimeSound());
         QCOMPARE(shell::sharedState().outlinePicture("Picture1").fatalError,
                  QStringLiteral("dResources not found.  Please reinstall from original download."));
     }
@@ -554,16 +554,16 @@ private slots:
     void soundsAndTextsGetOneAttempt() {
         FakeBundle b;
         b.use();
-        QVERIFY(!state::resources::chimeSound());
-        QVERIFY(state::resources::systemRequirementsText().isEmpty());
+        QVERIFY(!shell::sharedState().resources->chimeSound());
+        QVERIFY(shell::sharedState().resources->systemRequirementsText().isEmpty());
         QVERIFY(b.copy("chimeWav.wav"));
         QVERIFY(b.write("ReadMeFirstMac2.txt", "Questions and answers"));
         // Put back while running: still nothing until the next launch.
-        QVERIFY(!state::resources::chimeSound());
-        QVERIFY(state::resources::systemRequirementsText().isEmpty());
-        state::resources::resetForTests();
-        QVERIFY(state::resources::chimeSound());
-        QCOMPARE(state::resources::systemRequirementsText(), QStringLiteral("Questions and answers"));
+        QVERIFY(!shell::sharedState().resources->chimeSound());
+        QVERIFY(shell::sharedState().resources->systemRequirementsText().isEmpty());
+        shell::sharedState().reset(); // the next launch
+        QVERIFY(shell::sharedState().resources->chimeSound());
+        QCOMPARE(shell::sharedState().resources->systemRequirementsText(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
         shell::sharedState().loadChimeSound();
         state::Sound first = shell::sharedState().chime;
@@ -574,15 +574,15 @@ private slots:
     void picturesAreTriedAgainWhileMissing() {
         FakeBundle b;
         b.use();
-        QVERIFY(!state::resources::programIcon());
+        QVERIFY(!shell::sharedState().resources->programIcon());
         QImage icon(128, 128, QImage::Format_RGB32);
         icon.fill(Qt::red);
         icon.save(b.resources() + "/dd-icon.bmp", "BMP");
-        std::optional<QImage> found = state::resources::programIcon();
+        std::optional<QImage> found = shell::sharedState().resources->programIcon();
         QVERIFY(found);
         QCOMPARE(found->size(), QSize(128, 128));
         QFile::remove(b.resources() + "/dd-icon.bmp");
-        QVERIFY(state::resources::programIcon()); // held for the run
+        QVERIFY(shell::sharedState().resources->programIcon()); // held for the run
     }
 
     // A bundle file that is not a regular file, is far too large, or lies about
@@ -606,12 +606,12 @@ private slots:
         b.use();
         shell::App app;
         app.startup();
-        QVERIFY(!state::resources::programIcon());
-        QVERIFY(!state::resources::titlePicture());
+        QVERIFY(!shell::sharedState().resources->programIcon());
+        QVERIFY(!shell::sharedState().resources->titlePicture());
         QVERIFY(!shell::sharedState().chime);
         QVERIFY(!shell::sharedState().randomPageSound);
-        QVERIFY(state::resources::welcomeText().isEmpty());
-        QVERIFY(state::resources::generalInformationText().isEmpty());
+        QVERIFY(shell::sharedState().resources->welcomeText().isEmpty());
+        QVERIFY(shell::sharedState().resources->generalInformationText().isEmpty());
         page::PageWindow* w = currentPage();
         QVERIFY(w);
         env().randoms = {40};

@@ -2,7 +2,6 @@
 #include "widgets/canvas.h"
 #include "platform/services.h"
 #include "platform/windowtitle.h"
-#include "state/resources.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -72,7 +71,7 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings)
     setPalette(pal);
 
     m_canvas = new Canvas(this);
-    if (auto icon = state::resources::programIcon()) {
+    if (auto icon = settings.resources->programIcon()) {
         m_icon = new QImage(*icon);
         m_canvas->setBackdrop(m_icon);
     }

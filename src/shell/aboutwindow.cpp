@@ -59,10 +59,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
         makeLabel(this, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
-    if (auto icon = state::resources::programIcon())
+    if (auto icon = sharedState().resources->programIcon())
         m_icon = *icon;
     m_iconCanvas = makeCanvas(this, "iconCanvas", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
-    if (auto title = state::resources::titlePicture())
+    if (auto title = sharedState().resources->titlePicture())
         m_title = *title;
     m_titleCanvas = makeCanvas(this, "titleCanvas", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 

@@ -5,7 +5,6 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
-#include "state/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,7 +136,7 @@ void App::addMenuBar(QMainWindow* window) const {
 
 void App::startup() {
     // Every window shows the program's own icon in the desktop's title bars and task switcher.
-    if (auto icon = state::resources::programIcon())
+    if (auto icon = sharedState().resources->programIcon())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
     openBook();
 }
@@ -246,7 +245,6 @@ void resetRun() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state::resources::resetForTests();
     sharedState().reset();
 }
 

@@ -25,19 +25,19 @@ struct Topic {
     const char* name;
     int top;
     const char* caption;
-    QString (*text)();
+    QString (state::Resources::*text)();
 };
 
 // The topics from top to bottom. There is no topic between "Frequently Asked
 // Questions" and "Support": the gap in the column is meant.
 const std::array<Topic, 7> kTopics = {{
-    {"generalInformationTopic", 32, "General Information", &state::resources::generalInformationText},
-    {"systemRequirementsTopic", 62, "System Requirements", &state::resources::systemRequirementsText},
-    {"whatsNewTopic", 92, "What's new in this version?", &state::resources::whatsNewText},
-    {"faqTopic", 122, "Frequently Asked Questions", &state::resources::frequentlyAskedQuestionsText},
-    {"supportTopic", 207, "Support", &state::resources::supportText},
-    {"useAndDistributionTopic", 237, "Use and Distribution", &state::resources::useAndDistributionText},
-    {"otherTitlesTopic", 267, "Other Titles", &state::resources::otherTitlesText},
+    {"generalInformationTopic", 32, "General Information", &state::Resources::generalInformationText},
+    {"systemRequirementsTopic", 62, "System Requirements", &state::Resources::systemRequirementsText},
+    {"whatsNewTopic", 92, "What's new in this version?", &state::Resources::whatsNewText},
+    {"faqTopic", 122, "Frequently Asked Questions", &state::Resources::frequentlyAskedQuestionsText},
+    {"supportTopic", 207, "Support", &state::Resources::supportText},
+    {"useAndDistributionTopic", 237, "Use and Distribution", &state::Resources::useAndDistributionText},
+    {"otherTitlesTopic", 267, "Other Titles", &state::Resources::otherTitlesText},
 }};
 
 widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
@@ -111,7 +111,7 @@ void HelpWindow::closeEvent(QCloseEvent* e) {
 
 void HelpWindow::loadContents() {
     applyAppearance();
-    m_textView->setPlainText(state::resources::welcomeText());
+    m_textView->setPlainText(sharedState().resources->welcomeText());
     m_textView->update();
 }
 
@@ -132,7 +132,7 @@ void HelpWindow::applyAppearance() {
 }
 
 void HelpWindow::showTopic(int topic) {
-    m_textView->setPlainText(kTopics[size_t(topic)].text());
+    m_textView->setPlainText((*sharedState().resources.*kTopics[size_t(topic)].text)());
     m_textView->update();
 }
 

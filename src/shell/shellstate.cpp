@@ -3,7 +3,6 @@
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/pageregistry.h"
-#include "state/resources.h"
 
 namespace shell {
 
@@ -53,9 +52,9 @@ QString ShellState::titleText(int page) { return textOrError(state::titleText(pa
 
 // ---------------------------------------------------------------- sounds
 
-void ShellState::loadChimeSound() { chime = state::resources::chimeSound(); }
-void ShellState::loadPageBackSound() { pageBackSound = state::resources::pageBackSound(); }
-void ShellState::loadPageForwardSound() { pageForwardSound = state::resources::pageForwardSound(); }
-void ShellState::loadRandomPageSound() { randomPageSound = state::resources::randomPageSound(); }
+void ShellState::loadChimeSound() { chime = resources->chimeSound(); }
+void ShellState::loadPageBackSound() { pageBackSound = resources->pageBackSound(); }
+void ShellState::loadPageForwardSound() { pageForwardSound = resources->pageForwardSound(); }
+void ShellState::loadRandomPageSound() { randomPageSound = resources->randomPageSound(); }
 
 } // namespace shell

@@ -6,41 +6,12 @@
 #include "platform/soundclip.h"
 
 #include <QFileInfo>
-#include <map>
 
-namespace state::resources {
+namespace state {
 
-namespace {
-
-struct PictureSlot {
-    std::optional<QImage> held;
-};
-struct SoundSlot {
-    bool tried = false;
-    Sound held;
-};
-struct TextSlot {
-    bool tried = false;
-    QString held;
-};
-
-std::map<QString, PictureSlot>& pictures() {
-    static std::map<QString, PictureSlot> m;
-    return m;
-}
-std::map<QString, SoundSlot>& sounds() {
-    static std::map<QString, SoundSlot> m;
-    return m;
-}
-std::map<QString, TextSlot>& texts() {
-    static std::map<QString, TextSlot> m;
-    return m;
-}
-
-std::optional<QImage> picture(const QString& file, bool pict) {
-    PictureSlot& slot = pictures()[file];
-    if (slot.held)
-        return slot.held;
+std::optional<QImage> Resources::picture(const QString& file, bool pict) {
+    if (auto it = m_pictures.find(file); it != m_pictures.end())
+        return it->second;
     QString folder = platform::resourcesFolder();
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
@@ -48,12 +19,13 @@ std::optional<QImage> picture(const QString& file, bool pict) {
     if (!bytes)
         return std::nullopt;
     std::optional<QImage> img = pict ? platform::readPict(*bytes) : platform::decodeBmp(*bytes);
-    slot.held = img;
+    if (img)
+        m_pictures[file] = *img;
     return img;
 }
 
-Sound sound(const QString& file) {
-    SoundSlot& slot = sounds()[file];
+Sound Resources::sound(const QString& file) {
+    SoundSlot& slot = m_sounds[file];
     if (slot.tried)
         return slot.held;
     slot.tried = true;
@@ -63,8 +35,8 @@ Sound sound(const QString& file) {
     return slot.held;
 }
 
-QString text(const QString& file) {
-    TextSlot& slot = texts()[file];
+QString Resources::text(const QString& file) {
+    TextSlot& slot = m_texts[file];
     if (slot.tried)
         return slot.held;
     slot.tried = true;
@@ -78,29 +50,21 @@ QString text(const QString& file) {
     return slot.held;
 }
 
-} // namespace
+std::optional<QImage> Resources::programIcon() { return picture(QStringLiteral("dd-icon.bmp"), false); }
+std::optional<QImage> Resources::titlePicture() { return picture(QStringLiteral("TarrowbyTitle.pict"), true); }
 
-std::optional<QImage> programIcon() { return picture(QStringLiteral("dd-icon.bmp"), false); }
-std::optional<QImage> titlePicture() { return picture(QStringLiteral("TarrowbyTitle.pict"), true); }
+Sound Resources::chimeSound() { return sound(QStringLiteral("chimeWav.wav")); }
+Sound Resources::pageBackSound() { return sound(QStringLiteral("pageBackWav.wav")); }
+Sound Resources::pageForwardSound() { return sound(QStringLiteral("pageForwardWav.wav")); }
+Sound Resources::randomPageSound() { return sound(QStringLiteral("randomWav.wav")); }
 
-Sound chimeSound() { return sound(QStringLiteral("chimeWav.wav")); }
-Sound pageBackSound() { return sound(QStringLiteral("pageBackWav.wav")); }
-Sound pageForwardSound() { return sound(QStringLiteral("pageForwardWav.wav")); }
-Sound randomPageSound() { return sound(QStringLiteral("randomWav.wav")); }
+QString Resources::welcomeText() { return text(QStringLiteral("ReadMeFirst0.txt")); }
+QString Resources::generalInformationText() { return text(QStringLiteral("ReadMeFirstMac1.txt")); }
+QString Resources::systemRequirementsText() { return text(QStringLiteral("ReadMeFirstMac2.txt")); }
+QString Resources::whatsNewText() { return text(QStringLiteral("ReadMeFirstMac3.txt")); }
+QString Resources::frequentlyAskedQuestionsText() { return text(QStringLiteral("ReadMeFirstMac4.txt")); }
+QString Resources::supportText() { return text(QStringLiteral("ReadMeFirstMac6.txt")); }
+QString Resources::useAndDistributionText() { return text(QStringLiteral("ReadMeFirst7.txt")); }
+QString Resources::otherTitlesText() { return text(QStringLiteral("ReadMeFirstMac8.txt")); }
 
-QString welcomeText() { return text(QStringLiteral("ReadMeFirst0.txt")); }
-QString generalInformationText() { return text(QStringLiteral("ReadMeFirstMac1.txt")); }
-QString systemRequirementsText() { return text(QStringLiteral("ReadMeFirstMac2.txt")); }
-QString whatsNewText() { return text(QStringLiteral("ReadMeFirstMac3.txt")); }
-QString frequentlyAskedQuestionsText() { return text(QStringLiteral("ReadMeFirstMac4.txt")); }
-QString supportText() { return text(QStringLiteral("ReadMeFirstMac6.txt")); }
-QString useAndDistributionText() { return text(QStringLiteral("ReadMeFirst7.txt")); }
-QString otherTitlesText() { return text(QStringLiteral("ReadMeFirstMac8.txt")); }
-
-void resetForTests() {
-    pictures().clear();
-    sounds().clear();
-    texts().clear();
-}
-
-} // namespace state::resources
+} // namespace state

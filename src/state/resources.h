@@ -1,36 +1,59 @@
 // The files the program reads from its bundle's resources folder: the icon, the
 // title picture, the four sounds and the eight help texts. Each is read on first
-// use and held for the run; the pictures are tried again while they are missing,
-// the sounds and texts get one attempt per run.
+// use and held for as long as the object lives (the run); the pictures are tried
+// again while they are missing, the sounds and texts get one attempt.
 #pragma once
-
-#include "state/sharedstate.h"
 
 #include <QImage>
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
 
-namespace state::resources {
+namespace platform {
+class SoundClip;
+}
 
-std::optional<QImage> programIcon();
-std::optional<QImage> titlePicture();
+namespace state {
 
-Sound chimeSound();
-Sound pageBackSound();
-Sound pageForwardSound();
-Sound randomPageSound();
+using Sound = std::shared_ptr<platform::SoundClip>;
 
-// The Help window's texts: the one it opens with, then one for each topic.
-QString welcomeText();
-QString generalInformationText();
-QString systemRequirementsText();
-QString whatsNewText();
-QString frequentlyAskedQuestionsText();
-QString supportText();
-QString useAndDistributionText();
-QString otherTitlesText();
+class Resources {
+public:
+    std::optional<QImage> programIcon();
+    std::optional<QImage> titlePicture();
 
-// Forgets everything held (a fresh run, for tests).
-void resetForTests();
+    Sound chimeSound();
+    Sound pageBackSound();
+    Sound pageForwardSound();
+    Sound randomPageSound();
 
-} // namespace state::resources
+    // The Help window's texts: the one it opens with, then one for each topic.
+    QString welcomeText();
+    QString generalInformationText();
+    QString systemRequirementsText();
+    QString whatsNewText();
+    QString frequentlyAskedQuestionsText();
+    QString supportText();
+    QString useAndDistributionText();
+    QString otherTitlesText();
+
+private:
+    struct SoundSlot {
+        bool tried = false;
+        Sound held;
+    };
+    struct TextSlot {
+        bool tried = false;
+        QString held;
+    };
+    std::optional<QImage> picture(const QString& file, bool pict);
+    Sound sound(const QString& file);
+    QString text(const QString& file);
+
+    std::map<QString, QImage> m_pictures;
+    std::map<QString, SoundSlot> m_sounds;
+    std::map<QString, TextSlot> m_texts;
+};
+
+} // namespace state

@@ -4,18 +4,14 @@
 // the shell does (opening and closing pages by number, loading the sounds).
 #pragma once
 
+#include "state/resources.h"
+
 #include <QImage>
 #include <QString>
 #include <memory>
 #include <optional>
 
-namespace platform {
-class SoundClip;
-}
-
 namespace state {
-
-using Sound = std::shared_ptr<platform::SoundClip>;
 
 // A page's picture as read from its volume. A volume that is missing or cannot
 // be opened leaves the book unable to go on: fatalError then holds the message
@@ -49,6 +45,8 @@ struct SharedState {
     // colouring page) last their design length times this: 1 in the program,
     // 0 to end each wait at the event loop's next pass.
     double intervalScale = 1.0;
+    // The bundle's files as read so far; a fresh state reads them afresh.
+    std::shared_ptr<Resources> resources = std::make_shared<Resources>();
 
     // Page pictures: "Picture" followed by the page number.
     PagePicture outlinePicture(const QString& key);
