@@ -6,6 +6,7 @@
 #include "page/colouring.h"
 #include "page/dotrules.h"
 #include "page/pagepuzzle.h"
+#include "page/pagesource.h"
 #include "page/tones.h"
 #include "state/sharedstate.h"
 
@@ -109,7 +110,8 @@ private slots:
     void refusedPairsOfTheBook() {
         QFETCH(int, n);
         QFETCH(QList<int>, refused);
-        const page::PagePuzzle* p = page::puzzleForPage(n);
+        const page::PageSource pages;
+        const page::PagePuzzle* p = pages.puzzle(n);
         QVERIFY(p);
         DotRules rules(*p);
         for (int i : refused) {

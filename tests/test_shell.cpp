@@ -206,13 +206,11 @@ private slots:
     // Go to Page refuses a page the program has no data for before it closes
     // anything: the page shown stays, and so does a way to go on.
     void goToPageWithoutData() {
-        startProgram();
+        startProgram(std::make_shared<page::PageSource>(std::set<int>{40}));
         QPointer<page::PageWindow> page1 = currentPage();
         QVERIFY(page1);
-        page::withholdPageForTests(40, true);
         menuAction("Go40")->trigger();
         settle();
-        page::withholdPageForTests(40, false);
         QCOMPARE(env().messages, QStringList{"Page 40 is not in this book yet."});
         QVERIFY(page1);
         QVERIFY(!page1->isClosed());

@@ -110,10 +110,12 @@ void installFakes() {
     s.printing = std::make_shared<FakePrinting>();
 }
 
-void startProgram() {
+void startProgram(std::shared_ptr<const page::PageSource> pages) {
     installFakes();
     stopProgram();
     env().clear();
+    if (pages)
+        shell::sharedState().pages = std::move(pages);
     application = std::make_unique<shell::App>();
     // No test waits for the page's timers: each ends at the next pass of the event loop.
     shell::sharedState().intervalScale = 0;

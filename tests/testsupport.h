@@ -3,6 +3,7 @@
 // files the suites make: bundles of their own, WAV files made byte by byte.
 #pragma once
 
+#include "page/pagesource.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
 
@@ -54,8 +55,9 @@ FakeEnv& env();
 // Installs the fakes (once per test process) and points the program at the
 // bundle the build made.
 void installFakes();
-// Starts the program as at launch: fresh shared state, menu bar and resources.
-void startProgram();
+// Starts the program as at launch: fresh shared state, menu bar and resources;
+// pages: a book other than the one the program holds.
+void startProgram(std::shared_ptr<const page::PageSource> pages = nullptr);
 // Closes every window and forgets the run.
 void stopProgram();
 

@@ -94,15 +94,5 @@ struct PagePuzzle {
 
 // Parses a page data file; none (with a reason) when it is malformed.
 std::optional<PagePuzzle> parsePuzzle(const QByteArray& json, QString* error = nullptr);
-// The embedded data of page n, or none when the program has no data for it.
-const PagePuzzle* puzzleForPage(int page);
-
-// Whether the program holds the puzzle data of a page.
-bool pageAvailable(int page);
-// Makes the program act as if it had no data for a page (or has it again), so
-// the tests can reach what a build without some page does.
-void withholdPageForTests(int page, bool withheld);
-// True, after telling the user, when the program has no data for the page.
-bool refuseMissingPage(int page);
 
 } // namespace page

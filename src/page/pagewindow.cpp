@@ -4,6 +4,7 @@
 #include "page/lineitem.h"
 #include "page/pagecontrols.h"
 #include "page/pageprinter.h"
+#include "page/pagesource.h"
 #include "page/tones.h"
 #include "platform/screenplacement.h"
 #include "platform/soundclip.h"
@@ -45,10 +46,10 @@ int scaledInterval(int designMs, double scale) {
 
 } // namespace
 
-PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState)
+PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      m_puzzle(puzzle), m_state(sharedState), m_dotRules(puzzle) {
+      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_dotRules(puzzle) {
     for (QTimer* t : {&m_flashTimer, &m_completionTimer})
         t->setParent(this);
 }
@@ -280,7 +281,7 @@ void PageWindow::onCanvasClicked(int x, int y) {
 // ---------------------------------------------------------------- page turning
 
 void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
-    if (refuseMissingPage(newPage))
+    if (m_pages.refuseMissing(newPage))
         return;
     // A page that is being left never becomes a colouring page.
     m_completionTimer.stop();
@@ -312,7 +313,7 @@ void PageWindow::turnToRandomPage() {
     int n = clampInt(platform::services().randomInt(1, 100), 1, 100);
     if (n == m_state.currentPage)
         n = n == 100 ? 1 : n + 1;
-    if (refuseMissingPage(n))
+    if (m_pages.refuseMissing(n))
         return;
     // A page that is being left never becomes a colouring page, also while the
     // random sound still plays.

@@ -35,6 +35,7 @@ namespace page {
 class InputHold;
 class LineItem;
 class PageControls;
+class PageSource;
 class Tones;
 using widgets::Canvas;
 using widgets::FilledRect;
@@ -44,7 +45,8 @@ using widgets::StaticText;
 class PageWindow : public QMainWindow {
     Q_OBJECT
 public:
-    PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState);
+    // pages: the book's other pages, for the page turns to check against.
+    PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages);
     ~PageWindow() override;
 
     // Builds the controls in their creation order and runs the open steps. The
@@ -144,6 +146,7 @@ private:
 
     const PagePuzzle& m_puzzle;
     state::SharedState& m_state;
+    const PageSource& m_pages;
     DotRules m_dotRules;
     Colouring m_colouring;
     Tones* m_tones = nullptr;

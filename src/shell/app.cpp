@@ -231,7 +231,7 @@ void App::goToPage(int n) {
         return;
     // A page the program has no data for is refused before the current page
     // closes, or the run would be left without a window.
-    if (page::refuseMissingPage(n))
+    if (sharedState().pages->refuseMissing(n))
         return;
     sharedState().closePage(sharedState().currentPage);
     sharedState().currentPage = n;

@@ -32,11 +32,11 @@ page::PageWindow* liveWindow(int n) {
 page::PageWindow* pageWindow(int n) {
     if (auto* w = liveWindow(n))
         return w;
-    const page::PagePuzzle* puzzle = page::puzzleForPage(n);
+    const page::PagePuzzle* puzzle = sharedState().pages->puzzle(n);
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle, sharedState());
+    auto* w = new page::PageWindow(*puzzle, sharedState(), *sharedState().pages);
     windows()[n] = w;
     QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
     // A page turns by closing itself and asking for the new page by number.

@@ -19,7 +19,7 @@ void ShellState::openPage(int n) {
         platform::services().messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
         return;
     }
-    if (page::refuseMissingPage(n))
+    if (pages->refuseMissing(n))
         return;
     page::PageWindow* w = pageWindow(n);
     w->show();

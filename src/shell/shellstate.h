@@ -3,11 +3,17 @@
 // loading the sounds.
 #pragma once
 
+#include "page/pagesource.h"
 #include "state/sharedstate.h"
+
+#include <memory>
 
 namespace shell {
 
 struct ShellState : state::SharedState {
+    // The book's pages; a test may put in a source that lacks some.
+    std::shared_ptr<const page::PageSource> pages = std::make_shared<page::PageSource>();
+
     // Page opening and closing by number.
     void openPage(int page);
     void closePage(int page);
