@@ -78,7 +78,7 @@ bool startProgram() {
 }
 
 void stopProgram() {
-    shell::resetRun();
+    testsupport::forgetRun();
     application.reset();
 }
 

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    shell::resetRun();
+    testsupport::forgetRun();
     application.reset();
     return 0;
 }

@@ -559,7 +559,7 @@ private slots:
         // Put back while running: still nothing until the next launch.
         QVERIFY(!shell::sharedState().resources->chimeSound());
         QVERIFY(shell::sharedState().resources->systemRequirementsText().isEmpty());
-        shell::sharedState().reset(); // the next launch
+        shell::sharedState() = shell::ShellState(); // the next launch
         QVERIFY(shell::sharedState().resources->chimeSound());
         QCOMPARE(shell::sharedState().resources->systemRequirementsText(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.

@@ -5,7 +5,9 @@
 #include "widgets/filledrect.h"
 #include "widgets/oval.h"
 #include "widgets/statictext.h"
+#include "page/infobox.h"
 #include "shell/app.h"
+#include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
@@ -123,8 +125,19 @@ void startProgram(std::shared_ptr<const page::PageSource> pages) {
     settle();
 }
 
+void forgetRun() {
+    // Also the windows a test built without an application object.
+    shell::closeAllPages();
+    page::closeAllBoxes();
+    shell::closeInfoWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell::sharedState() = shell::ShellState();
+}
+
 void stopProgram() {
-    shell::resetRun();
+    forgetRun();
     application.reset();
 }
 

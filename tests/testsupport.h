@@ -60,6 +60,9 @@ void installFakes();
 void startProgram(std::shared_ptr<const page::PageSource> pages = nullptr);
 // Closes every window and forgets the run.
 void stopProgram();
+// The same, for a run whose application object the caller holds: every window
+// closes and the shared state starts afresh.
+void forgetRun();
 
 // The program's menu item with this object name (the program must be running).
 QAction* menuAction(const QString& objectName);

@@ -1,5 +1,4 @@
 #include "shell/app.h"
-#include "page/infobox.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
 #include "shell/infowindows.h"
@@ -236,16 +235,6 @@ void App::goToPage(int n) {
     sharedState().closePage(sharedState().currentPage);
     sharedState().currentPage = n;
     sharedState().openPage(n);
-}
-
-void resetRun() {
-    closeAllPages();
-    page::closeAllBoxes();
-    closeInfoWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    sharedState().reset();
 }
 
 } // namespace shell

@@ -68,8 +68,4 @@ private:
     std::unique_ptr<QMenu> m_helpMenu;
 };
 
-// Closes every window and forgets the shared state, with the files it read
-// from the bundle, so that a test or benchmark can start the program again.
-void resetRun();
-
 } // namespace shell

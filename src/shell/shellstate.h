@@ -26,9 +26,6 @@ struct ShellState : state::SharedState {
     void loadPageBackSound();
     void loadPageForwardSound();
     void loadRandomPageSound();
-
-    // Back to the values before start-up (for a fresh run in tests).
-    void reset() { *this = ShellState(); }
 };
 
 // The run's shared state.
