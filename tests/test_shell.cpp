@@ -552,19 +552,21 @@ private slots:
     void soundsAndTextsGetOneAttempt() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::sharedState().resources->chimeSound());
-        QVERIFY(shell::sharedState().resources->systemRequirementsText().isEmpty());
+        state::Resources run;
+        QVERIFY(!run.chimeSound());
+        QVERIFY(run.systemRequirementsText().isEmpty());
         QVERIFY(b.copy("chimeWav.wav"));
         QVERIFY(b.write("ReadMeFirstMac2.txt", "Questions and answers"));
         // Put back while running: still nothing until the next launch.
-        QVERIFY(!shell::sharedState().resources->chimeSound());
-        QVERIFY(shell::sharedState().resources->systemRequirementsText().isEmpty());
-        shell::sharedState() = shell::ShellState(); // the next launch
-        QVERIFY(shell::sharedState().resources->chimeSound());
-        QCOMPARE(shell::sharedState().resources->systemRequirementsText(), QStringLiteral("Questions and answers"));
+        QVERIFY(!run.chimeSound());
+        QVERIFY(run.systemRequirementsText().isEmpty());
+        state::Resources nextRun;
+        QVERIFY(nextRun.chimeSound());
+        QCOMPARE(nextRun.systemRequirementsText(), QStringLiteral("Questions and answers"));
         // Loading twice stores the same held sound.
         shell::sharedState().loadChimeSound();
         state::Sound first = shell::sharedState().chime;
+        QVERIFY(first);
         shell::sharedState().loadChimeSound();
         QCOMPARE(shell::sharedState().chime.get(), first.get());
     }
