@@ -70,7 +70,7 @@ std::unique_ptr<shell::App> application;
 bool startProgram() {
     application = std::make_unique<shell::App>();
     application->startup();
-    page::PageWindow* w = shell::liveWindow(1);
+    page::PageWindow* w = application->pages().liveWindow(1);
     if (!w)
         return false;
     PaintWatch watch(w->canvas());
@@ -78,7 +78,7 @@ bool startProgram() {
 }
 
 void stopProgram() {
-    testsupport::forgetRun();
+    testsupport::forgetRun(application.get());
     application.reset();
 }
 
@@ -92,8 +92,8 @@ void PageOpen(benchmark::State& state) {
     // next one opens, so that the note players' shared synthesizer lives on.
     for (auto _ : state) {
         shell::sharedState().currentPage = n;
-        shell::sharedState().openPage(n);
-        page::PageWindow* w = shell::liveWindow(n);
+        application->pages().openPage(n);
+        page::PageWindow* w = application->pages().liveWindow(n);
         if (!w) {
             state.SkipWithError("the page did not open");
             break;

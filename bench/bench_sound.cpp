@@ -104,10 +104,10 @@ std::shared_ptr<platform::FluidEngine> gEngine;
 void ClickToNoteOn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        page::PageWindow* old = shell::liveWindow(shell::sharedState().currentPage);
+        page::PageWindow* old = application->pages().liveWindow(shell::sharedState().currentPage);
         old->turnForward();
         settle();
-        page::PageWindow* w = shell::liveWindow(shell::sharedState().currentPage);
+        page::PageWindow* w = application->pages().liveWindow(shell::sharedState().currentPage);
         if (!w || w == old) {
             state.SkipWithError("the page did not turn");
             break;
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     application = std::make_unique<shell::App>();
     application->startup();
     settle();
-    page::PageWindow* w = shell::liveWindow(1);
+    page::PageWindow* w = application->pages().liveWindow(1);
     if (!w) {
         std::fprintf(stderr, "bench_sound: page 1 did not open\n");
         return 1;
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    testsupport::forgetRun();
+    testsupport::forgetRun(application.get());
     application.reset();
     return 0;
 }

@@ -711,8 +711,8 @@ private slots:
         settle();
         QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(4)});
         QCOMPARE(shell::sharedState().currentPage, 1);
-        QCOMPARE(shell::liveWindowCount(), 1);
-        QVERIFY(shell::liveWindow(1));
+        QCOMPARE(pages().liveWindowCount(), 1);
+        QVERIFY(pages().liveWindow(1));
 
         // While open the window keeps where the user left it; a new one starts afresh.
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());

@@ -230,7 +230,7 @@ class TestMonkey : public QObject {
                     const int i = pick(0, pz.usedDots - 2);
                     note(QStringLiteral("pair %1-%2").arg(i).arg(i + 1));
                     clickDot(w, i);
-                    if (shell::liveWindow(shell::sharedState().currentPage) == w)
+                    if (pages().liveWindow(shell::sharedState().currentPage) == w)
                         clickDot(w, i + 1);
                 } else {
                     const int i = pick(0, pz.usedDots - 1);
@@ -384,7 +384,7 @@ class TestMonkey : public QObject {
         while (PageWindow* p = waiting()) {
             if (t.elapsed() > 5000)
                 return false;
-            if (p != old || shell::liveWindowCount() != 1 || livePages().size() != 1)
+            if (p != old || pages().liveWindowCount() != 1 || livePages().size() != 1)
                 return false;
             if (draw(0, 1))
                 clickIn(p, QPoint(draw(0, p->width() - 1), draw(0, p->height() - 1)));
@@ -400,9 +400,9 @@ class TestMonkey : public QObject {
         const int n = shell::sharedState().currentPage;
         if (n < 1 || n > 100)
             return QStringLiteral("current page is %1").arg(n);
-        if (shell::liveWindowCount() != 1)
-            return QStringLiteral("%1 live page windows").arg(shell::liveWindowCount());
-        PageWindow* w = shell::liveWindow(n);
+        if (pages().liveWindowCount() != 1)
+            return QStringLiteral("%1 live page windows").arg(pages().liveWindowCount());
+        PageWindow* w = pages().liveWindow(n);
         if (!w)
             return QStringLiteral("the live page window is not page %1's").arg(n);
         if (w->isClosed() || !w->isVisible())

@@ -75,7 +75,7 @@ private slots:
     void cleanup() { stopProgram(); }
 
     void opensOnPage1AsAtLaunch() {
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
         PageWindow* p = w();
         QVERIFY(p);
         QCOMPARE(shell::sharedState().currentPage, 1);
@@ -267,9 +267,9 @@ private slots:
     // before the colouring page.
     void waitsHaveTheirDesignLengths() {
         shell::sharedState().intervalScale = shell::ShellState().intervalScale;
-        shell::sharedState().closePage(1);
+        pages().closePage(1);
         settle();
-        shell::sharedState().openPage(1);
+        pages().openPage(1);
         PageWindow* p = w();
         QVERIFY(p);
         QCOMPARE(p->flashTimer()->interval(), 250);
@@ -420,11 +420,11 @@ private slots:
         bool ticked = false;
         connect(p->completionTimer(), &QTimer::timeout, this, [&] { ticked = true; });
         if (how == QLatin1String("close")) {
-            shell::sharedState().closePage(1);
+            pages().closePage(1);
             settle();
             QVERIFY(!old);
             letWaitsEnd();
-            shell::sharedState().openPage(1);
+            pages().openPage(1);
         } else if (how == QLatin1String("back")) {
             QTest::mouseClick(p->backButton(), Qt::LeftButton);
         } else if (how == QLatin1String("forward")) {
@@ -444,11 +444,11 @@ private slots:
         } else {
             menuAction(QStringLiteral("Go%1").arg(newPage))->trigger();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!old && shell::liveWindow(newPage), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!old && pages().liveWindow(newPage), 4000);
         letWaitsEnd();
         QVERIFY(!ticked);
         QCOMPARE(shell::sharedState().currentPage, newPage);
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(w()->isDotToDotMode());
         QVERIFY(!w()->isColouringMode());
         QCOMPARE(w()->dotRules().revealedLineCount(), 0);
@@ -476,7 +476,7 @@ private slots:
         bool shownPictureLive = false;
         platform::services().messageBox = [&](const QString& text) {
             env().messages << text;
-            PageWindow* page = atCompletion ? p : shell::liveWindow(2);
+            PageWindow* page = atCompletion ? p : pages().liveWindow(2);
             QVERIFY(page);
             const QImage* shown = page->canvas()->backdrop();
             shownPictureLive = shown == page->picture();
@@ -492,7 +492,7 @@ private slots:
                 QMetaObject::invokeMethod(p, "finishDotToDot");
             } else {
                 shell::sharedState().currentPage = 2;
-                shell::sharedState().openPage(2);
+                pages().openPage(2);
             }
         } catch (const platform::EndOfRun& e) {
             code = e.exitCode;
@@ -746,7 +746,7 @@ private slots:
         QCOMPARE(turn.first().first().toInt(), 100);
         settle();
         QCOMPARE(shell::sharedState().currentPage, 100);
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(w());
         QCOMPARE(w()->pageNumberLabel()->text(), QStringLiteral("Page 100 of 100"));
         QCOMPARE(env().sounds.last(), QStringLiteral("pageBackWav.wav"));
@@ -754,7 +754,7 @@ private slots:
         settle();
         QCOMPARE(shell::sharedState().currentPage, 1);
         QCOMPARE(env().sounds.last(), QStringLiteral("pageForwardWav.wav"));
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
     }
 
     void randomPageNeverRepeatsAndWaitsForItsSound() {
@@ -780,15 +780,15 @@ private slots:
         QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
         menuAction(QStringLiteral("Go30"))->trigger();
         QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
-        QCOMPARE(shell::liveWindowCount(), 1);
-        QCOMPARE(shell::liveWindow(2), old);
-        QVERIFY(!shell::liveWindow(30));
+        QCOMPARE(pages().liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindow(2), old);
+        QVERIFY(!pages().liveWindow(30));
         QCOMPARE(shell::sharedState().currentPage, 57);
-        QTRY_VERIFY_WITH_TIMEOUT(shell::liveWindow(57) != nullptr, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(pages().liveWindow(57) != nullptr, 4000);
         QCOMPARE(turn.size(), 1);
         QCOMPARE(turn.first().first().toInt(), 57);
         settle();
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
         QCOMPARE(env().sounds, (QStringList{"randomWav.wav", "pageForwardWav.wav"}));
         // A lower page: the back sound follows; page 100 drawing 100 gives page 1.
         shell::sharedState().soundOn = false;
@@ -801,7 +801,7 @@ private slots:
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(shell::sharedState().currentPage, 1);
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
     }
 
     // The five boxes, each opened the way a child opens it: its text, what it

@@ -319,12 +319,12 @@ QPoint windowPoint(PageWindow* w, QWidget* parent, QPoint local) {
 }
 
 PageWindow* openPage(int n) {
-    shell::closeAllPages();
+    pages().closeAll();
     settle();
     shell::sharedState().currentPage = n;
-    shell::sharedState().openPage(n);
+    pages().openPage(n);
     settle();
-    return shell::liveWindow(n);
+    return pages().liveWindow(n);
 }
 
 QList<int> shownLines(PageWindow* w) {

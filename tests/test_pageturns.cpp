@@ -89,7 +89,7 @@ private slots:
                 break;
             }
             settle();
-            QCOMPARE(shell::liveWindowCount(), 1);
+            QCOMPARE(pages().liveWindowCount(), 1);
             QVERIFY(currentPage());
             if (turn % 4 != 3)
                 QVERIFY(shell::sharedState().currentPage != before);

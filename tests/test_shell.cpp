@@ -48,13 +48,13 @@ private slots:
 
     void startUpBuildsPage1Once() {
         int built = 0;
-        shell::App app;
+        shell::App& app = buildProgram();
         // The menus exist before any window, and page 1 is built by the open event.
         QVERIFY(app.findChild<QAction*>("FilePrint"));
-        QVERIFY(!shell::liveWindow(1));
+        QVERIFY(!pages().liveWindow(1));
         app.startup();
-        QCOMPARE(shell::liveWindowCount(), 1);
-        page::PageWindow* w = shell::liveWindow(1);
+        QCOMPARE(pages().liveWindowCount(), 1);
+        page::PageWindow* w = pages().liveWindow(1);
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->windowIcon().isNull()); // the program's icon, not the platform's default
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(w->menuBar()->parentWidget(), w);
         QCOMPARE(w->menuBar()->actions().size(), 3);
         QCOMPARE(w->menuBar()->actions()[0]->menu()->actions().value(0), app.findChild<QAction*>("FilePrint"));
-        shell::closeAllPages();
+        app.pages().closeAll();
         settle();
     }
 
@@ -90,7 +90,7 @@ private slots:
         QFETCH(bool, passes);
         if (version >= 0)
             env().systemVersion = version;
-        shell::App app;
+        shell::App& app = buildProgram();
         bool ended = false;
         int code = 0;
         try {
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(ended, !passes);
         if (passes) {
             QVERIFY(env().messages.isEmpty());
-            QVERIFY(shell::liveWindow(1));
+            QVERIFY(pages().liveWindow(1));
         } else {
             // A refused system is a failure, and ends with a failure status.
             QCOMPARE(code, 1);
@@ -112,7 +112,7 @@ private slots:
                                    "program home page at "));
             QVERIFY(msg.endsWith(" for information about other versions."));
             QCOMPARE(msg.count(QStringLiteral(VELK_HOME_PAGE)), 1);
-            QCOMPARE(shell::liveWindowCount(), 0);
+            QCOMPARE(pages().liveWindowCount(), 0);
             QVERIFY(shell::sharedState().fontFamily.isEmpty());
             QCOMPARE(shell::sharedState().currentPage, 0);
             QVERIFY(!shell::sharedState().chime);
@@ -125,13 +125,14 @@ private slots:
             QTest::newRow(qPrintable(QString::number(n))) << n;
     }
     void openAndCloseByNumber() {
+        buildProgram();
         QFETCH(int, n);
         shell::sharedState().fontFamily = "Geneva";
         shell::sharedState().fontSize = 12;
         shell::sharedState().currentPage = n;
-        shell::sharedState().openPage(n);
-        QCOMPARE(shell::liveWindowCount(), 1);
-        page::PageWindow* w = shell::liveWindow(n);
+        pages().openPage(n);
+        QCOMPARE(pages().liveWindowCount(), 1);
+        page::PageWindow* w = pages().liveWindow(n);
         QVERIFY(w);
         QCOMPARE(w->pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
         // Opening again gives the same window, not reset.
@@ -141,11 +142,11 @@ private slots:
         clickDot(w, pair);
         clickDot(w, pair + 1);
         QCOMPARE(w->dotRules().revealedLineCount(), 1);
-        shell::sharedState().openPage(n);
-        QCOMPARE(shell::liveWindow(n), w);
+        pages().openPage(n);
+        QCOMPARE(pages().liveWindow(n), w);
         QCOMPARE(w->dotRules().revealedLineCount(), 1);
-        shell::sharedState().closePage(n);
-        QCOMPARE(shell::liveWindowCount(), 0);
+        pages().closePage(n);
+        QCOMPARE(pages().liveWindowCount(), 0);
         settle();
         QVERIFY(env().messages.isEmpty());
     }
@@ -157,12 +158,13 @@ private slots:
         QTest::newRow("-1") << -1;
     }
     void outsideTheBook() {
+        buildProgram();
         QFETCH(int, n);
-        shell::sharedState().openPage(n);
-        shell::sharedState().closePage(n);
+        pages().openPage(n);
+        pages().closePage(n);
         QCOMPARE(env().messages, (QStringList{QStringLiteral("Error OnOpen%1").arg(n),
                                               QStringLiteral("Error OnClose%1").arg(n)}));
-        QCOMPARE(shell::liveWindowCount(), 0);
+        QCOMPARE(pages().liveWindowCount(), 0);
         QCOMPARE(shell::sharedState().instructionText(n), QString());
         QCOMPARE(shell::sharedState().titleText(n), QString());
         QCOMPARE(env().messages.mid(2), (QStringList{QStringLiteral("Error SetText%1").arg(n),
@@ -170,11 +172,12 @@ private slots:
     }
 
     void closingAPageThatIsNotOpenBuildsItFirst() {
+        buildProgram();
         shell::sharedState().currentPage = 5;
         const int before = env().playersMade;
-        shell::sharedState().closePage(5);
+        pages().closePage(5);
         QCOMPARE(env().playersMade, before + 2);
-        QCOMPARE(shell::liveWindowCount(), 0);
+        QCOMPARE(pages().liveWindowCount(), 0);
     }
 
     void goToPageClosesAndBuildsFresh() {
@@ -186,7 +189,7 @@ private slots:
         settle();
         QVERIFY(!page1);
         QCOMPARE(shell::sharedState().currentPage, 30);
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
         page::PageWindow* w = currentPage();
         // A page opened later shows the same menus, in a bar of its own.
         QCOMPARE(w->menuBar()->parentWidget(), w);
@@ -215,7 +218,7 @@ private slots:
         QVERIFY(page1);
         QVERIFY(!page1->isClosed());
         QCOMPARE(shell::sharedState().currentPage, 1);
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
     }
 
     // What the menus show, read from a page window's bar in order: menu title,
@@ -399,7 +402,7 @@ private slots:
         menuAction("Go50")->trigger();
         settle();
         QCOMPARE(shell::sharedState().currentPage, 50);
-        QCOMPARE(shell::liveWindowCount(), 1);
+        QCOMPARE(pages().liveWindowCount(), 1);
     }
 
     void pageTexts_data() {
@@ -461,6 +464,7 @@ private slots:
         QTest::newRow("c a folder") << "real" << false << "Unable to open virtual volume C." << "folder";
     }
     void missingOrBrokenVolumesEndTheRun() {
+        buildProgram();
         QFETCH(QString, dVolume);
         QFETCH(bool, outline);
         QFETCH(QString, message);
@@ -490,9 +494,9 @@ private slots:
         int code = -1;
         try {
             shell::sharedState().currentPage = 1;
-            shell::sharedState().openPage(1);
+            pages().openPage(1);
             if (!outline)
-                QMetaObject::invokeMethod(shell::liveWindow(1), "finishDotToDot");
+                QMetaObject::invokeMethod(pages().liveWindow(1), "finishDotToDot");
         } catch (const platform::EndOfRun& e) {
             code = e.exitCode;
         }
@@ -604,7 +608,7 @@ private slots:
         qToLittleEndian<quint32>(1, wav.data() + fmt + 8 + 8);
         b.write("randomWav.wav", wav);
         b.use();
-        shell::App app;
+        shell::App& app = buildProgram();
         app.startup();
         QVERIFY(!shell::sharedState().resources->programIcon());
         QVERIFY(!shell::sharedState().resources->titlePicture());
@@ -626,7 +630,7 @@ private slots:
         QVERIFY(b.copy("dResources"));
         QVERIFY(b.copy("cResources"));
         b.use();
-        shell::App app;
+        shell::App& app = buildProgram();
         shell::sharedState().intervalScale = 0;
         app.startup();
         QVERIFY(!shell::sharedState().chime);

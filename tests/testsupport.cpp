@@ -125,9 +125,11 @@ void startProgram(std::shared_ptr<const page::PageSource> pages) {
     settle();
 }
 
-void forgetRun() {
-    // Also the windows a test built without an application object.
-    shell::closeAllPages();
+void forgetRun(shell::App* app) {
+    if (app)
+        app->pages().closeAll();
+    // The boxes and the Help menu's windows still live outside the application
+    // object, and some tests build them without one.
     page::closeAllBoxes();
     shell::closeInfoWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -137,8 +139,21 @@ void forgetRun() {
 }
 
 void stopProgram() {
-    forgetRun();
+    forgetRun(application.get());
     application.reset();
+}
+
+shell::App& buildProgram() {
+    if (application)
+        application->pages().closeAll();
+    application = std::make_unique<shell::App>();
+    return *application;
+}
+
+shell::PageRegistry& pages() {
+    if (!application)
+        qFatal("No program is running");
+    return application->pages();
 }
 
 QAction* menuAction(const QString& objectName) {
@@ -153,7 +168,7 @@ QList<QAction*> menuActions() {
 }
 
 page::PageWindow* currentPage() {
-    return shell::liveWindow(shell::sharedState().currentPage);
+    return application ? application->pages().liveWindow(shell::sharedState().currentPage) : nullptr;
 }
 
 void settle() {

@@ -18,6 +18,11 @@
 
 class QAction;
 
+namespace shell {
+class App;
+class PageRegistry;
+} // namespace shell
+
 namespace testsupport {
 
 struct NoteEvent {
@@ -62,7 +67,12 @@ void startProgram(std::shared_ptr<const page::PageSource> pages = nullptr);
 void stopProgram();
 // The same, for a run whose application object the caller holds: every window
 // closes and the shared state starts afresh.
-void forgetRun();
+void forgetRun(shell::App* app);
+// A fresh application object that has not started up yet (no page is open);
+// the shared state and the fakes stay as the test set them.
+shell::App& buildProgram();
+// The running program's page windows.
+shell::PageRegistry& pages();
 
 // The program's menu item with this object name (the program must be running).
 QAction* menuAction(const QString& objectName);

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     shell::App app;
     app.startup();
     shell::sharedState().soundOn = false;
-    page::PageWindow* w = shell::liveWindow(1);
+    page::PageWindow* w = app.pages().liveWindow(1);
     save(w, out + QStringLiteral("/page1.png"));
     for (int i = 0; i < 12; ++i) {
         QTest::mouseClick(w->dot(i), Qt::LeftButton);

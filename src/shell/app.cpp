@@ -44,30 +44,27 @@ QAction* newAction(QObject* owner, const QString& text, const QString& objectNam
 }
 
 // The page that Print serves: the front window when it is a page window.
-page::PageWindow* frontPageWindow() {
+page::PageWindow* frontPageWindow(const PageRegistry& pages) {
     QWidget* active = QApplication::activeWindow();
     if (auto* w = qobject_cast<page::PageWindow*>(active))
         return w->isClosed() ? nullptr : w;
     // With no window active (as on a headless screen) the page on show is in front.
     if (!active)
-        return liveWindow(sharedState().currentPage);
+        return pages.liveWindow(sharedState().currentPage);
     return nullptr;
 }
 } // namespace
 
-App::App() {
+App::App() : m_pages(sharedState(), [this](QMainWindow* window) { addMenuBar(window); }) {
     createActions();
     createMenus();
     // The application's enabling step also runs before a shortcut is matched
     // (eventFilter), so that a shortcut never runs a command that its menu
     // would show disabled.
     qApp->installEventFilter(this);
-    setMenuBarMaker([this](QMainWindow* window) { addMenuBar(window); });
 }
 
-App::~App() {
-    setMenuBarMaker(nullptr);
-}
+App::~App() = default;
 
 void App::createActions() {
     m_printAct = newAction(this, QStringLiteral("Print"), QStringLiteral("FilePrint"),
@@ -176,7 +173,7 @@ void App::setInitialState() {
     sharedState().printingEnabled = false;
     sharedState().soundOn = true;
     sharedState().currentPage = 1;
-    sharedState().openPage(1);
+    m_pages.openPage(1);
     sharedState().tonePerColour = true;
     sharedState().useRandomInstrument = false;
     sharedState().useRandomTone = false;
@@ -203,7 +200,7 @@ void App::enableCommands() {
 
 void App::print() {
     // The page in front prints itself; with any other window in front Print does nothing.
-    if (page::PageWindow* w = frontPageWindow())
+    if (page::PageWindow* w = frontPageWindow(m_pages))
         w->print();
 }
 
@@ -226,15 +223,15 @@ void App::showIndex() {
 void App::goToPage(int n) {
     // A page that waits for its random sound is already turning: the command
     // must not close it under the wait or open a second page.
-    if (pageTurnPending())
+    if (m_pages.pageTurnPending())
         return;
     // A page the program has no data for is refused before the current page
     // closes, or the run would be left without a window.
     if (sharedState().pages->refuseMissing(n))
         return;
-    sharedState().closePage(sharedState().currentPage);
+    m_pages.closePage(sharedState().currentPage);
     sharedState().currentPage = n;
-    sharedState().openPage(n);
+    m_pages.openPage(n);
 }
 
 } // namespace shell

@@ -1,6 +1,8 @@
 // The application object: start-up, the program's menus and the commands they run.
 #pragma once
 
+#include "shell/pageregistry.h"
+
 #include <QList>
 #include <QObject>
 #include <memory>
@@ -25,6 +27,9 @@ public:
     // set of menus and actions serves every window, so the shortcuts work
     // whichever of them is in front.
     void addMenuBar(QMainWindow* window) const;
+
+    // The open pages, by number.
+    PageRegistry& pages() { return m_pages; }
 
     // The version message, with the product web page address.
     static QString versionMessage();
@@ -66,6 +71,8 @@ private:
     std::unique_ptr<QMenu> m_fileMenu;
     std::unique_ptr<QMenu> m_goMenu;
     std::unique_ptr<QMenu> m_helpMenu;
+
+    PageRegistry m_pages;
 };
 
 } // namespace shell

@@ -4,77 +4,89 @@
 #include "platform/services.h"
 #include "shell/shellstate.h"
 
-#include <map>
-
 namespace shell {
 
-namespace {
-std::map<int, page::PageWindow*>& windows() {
-    static std::map<int, page::PageWindow*> w;
-    return w;
+PageRegistry::PageRegistry(ShellState& state, std::function<void(QMainWindow*)> addMenuBar)
+    : m_state(state), m_addMenuBar(std::move(addMenuBar)) {}
+
+PageRegistry::~PageRegistry() {
+    // The windows may outlive the registry (their deletes are deferred); they
+    // must no longer report to it.
+    for (const auto& [n, w] : m_windows) {
+        QObject::disconnect(w, &page::PageWindow::pageClosed, nullptr, nullptr);
+        QObject::disconnect(w, &page::PageWindow::openPageRequested, nullptr, nullptr);
+    }
 }
 
-std::function<void(QMainWindow*)>& menuBarMaker() {
-    static std::function<void(QMainWindow*)> make;
-    return make;
-}
-} // namespace
-
-void setMenuBarMaker(std::function<void(QMainWindow*)> addMenuBar) {
-    menuBarMaker() = std::move(addMenuBar);
-}
-
-page::PageWindow* liveWindow(int n) {
-    auto it = windows().find(n);
-    return it == windows().end() ? nullptr : it->second;
+void PageRegistry::openPage(int n) {
+    if (n < 1 || n > 100) {
+        platform::services().messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
+        return;
+    }
+    if (m_state.pages->refuseMissing(n))
+        return;
+    page::PageWindow* w = pageWindow(n);
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
-page::PageWindow* pageWindow(int n) {
+void PageRegistry::closePage(int n) {
+    if (n < 1 || n > 100) {
+        platform::services().messageBox(QStringLiteral("Error OnClose") + QString::number(n));
+        return;
+    }
+    if (page::PageWindow* w = pageWindow(n))
+        w->closePage();
+}
+
+page::PageWindow* PageRegistry::liveWindow(int n) const {
+    auto it = m_windows.find(n);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+page::PageWindow* PageRegistry::pageWindow(int n) {
     if (auto* w = liveWindow(n))
         return w;
-    const page::PagePuzzle* puzzle = sharedState().pages->puzzle(n);
+    const page::PagePuzzle* puzzle = m_state.pages->puzzle(n);
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle, sharedState(), *sharedState().pages);
-    windows()[n] = w;
-    QObject::connect(w, &page::PageWindow::pageClosed, [w] { forgetWindow(w); });
+    auto* w = new page::PageWindow(*puzzle, m_state, *m_state.pages);
+    m_windows[n] = w;
+    QObject::connect(w, &page::PageWindow::pageClosed, [this, w] { forget(w); });
     // A page turns by closing itself and asking for the new page by number.
-    QObject::connect(w, &page::PageWindow::openPageRequested, [](int page) { sharedState().openPage(page); });
+    QObject::connect(w, &page::PageWindow::openPageRequested, [this](int page) { openPage(page); });
     // The run cannot go on without the page's pictures: the message, then the end.
     QObject::connect(w, &page::PageWindow::fatalError, [](const QString& message) {
         platform::services().messageBox(message);
         platform::services().endRun(1);
     });
-    if (menuBarMaker())
-        menuBarMaker()(w);
+    if (m_addMenuBar)
+        m_addMenuBar(w);
     w->build();
     return w;
 }
 
-bool pageTurnPending() {
-    for (const auto& [n, w] : windows())
+bool PageRegistry::pageTurnPending() const {
+    for (const auto& [n, w] : m_windows)
         if (w->waitingForRandomSound())
             return true;
     return false;
 }
 
-int liveWindowCount() {
-    return int(windows().size());
-}
-
-void forgetWindow(page::PageWindow* w) {
-    for (auto it = windows().begin(); it != windows().end(); ++it) {
+void PageRegistry::forget(page::PageWindow* w) {
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
         if (it->second == w) {
-            windows().erase(it);
+            m_windows.erase(it);
             return;
         }
     }
 }
 
-void closeAllPages() {
-    while (!windows().empty())
-        windows().begin()->second->closePage();
+void PageRegistry::closeAll() {
+    while (!m_windows.empty())
+        m_windows.begin()->second->closePage();
 }
 
 } // namespace shell

@@ -1,7 +1,9 @@
-// The live page windows: at most one per page.
+// The live page windows: at most one per page. The application holds the one
+// registry; it opens and closes pages by number.
 #pragma once
 
 #include <functional>
+#include <map>
 
 class QMainWindow;
 
@@ -11,22 +13,39 @@ class PageWindow;
 
 namespace shell {
 
-// How each page window built from now on gets its menu bar: the application
-// sets it for as long as it lives. Without it a page window has no menu bar.
-void setMenuBarMaker(std::function<void(QMainWindow*)> addMenuBar);
+struct ShellState;
 
-// The live window of page n, or null.
-page::PageWindow* liveWindow(int page);
-// The window of page n: the live window, or a newly built one (null when
-// the program has no data for the page).
-page::PageWindow* pageWindow(int page);
-// True while a page waits for its random sound before it turns.
-bool pageTurnPending();
-// Number of live page windows.
-int liveWindowCount();
-// Forgets a page window once it has closed (on its pageClosed signal).
-void forgetWindow(page::PageWindow* w);
-// Closes every live page window (end of a test run).
-void closeAllPages();
+class PageRegistry {
+public:
+    // addMenuBar gives each page window built from now on its menu bar.
+    PageRegistry(ShellState& state, std::function<void(QMainWindow*)> addMenuBar);
+    ~PageRegistry();
+    PageRegistry(const PageRegistry&) = delete;
+    PageRegistry& operator=(const PageRegistry&) = delete;
+
+    // Shows page n, building its window when it has none.
+    void openPage(int page);
+    // Closes page n (a page that is not open is built first, then closed).
+    void closePage(int page);
+
+    // The live window of page n, or null.
+    page::PageWindow* liveWindow(int page) const;
+    // The window of page n: the live window, or a newly built one (null when
+    // the program has no data for the page).
+    page::PageWindow* pageWindow(int page);
+    // True while a page waits for its random sound before it turns.
+    bool pageTurnPending() const;
+    int liveWindowCount() const { return int(m_windows.size()); }
+    // Closes every live page window.
+    void closeAll();
+
+private:
+    // Forgets a page window once it has closed (on its pageClosed signal).
+    void forget(page::PageWindow* w);
+
+    ShellState& m_state;
+    std::function<void(QMainWindow*)> m_addMenuBar;
+    std::map<int, page::PageWindow*> m_windows;
+};
 
 } // namespace shell

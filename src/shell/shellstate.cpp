@@ -1,8 +1,5 @@
 #include "shell/shellstate.h"
-#include "page/pagepuzzle.h"
-#include "page/pagewindow.h"
 #include "platform/services.h"
-#include "shell/pageregistry.h"
 
 namespace shell {
 
@@ -11,30 +8,6 @@ ShellState theSharedState;
 } // namespace
 
 ShellState& sharedState() { return theSharedState; }
-
-// ---------------------------------------------------------------- pages by number
-
-void ShellState::openPage(int n) {
-    if (n < 1 || n > 100) {
-        platform::services().messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
-        return;
-    }
-    if (pages->refuseMissing(n))
-        return;
-    page::PageWindow* w = pageWindow(n);
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-void ShellState::closePage(int n) {
-    if (n < 1 || n > 100) {
-        platform::services().messageBox(QStringLiteral("Error OnClose") + QString::number(n));
-        return;
-    }
-    if (page::PageWindow* w = pageWindow(n))
-        w->closePage();
-}
 
 // ---------------------------------------------------------------- texts
 

@@ -1,6 +1,6 @@
 // The shared state as the shell holds it: the one instance for the whole run,
-// with what only the shell does to it, opening and closing pages by number and
-// loading the sounds.
+// with the book's pages and what only the shell does to it: the texts with
+// their error message, and loading the sounds.
 #pragma once
 
 #include "page/pagesource.h"
@@ -13,10 +13,6 @@ namespace shell {
 struct ShellState : state::SharedState {
     // The book's pages; a test may put in a source that lacks some.
     std::shared_ptr<const page::PageSource> pages = std::make_shared<page::PageSource>();
-
-    // Page opening and closing by number.
-    void openPage(int page);
-    void closePage(int page);
 
     // The page texts; a page outside the book has none, and says so in a message.
     QString instructionText(int page);

@@ -1,7 +1,7 @@
 // The state the whole program shares, with the service every page asks of it:
-// its pictures. It knows no windows: the page windows read and
-// write it, and the shell, which holds the one instance, adds to it what only
-// the shell does (opening and closing pages by number, loading the sounds).
+// its pictures. It knows no windows: the page windows read and write it, and the
+// shell, which holds the one instance, adds to it what only the shell does
+// (the book's pages, loading the sounds).
 #pragma once
 
 #include "state/resources.h"
