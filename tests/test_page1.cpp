@@ -234,7 +234,7 @@ private slots:
             {"L", {QPoint(879 + 6, 625 + 6), page::BoxKind::Lighter}},
         };
         clickAt(p, boxes[control].first, b);
-        QVERIFY(page::liveInfoBox(boxes[control].second));
+        QVERIFY(testsupport::boxes().live(boxes[control].second));
     }
 
     void clicksOnLabelsLinesAndBarsDoNothing() {
@@ -367,8 +367,8 @@ private slots:
         // During the wait the dots still show and Print does nothing.
         QVERIFY(!p->dot(0)->isHidden());
         QVERIFY(!p->print());
-        QVERIFY(!page::liveInfoBox(page::BoxKind::PrintingUnavailable));
-        QVERIFY(!page::liveInfoBox(page::BoxKind::PrintingDisabled));
+        QVERIFY(!boxes().live(page::BoxKind::PrintingUnavailable));
+        QVERIFY(!boxes().live(page::BoxKind::PrintingDisabled));
         QVERIFY(waitForColouring(p));
         QVERIFY(env().sounds.contains(QStringLiteral("chimeWav.wav")));
         QCOMPARE(p->content()->width(), 895);
@@ -611,20 +611,20 @@ private slots:
         PageWindow* p = w();
         QAction* print = menuAction(QStringLiteral("FilePrint"));
         print->trigger();
-        QVERIFY(page::liveInfoBox(page::BoxKind::PrintingUnavailable));
+        QVERIFY(boxes().live(page::BoxKind::PrintingUnavailable));
         QCOMPARE(env().printDialogs, 0);
         // Print serves the page in front: with the box in front it does nothing.
         print->trigger();
         QCOMPARE(env().printDialogs, 0);
-        page::liveInfoBox(page::BoxKind::PrintingUnavailable)->dismiss();
+        boxes().live(page::BoxKind::PrintingUnavailable)->dismiss();
         settle();
         p->activateWindow();
         playWholePuzzle(p);
         QVERIFY(waitForColouring(p));
         print->trigger();
-        QVERIFY(page::liveInfoBox(page::BoxKind::PrintingDisabled));
+        QVERIFY(boxes().live(page::BoxKind::PrintingDisabled));
         QCOMPARE(env().pageSetups, 0);
-        page::liveInfoBox(page::BoxKind::PrintingDisabled)->dismiss();
+        boxes().live(page::BoxKind::PrintingDisabled)->dismiss();
         settle();
         p->activateWindow();
         // Cancelling the page setup opens no print dialog.
@@ -866,7 +866,7 @@ private slots:
             menuAction(QStringLiteral("FilePrint"))->trigger();
             break;
         }
-        page::InfoBox* box = page::liveInfoBox(k);
+        page::InfoBox* box = boxes().live(k);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(box->size(), size);
@@ -910,32 +910,32 @@ private slots:
         QVERIFY(p);
         env().spoken.clear();
         QTest::mouseClick(p->currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
-        page::InfoBox* box = page::liveInfoBox(page::BoxKind::CurrentColour);
+        page::InfoBox* box = boxes().live(page::BoxKind::CurrentColour);
         QVERIFY(box);
         QCOMPARE(box->size(), QSize(390, 142));
         QCOMPARE(box->textLabel()->text(), QStringLiteral("This circle displays the currently selected color."));
         QCOMPARE(env().spoken.size(), 1);
         QVERIFY(env().spoken[0].interrupt);
         QTest::mouseClick(p->currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
-        QCOMPARE(page::liveInfoBox(page::BoxKind::CurrentColour), box);
+        QCOMPARE(boxes().live(page::BoxKind::CurrentColour), box);
         QCOMPARE(env().spoken.size(), 1);
         QPointer<page::InfoBox> guard(box);
         QTest::keyClick(box, Qt::Key_Return);
         settle();
         QVERIFY(!guard);
-        QVERIFY(!page::liveInfoBox(page::BoxKind::CurrentColour));
+        QVERIFY(!boxes().live(page::BoxKind::CurrentColour));
         // The print boxes speak their own texts.
         shell::sharedState().printingEnabled = false;
         p->print();
         QCOMPARE(env().spoken.last().text,
                  QStringLiteral("Printing has not been enabled.  Press command plus H for more info."));
-        QCOMPARE(page::liveInfoBox(page::BoxKind::PrintingDisabled)->textLabel()->text(),
+        QCOMPARE(boxes().live(page::BoxKind::PrintingDisabled)->textLabel()->text(),
                  QStringLiteral("Printing has not been enabled.  Cmd+H for more info."));
         // With sound off a box opens silently.
         shell::sharedState().soundOn = false;
         QTest::mouseClick(p->darkerLabel(), Qt::LeftButton);
-        QVERIFY(page::liveInfoBox(page::BoxKind::Darker));
-        QCOMPARE(page::liveInfoBox(page::BoxKind::Darker)->size(), QSize(420, 142));
+        QVERIFY(boxes().live(page::BoxKind::Darker));
+        QCOMPARE(boxes().live(page::BoxKind::Darker)->size(), QSize(420, 142));
         QCOMPARE(env().spoken.size(), 2);
     }
 

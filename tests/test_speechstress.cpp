@@ -73,7 +73,7 @@ private slots:
                 clickAt(p, boxControls[which]);
             else
                 QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
-            page::InfoBox* box = page::liveInfoBox(kinds[which]);
+            page::InfoBox* box = boxes().live(kinds[which]);
             QVERIFY(box);
             if (speaking)
                 ++cuts;

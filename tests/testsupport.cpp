@@ -126,11 +126,12 @@ void startProgram(std::shared_ptr<const page::PageSource> pages) {
 }
 
 void forgetRun(shell::App* app) {
-    if (app)
+    if (app) {
         app->pages().closeAll();
-    // The boxes and the Help menu's windows still live outside the application
-    // object, and some tests build them without one.
-    page::closeAllBoxes();
+        app->boxes().closeAll();
+    }
+    // The Help menu's windows still live outside the application object, and
+    // some tests build them without one.
     shell::closeInfoWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -148,6 +149,12 @@ shell::App& buildProgram() {
         application->pages().closeAll();
     application = std::make_unique<shell::App>();
     return *application;
+}
+
+page::InfoBoxes& boxes() {
+    if (!application)
+        qFatal("No program is running");
+    return application->boxes();
 }
 
 shell::PageRegistry& pages() {

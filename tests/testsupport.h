@@ -18,6 +18,9 @@
 
 class QAction;
 
+namespace page {
+class InfoBoxes;
+}
 namespace shell {
 class App;
 class PageRegistry;
@@ -73,6 +76,8 @@ void forgetRun(shell::App* app);
 shell::App& buildProgram();
 // The running program's page windows.
 shell::PageRegistry& pages();
+// The running program's small boxes.
+page::InfoBoxes& boxes();
 
 // The program's menu item with this object name (the program must be running).
 QAction* menuAction(const QString& objectName);

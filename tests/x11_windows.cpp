@@ -63,10 +63,7 @@ private slots:
     void messageBoxesHaveNoTitle() {
         QFETCH(int, kind);
         QVERIFY(connection());
-        using Accessor = page::InfoBox* (*)(const state::SharedState&);
-        const Accessor accessors[] = {&page::currentColourBox, &page::lighterBox, &page::darkerBox,
-                                      &page::printingDisabledBox, &page::printingUnavailableBox};
-        page::InfoBox* box = accessors[kind](shell::sharedState());
+        page::InfoBox* box = boxes().box(page::BoxKind(kind), shell::sharedState());
         page::showBox(box);
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->windowTitle(), QString());

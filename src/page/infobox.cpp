@@ -44,22 +44,11 @@ const BoxDesign& design(BoxKind k) {
     return table.at(k);
 }
 
-std::map<BoxKind, InfoBox*>& live() {
-    static std::map<BoxKind, InfoBox*> m;
-    return m;
-}
-
-InfoBox* liveOrNewBox(BoxKind k, const state::SharedState& settings) {
-    if (auto* b = liveInfoBox(k))
-        return b;
-    return new InfoBox(k, settings);
-}
-
 } // namespace
 
-InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings)
-    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_kind(kind) {
-    live()[kind] = this; // live from the moment it exists
+InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings, InfoBoxes& boxes)
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_kind(kind), m_boxes(boxes) {
+    m_boxes.m_live[kind] = this; // live from the moment it exists
     setAttribute(Qt::WA_DeleteOnClose);
     // No title bar, and no title in task bars and window lists either.
     platform::setBlankTitle(this);
@@ -107,9 +96,9 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings)
 }
 
 InfoBox::~InfoBox() {
-    auto it = live().find(m_kind);
-    if (it != live().end() && it->second == this)
-        live().erase(it);
+    auto it = m_boxes.m_live.find(m_kind);
+    if (it != m_boxes.m_live.end() && it->second == this)
+        m_boxes.m_live.erase(it);
     delete m_icon;
 }
 
@@ -126,7 +115,7 @@ void InfoBox::applySettings(const state::SharedState& settings) {
 }
 
 void InfoBox::dismiss() {
-    live().erase(m_kind);
+    m_boxes.m_live.erase(m_kind);
     close();
 }
 
@@ -148,19 +137,19 @@ void InfoBox::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-InfoBox* currentColourBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::CurrentColour, settings); }
-InfoBox* lighterBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::Lighter, settings); }
-InfoBox* darkerBox(const state::SharedState& settings) { return liveOrNewBox(BoxKind::Darker, settings); }
-InfoBox* printingDisabledBox(const state::SharedState& settings) {
-    return liveOrNewBox(BoxKind::PrintingDisabled, settings);
-}
-InfoBox* printingUnavailableBox(const state::SharedState& settings) {
-    return liveOrNewBox(BoxKind::PrintingUnavailable, settings);
+InfoBoxes::~InfoBoxes() {
+    closeAll();
 }
 
-InfoBox* liveInfoBox(BoxKind kind) {
-    auto it = live().find(kind);
-    return it == live().end() ? nullptr : it->second;
+InfoBox* InfoBoxes::box(BoxKind kind, const state::SharedState& settings) {
+    if (auto* b = live(kind))
+        return b;
+    return new InfoBox(kind, settings, *this);
+}
+
+InfoBox* InfoBoxes::live(BoxKind kind) const {
+    auto it = m_live.find(kind);
+    return it == m_live.end() ? nullptr : it->second;
 }
 
 void showBox(InfoBox* box) {
@@ -169,10 +158,10 @@ void showBox(InfoBox* box) {
     box->activateWindow();
 }
 
-void closeAllBoxes() {
-    while (!live().empty()) {
-        InfoBox* b = live().begin()->second;
-        live().erase(live().begin());
+void InfoBoxes::closeAll() {
+    while (!m_live.empty()) {
+        InfoBox* b = m_live.begin()->second;
+        m_live.erase(m_live.begin());
         delete b;
     }
 }

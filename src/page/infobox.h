@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <map>
 
 class QLabel;
 class QPushButton;
@@ -21,10 +22,33 @@ using widgets::Canvas;
 
 enum class BoxKind { CurrentColour, Lighter, Darker, PrintingDisabled, PrintingUnavailable };
 
+class InfoBox;
+
+// The live boxes, at most one of each kind. The application holds the one set
+// and hands it to every page window.
+class InfoBoxes {
+public:
+    InfoBoxes() = default;
+    ~InfoBoxes();
+    InfoBoxes(const InfoBoxes&) = delete;
+    InfoBoxes& operator=(const InfoBoxes&) = delete;
+
+    // The live box of the kind, or a newly built one that opens with the
+    // shared font and sound switches.
+    InfoBox* box(BoxKind kind, const state::SharedState& settings);
+    // The live box of the kind, or null.
+    InfoBox* live(BoxKind kind) const;
+    void closeAll();
+
+private:
+    friend class InfoBox;
+    std::map<BoxKind, InfoBox*> m_live;
+};
+
 class InfoBox : public QWidget {
     Q_OBJECT
 public:
-    InfoBox(BoxKind kind, const state::SharedState& settings);
+    InfoBox(BoxKind kind, const state::SharedState& settings, InfoBoxes& boxes);
     ~InfoBox() override;
     BoxKind kind() const { return m_kind; }
     QLabel* textLabel() const { return m_text; }
@@ -44,22 +68,14 @@ private:
     // The shared font on the text; the text spoken when sound and speech are on.
     void applySettings(const state::SharedState& settings);
     BoxKind m_kind;
+    InfoBoxes& m_boxes;
     Canvas* m_canvas;
     QLabel* m_text;
     QPushButton* m_button;
     QImage* m_icon = nullptr;
 };
 
-// The live box of the kind, or a newly built one that opens with the shared
-// font and sound switches.
-InfoBox* currentColourBox(const state::SharedState& settings);
-InfoBox* lighterBox(const state::SharedState& settings);
-InfoBox* darkerBox(const state::SharedState& settings);
-InfoBox* printingDisabledBox(const state::SharedState& settings);
-InfoBox* printingUnavailableBox(const state::SharedState& settings);
-InfoBox* liveInfoBox(BoxKind kind);
 // Shows a box without waiting for it.
 void showBox(InfoBox* box);
-void closeAllBoxes();
 
 } // namespace page

@@ -46,10 +46,11 @@ int scaledInterval(int designMs, double scale) {
 
 } // namespace
 
-PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages)
+PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
+                       InfoBoxes& boxes)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_dotRules(puzzle) {
+      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_boxes(boxes), m_dotRules(puzzle) {
     for (QTimer* t : {&m_flashTimer, &m_completionTimer})
         t->setParent(this);
 }
@@ -100,9 +101,9 @@ void PageWindow::connectControls() {
     connect(c.captionLabel(), &StaticText::released, this, &PageWindow::speakCaption);
     for (int n = 1; n <= 20; ++n)
         connect(c.swatch(n), &FilledRect::released, this, [this, n] { onSwatchClicked(n); });
-    connect(c.currentColourOval(), &Oval::released, this, [this] { showBox(currentColourBox(m_state)); });
-    connect(c.darkerLabel(), &StaticText::released, this, [this] { showBox(darkerBox(m_state)); });
-    connect(c.lighterLabel(), &StaticText::released, this, [this] { showBox(lighterBox(m_state)); });
+    connect(c.currentColourOval(), &Oval::released, this, [this] { showBox(m_boxes.box(BoxKind::CurrentColour, m_state)); });
+    connect(c.darkerLabel(), &StaticText::released, this, [this] { showBox(m_boxes.box(BoxKind::Darker, m_state)); });
+    connect(c.lighterLabel(), &StaticText::released, this, [this] { showBox(m_boxes.box(BoxKind::Lighter, m_state)); });
 }
 
 // The controls, read from the page's control set.
@@ -375,12 +376,12 @@ void PageWindow::closeEvent(QCloseEvent* e) {
 
 bool PageWindow::print() {
     if (m_dotToDotMode)
-        showBox(printingUnavailableBox(m_state));
+        showBox(m_boxes.box(BoxKind::PrintingUnavailable, m_state));
     if (m_colouringMode) {
         if (m_state.printingEnabled)
             PagePrinter::print(m_picture.get());
         else
-            showBox(printingDisabledBox(m_state));
+            showBox(m_boxes.box(BoxKind::PrintingDisabled, m_state));
     }
     return false;
 }

@@ -32,6 +32,7 @@ class StaticText;
 
 namespace page {
 
+class InfoBoxes;
 class InputHold;
 class LineItem;
 class PageControls;
@@ -45,8 +46,10 @@ using widgets::StaticText;
 class PageWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // pages: the book's other pages, for the page turns to check against.
-    PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages);
+    // pages: the book's other pages, for the page turns to check against; boxes:
+    // the program's small boxes, which the page opens.
+    PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
+               InfoBoxes& boxes);
     ~PageWindow() override;
 
     // Builds the controls in their creation order and runs the open steps. The
@@ -147,6 +150,7 @@ private:
     const PagePuzzle& m_puzzle;
     state::SharedState& m_state;
     const PageSource& m_pages;
+    InfoBoxes& m_boxes;
     DotRules m_dotRules;
     Colouring m_colouring;
     Tones* m_tones = nullptr;

@@ -55,7 +55,7 @@ page::PageWindow* frontPageWindow(const PageRegistry& pages) {
 }
 } // namespace
 
-App::App() : m_pages(sharedState(), [this](QMainWindow* window) { addMenuBar(window); }) {
+App::App() : m_pages(sharedState(), m_boxes, [this](QMainWindow* window) { addMenuBar(window); }) {
     createActions();
     createMenus();
     // The application's enabling step also runs before a shortcut is matched

@@ -1,6 +1,7 @@
 // The application object: start-up, the program's menus and the commands they run.
 #pragma once
 
+#include "page/infobox.h"
 #include "shell/pageregistry.h"
 
 #include <QList>
@@ -30,6 +31,8 @@ public:
 
     // The open pages, by number.
     PageRegistry& pages() { return m_pages; }
+    // The small boxes the pages open.
+    page::InfoBoxes& boxes() { return m_boxes; }
 
     // The version message, with the product web page address.
     static QString versionMessage();
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<QMenu> m_goMenu;
     std::unique_ptr<QMenu> m_helpMenu;
 
+    // Built before the pages and gone after them: the pages open the boxes.
+    page::InfoBoxes m_boxes;
     PageRegistry m_pages;
 };
 

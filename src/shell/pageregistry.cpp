@@ -6,8 +6,8 @@
 
 namespace shell {
 
-PageRegistry::PageRegistry(ShellState& state, std::function<void(QMainWindow*)> addMenuBar)
-    : m_state(state), m_addMenuBar(std::move(addMenuBar)) {}
+PageRegistry::PageRegistry(ShellState& state, page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar)
+    : m_state(state), m_boxes(boxes), m_addMenuBar(std::move(addMenuBar)) {}
 
 PageRegistry::~PageRegistry() {
     // The windows may outlive the registry (their deletes are deferred); they
@@ -52,7 +52,7 @@ page::PageWindow* PageRegistry::pageWindow(int n) {
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle, m_state, *m_state.pages);
+    auto* w = new page::PageWindow(*puzzle, m_state, *m_state.pages, m_boxes);
     m_windows[n] = w;
     QObject::connect(w, &page::PageWindow::pageClosed, [this, w] { forget(w); });
     // A page turns by closing itself and asking for the new page by number.

@@ -8,6 +8,7 @@
 class QMainWindow;
 
 namespace page {
+class InfoBoxes;
 class PageWindow;
 }
 
@@ -17,8 +18,9 @@ struct ShellState;
 
 class PageRegistry {
 public:
-    // addMenuBar gives each page window built from now on its menu bar.
-    PageRegistry(ShellState& state, std::function<void(QMainWindow*)> addMenuBar);
+    // addMenuBar gives each page window built from now on its menu bar; boxes
+    // are the small boxes the pages open.
+    PageRegistry(ShellState& state, page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar);
     ~PageRegistry();
     PageRegistry(const PageRegistry&) = delete;
     PageRegistry& operator=(const PageRegistry&) = delete;
@@ -44,6 +46,7 @@ private:
     void forget(page::PageWindow* w);
 
     ShellState& m_state;
+    page::InfoBoxes& m_boxes;
     std::function<void(QMainWindow*)> m_addMenuBar;
     std::map<int, page::PageWindow*> m_windows;
 };
