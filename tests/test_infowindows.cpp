@@ -43,6 +43,7 @@ void freshState(int baseSize = 12) {
     shell::sharedState().fontSize = baseSize;
     shell::sharedState().soundOn = true;
     shell::sharedState().printingEnabled = false;
+    buildProgram();
 }
 
 template <class T = QWidget>
@@ -94,7 +95,19 @@ bool allWhite(const QImage& img) {
     return true;
 }
 
-using Accessor = QWidget* (*)();
+// The Help menu's windows by row number: Help, About, Preferences, Index.
+QWidget* infoWindow(int kind) {
+    switch (kind) {
+    case 0:
+        return infoWindows().help();
+    case 1:
+        return infoWindows().about();
+    case 2:
+        return infoWindows().preferences();
+    default:
+        return infoWindows().index();
+    }
+}
 
 } // namespace
 
@@ -117,9 +130,7 @@ private slots:
 
     void oneLiveWindow() {
         QFETCH(int, kind);
-        const Accessor accessors[] = {&shell::helpWindow, &shell::aboutWindow, &shell::preferencesWindow,
-                                      &shell::indexWindow};
-        const Accessor get = accessors[kind];
+        const auto get = [kind] { return infoWindow(kind); };
         QPointer<QWidget> first = get();
         QVERIFY(first);
         QVERIFY(!first->isVisible()); // the accessor builds; the menu command shows
@@ -151,8 +162,7 @@ private slots:
     }
     void centredWindows() {
         QFETCH(int, kind);
-        const Accessor accessors[] = {&shell::helpWindow, &shell::aboutWindow, &shell::preferencesWindow, &shell::indexWindow};
-        QWidget* w = accessors[kind]();
+        QWidget* w = infoWindow(kind);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         settle();
@@ -182,7 +192,7 @@ private slots:
     void helpDesign() {
         QFETCH(int, base);
         freshState(base);
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         checkFixedWindow(w, "Help", QSize(700, 500));
         QVERIFY(hasWhiteBackground(w));
 
@@ -266,7 +276,7 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(readFile(kRealResources + "/" + file), readFile(VELK_SOURCE_DIR "/help/" + file));
 
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         w->show();
         QCOMPARE(w->textView()->toPlainText(),
                  QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
@@ -341,21 +351,21 @@ private slots:
     }
 
     void helpKeepsItsTopicWhileOpen() {
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         w->show();
         click(w->topicLabel(4));
         const QString support = shell::sharedState().resources->supportText();
         QCOMPARE(w->textView()->toPlainText(), support);
-        QCOMPARE(shell::HelpWindow::instance(), w);
+        QCOMPARE(infoWindows().help(), w);
         QCOMPARE(w->textView()->toPlainText(), support);
         w->close();
         settle();
-        shell::HelpWindow* again = shell::HelpWindow::instance();
+        shell::HelpWindow* again = infoWindows().help();
         QCOMPARE(again->textView()->toPlainText(), shell::sharedState().resources->welcomeText());
     }
 
     void helpLabelsShowThePointingHand() {
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         for (QWidget* label : {static_cast<QWidget*>(w->homePageLink()), static_cast<QWidget*>(w->topicLabel(0)),
                                static_cast<QWidget*>(w->topicLabel(6))}) {
             hover(label, true);
@@ -369,7 +379,7 @@ private slots:
         QList<QUrl> opened;
         auto saved = platform::services().openUrl;
         platform::services().openUrl = [&](const QUrl& u) { opened << u; };
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         w->show();
         click(w->topicLabel(1));
         const QString shown = w->textView()->toPlainText();
@@ -383,7 +393,7 @@ private slots:
     void helpWithoutItsFilesIsEmpty() {
         FakeBundle b;
         b.use();
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         w->show();
         QVERIFY(w->textView()->toPlainText().isEmpty());
         for (widgets::StaticText* t : {w->topicLabel(0), w->topicLabel(3), w->topicLabel(6)}) {
@@ -398,7 +408,7 @@ private slots:
         static const char bytes[] = "Caf\xe9 \xff\xfe\x00 and more";
         QVERIFY(b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1)));
         b.use();
-        shell::HelpWindow* w = shell::HelpWindow::instance();
+        shell::HelpWindow* w = infoWindows().help();
         QVERIFY(w->textView()->toPlainText().startsWith("Caf"));
         QVERIFY(w->textView()->toPlainText().contains("and more"));
     }
@@ -406,7 +416,7 @@ private slots:
     // ---- About ----
 
     void aboutDesign() {
-        shell::AboutWindow* w = shell::AboutWindow::instance();
+        shell::AboutWindow* w = infoWindows().about();
         checkFixedWindow(w, "About", QSize(536, 217));
         QVERIFY(hasWhiteBackground(w));
         const std::map<const char*, QRect> geometry = {
@@ -441,13 +451,13 @@ private slots:
 
     void aboutSizesFollowTheBase() {
         freshState(10);
-        shell::AboutWindow* w = shell::AboutWindow::instance();
+        shell::AboutWindow* w = infoWindows().about();
         QCOMPARE(w->titleLabel()->font().pixelSize(), 14);
         QCOMPARE(w->copyrightLabel()->font().pixelSize(), 10);
     }
 
     void aboutShowsTheIconAndTitlePicture() {
-        shell::AboutWindow* w = shell::AboutWindow::instance();
+        shell::AboutWindow* w = infoWindows().about();
         QVERIFY(w->iconCanvas()->backdrop());
         QVERIFY(w->titleCanvas()->backdrop());
         QCOMPARE(w->iconCanvas()->backdrop()->size(), QSize(128, 128));
@@ -461,7 +471,7 @@ private slots:
     void aboutWithoutPicturesIsBlankThere() {
         FakeBundle b;
         b.use();
-        shell::AboutWindow* w = shell::AboutWindow::instance();
+        shell::AboutWindow* w = infoWindows().about();
         w->show();
         QVERIFY(!w->iconCanvas()->backdrop());
         QVERIFY(!w->titleCanvas()->backdrop());
@@ -476,7 +486,7 @@ private slots:
         QVERIFY(b.copy("dd-icon.bmp"));
         w->close();
         settle();
-        w = shell::AboutWindow::instance();
+        w = infoWindows().about();
         QVERIFY(w->iconCanvas()->backdrop());
         QVERIFY(!w->titleCanvas()->backdrop());
     }
@@ -484,7 +494,7 @@ private slots:
     // ---- Preferences ----
 
     void preferencesDesign() {
-        shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
+        shell::PreferencesWindow* w = infoWindows().preferences();
         checkFixedWindow(w, "Preferences", QSize(320, 100));
         QVERIFY(hasWhiteBackground(w));
         const std::map<const char*, QRect> geometry = {
@@ -517,7 +527,7 @@ private slots:
 
     void preferencesBoxesSwitchTheFlagsAtOnce() {
         startProgram(); // the flags as a launch leaves them
-        shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
+        shell::PreferencesWindow* w = infoWindows().preferences();
         QVERIFY(w->soundBox()->isChecked());
         QVERIFY(!w->printingBox()->isChecked());
         QVERIFY(shell::sharedState().soundOn); // opening changed neither flag
@@ -533,12 +543,12 @@ private slots:
         QVERIFY(shell::sharedState().soundOn);
 
         // Asked for again while open: the same window, the boxes as they were.
-        QCOMPARE(shell::PreferencesWindow::instance(), w);
+        QCOMPARE(infoWindows().preferences(), w);
         QVERIFY(w->printingBox()->isChecked());
         w->close();
         settle();
         QVERIFY(shell::sharedState().printingEnabled); // closing keeps the flags
-        w = shell::PreferencesWindow::instance();
+        w = infoWindows().preferences();
         QVERIFY(w->soundBox()->isChecked());
         QVERIFY(w->printingBox()->isChecked());
     }
@@ -556,7 +566,7 @@ private slots:
         QFETCH(bool, print);
         shell::sharedState().soundOn = sound;
         shell::sharedState().printingEnabled = print;
-        shell::PreferencesWindow* w = shell::PreferencesWindow::instance();
+        shell::PreferencesWindow* w = infoWindows().preferences();
         QCOMPARE(w->soundBox()->isChecked(), sound);
         QCOMPARE(w->printingBox()->isChecked(), print);
         w->close();
@@ -568,7 +578,7 @@ private slots:
     // ---- Index ----
 
     void indexDesign() {
-        shell::IndexWindow* w = shell::IndexWindow::instance();
+        shell::IndexWindow* w = infoWindows().index();
         checkFixedWindow(w, "Index", QSize(424, 516));
         QTreeWidget* list = w->puzzleList();
         QCOMPARE(list->objectName(), QStringLiteral("puzzleList"));
@@ -657,7 +667,7 @@ private slots:
         QVERIFY(!design.contains('\n'));
         QVERIFY(!design.endsWith('\r'));
 
-        QTreeWidget* list = shell::IndexWindow::instance()->puzzleList();
+        QTreeWidget* list = infoWindows().index()->puzzleList();
         QCOMPARE(list->topLevelItemCount(), 100);
         QByteArray rebuilt = "Page\tGraphic\tLabeling\tNum of Dots";
         std::map<QString, int> labelings;
@@ -701,7 +711,7 @@ private slots:
 
     void indexRowsOpenNothing() {
         startProgram();
-        shell::IndexWindow* w = shell::IndexWindow::instance();
+        shell::IndexWindow* w = infoWindows().index();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTreeWidget* list = w->puzzleList();
@@ -716,12 +726,12 @@ private slots:
 
         // While open the window keeps where the user left it; a new one starts afresh.
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QCOMPARE(shell::IndexWindow::instance(), w);
+        QCOMPARE(infoWindows().index(), w);
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
         QCOMPARE(list->selectedItems().size(), 1);
         w->close();
         settle();
-        w = shell::IndexWindow::instance();
+        w = infoWindows().index();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->puzzleList()->verticalScrollBar()->value(), 0);

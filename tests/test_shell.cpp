@@ -5,9 +5,13 @@
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
+#include "shell/aboutwindow.h"
 #include "shell/app.h"
+#include "shell/helpwindow.h"
+#include "shell/indexwindow.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
+#include "shell/preferenceswindow.h"
 #include "shell/shellstate.h"
 #include "state/resources.h"
 
@@ -362,11 +366,12 @@ private slots:
         startProgram();
         QAction* a = menuAction(item);
         a->trigger();
-        const std::map<QString, QWidget* (*)()> live = {{"HelpHelp", &shell::helpWindow},
-                                                         {"HelpAbout", &shell::aboutWindow},
-                                                         {"HelpPreferences", &shell::preferencesWindow},
-                                                         {"HelpIndex", &shell::indexWindow}};
-        QWidget* w = live.at(item)();
+        shell::InfoWindows& windows = infoWindows();
+        const std::map<QString, QWidget*> live = {{"HelpHelp", windows.help()},
+                                                   {"HelpAbout", windows.about()},
+                                                   {"HelpPreferences", windows.preferences()},
+                                                   {"HelpIndex", windows.index()}};
+        QWidget* w = live.at(item);
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->showMinimized();
         currentPage()->activateWindow();
@@ -389,15 +394,15 @@ private slots:
             QCOMPARE(QApplication::activeWindow(), first);
         }
         // The shortcuts work from a window that has no menu bar of its own.
-        shell::closeInfoWindows();
+        infoWindows().closeAll();
         settle();
-        QWidget* help = shell::helpWindow();
+        QWidget* help = infoWindows().help();
         help->show();
         help->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(help));
         QTest::keyClick(help, Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != help);
-        QCOMPARE(QApplication::activeWindow(), shell::preferencesWindow());
+        QCOMPARE(QApplication::activeWindow(), infoWindows().preferences());
         // With another window in front the Go to Page commands still turn the page.
         menuAction("Go50")->trigger();
         settle();

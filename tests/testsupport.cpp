@@ -129,10 +129,8 @@ void forgetRun(shell::App* app) {
     if (app) {
         app->pages().closeAll();
         app->boxes().closeAll();
+        app->infoWindows().closeAll();
     }
-    // The Help menu's windows still live outside the application object, and
-    // some tests build them without one.
-    shell::closeInfoWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -149,6 +147,12 @@ shell::App& buildProgram() {
         application->pages().closeAll();
     application = std::make_unique<shell::App>();
     return *application;
+}
+
+shell::InfoWindows& infoWindows() {
+    if (!application)
+        qFatal("No program is running");
+    return application->infoWindows();
 }
 
 page::InfoBoxes& boxes() {

@@ -23,6 +23,7 @@ class InfoBoxes;
 }
 namespace shell {
 class App;
+class InfoWindows;
 class PageRegistry;
 } // namespace shell
 
@@ -78,6 +79,8 @@ shell::App& buildProgram();
 shell::PageRegistry& pages();
 // The running program's small boxes.
 page::InfoBoxes& boxes();
+// The running program's Help menu windows.
+shell::InfoWindows& infoWindows();
 
 // The program's menu item with this object name (the program must be running).
 QAction* menuAction(const QString& objectName);

@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));
     shell::sharedState().soundOn = true; // as at launch, for the Preferences window
-    save(shell::helpWindow(), out + QStringLiteral("/help.png"));
-    save(shell::aboutWindow(), out + QStringLiteral("/about.png"));
-    save(shell::preferencesWindow(), out + QStringLiteral("/preferences.png"));
-    save(shell::indexWindow(), out + QStringLiteral("/index.png"));
+    save(infoWindows().help(), out + QStringLiteral("/help.png"));
+    save(infoWindows().about(), out + QStringLiteral("/about.png"));
+    save(infoWindows().preferences(), out + QStringLiteral("/preferences.png"));
+    save(infoWindows().index(), out + QStringLiteral("/index.png"));
     return 0;
 }

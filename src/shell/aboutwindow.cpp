@@ -10,11 +10,6 @@ namespace shell {
 
 namespace {
 
-detail::LiveWindow<AboutWindow>& liveAbout() {
-    static detail::LiveWindow<AboutWindow> w;
-    return w;
-}
-
 widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int size, bool bold,
                             const QString& text) {
     auto* label = new widgets::StaticText(parent);
@@ -37,18 +32,16 @@ widgets::Canvas* makeCanvas(QWidget* parent, const char* name, const QImage* bac
 
 } // namespace
 
-AboutWindow* AboutWindow::live() { return liveAbout().get(); }
-
-AboutWindow* AboutWindow::instance() {
-    if (AboutWindow* w = live())
+AboutWindow* AboutWindow::instance(detail::LiveWindow<AboutWindow>& live) {
+    if (AboutWindow* w = live.get())
         return w;
-    auto* w = new AboutWindow;
+    auto* w = new AboutWindow(live);
     w->loadContents();
     return w;
 }
 
-AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
-    liveAbout().set(this);
+AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+    m_live.set(this);
     detail::setUpInfoWindow(this, QStringLiteral("About"), 536, 217);
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(this);
@@ -74,7 +67,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
 void AboutWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    liveAbout().forgetOnClose(e, this);
+    m_live.forgetOnClose(e, this);
 }
 
 void AboutWindow::loadContents() {

@@ -12,13 +12,17 @@ class StaticText;
 
 namespace shell {
 
+namespace detail {
+template <class W>
+class LiveWindow;
+}
+
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
     // The one live About window; builds one (size, controls and contents)
     // when there is none. It does not show it.
-    static AboutWindow* instance();
-    static AboutWindow* live();
+    static AboutWindow* instance(detail::LiveWindow<AboutWindow>& live);
 
     widgets::StaticText* illustratedByLabel() const { return m_illustratedByLabel; }
     widgets::StaticText* copyrightLabel() const { return m_copyrightLabel; }
@@ -33,7 +37,7 @@ protected:
     void applyAppearance();
 
 private:
-    AboutWindow();
+    explicit AboutWindow(detail::LiveWindow<AboutWindow>& live);
     void loadContents();
 
     widgets::StaticText* m_illustratedByLabel = nullptr;
@@ -44,6 +48,7 @@ private:
     widgets::StaticText* m_developedByLabel = nullptr;
     // The canvases show these; they share the pixels of the held resources.
     QImage m_icon, m_title;
+    detail::LiveWindow<AboutWindow>& m_live;
 };
 
 } // namespace shell

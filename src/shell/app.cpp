@@ -1,7 +1,11 @@
 #include "shell/app.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
+#include "shell/aboutwindow.h"
+#include "shell/helpwindow.h"
+#include "shell/indexwindow.h"
 #include "shell/infowindows.h"
+#include "shell/preferenceswindow.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
@@ -205,19 +209,19 @@ void App::print() {
 }
 
 void App::showPreferences() {
-    showWindow(preferencesWindow());
+    showWindow(m_infoWindows.preferences());
 }
 
 void App::showHelp() {
-    showWindow(helpWindow());
+    showWindow(m_infoWindows.help());
 }
 
 void App::showAbout() {
-    showWindow(aboutWindow());
+    showWindow(m_infoWindows.about());
 }
 
 void App::showIndex() {
-    showWindow(indexWindow());
+    showWindow(m_infoWindows.index());
 }
 
 void App::goToPage(int n) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "page/infobox.h"
+#include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 
 #include <QList>
@@ -33,6 +34,8 @@ public:
     PageRegistry& pages() { return m_pages; }
     // The small boxes the pages open.
     page::InfoBoxes& boxes() { return m_boxes; }
+    // The windows of the Help menu.
+    InfoWindows& infoWindows() { return m_infoWindows; }
 
     // The version message, with the product web page address.
     static QString versionMessage();
@@ -78,6 +81,7 @@ private:
     // Built before the pages and gone after them: the pages open the boxes.
     page::InfoBoxes m_boxes;
     PageRegistry m_pages;
+    InfoWindows m_infoWindows;
 };
 
 } // namespace shell

@@ -16,11 +16,6 @@ namespace shell {
 
 namespace {
 
-detail::LiveWindow<HelpWindow>& liveHelp() {
-    static detail::LiveWindow<HelpWindow> w;
-    return w;
-}
-
 struct Topic {
     const char* name;
     int top;
@@ -60,18 +55,16 @@ widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& g
 
 } // namespace
 
-HelpWindow* HelpWindow::live() { return liveHelp().get(); }
-
-HelpWindow* HelpWindow::instance() {
-    if (HelpWindow* w = live())
+HelpWindow* HelpWindow::instance(detail::LiveWindow<HelpWindow>& live) {
+    if (HelpWindow* w = live.get())
         return w;
-    auto* w = new HelpWindow;
+    auto* w = new HelpWindow(live);
     w->loadContents();
     return w;
 }
 
-HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
-    liveHelp().set(this); // live before its contents are loaded
+HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+    m_live.set(this); // live before its contents are loaded
     detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
     detail::setWhiteBackground(this);
 
@@ -106,7 +99,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
 
 void HelpWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    liveHelp().forgetOnClose(e, this);
+    m_live.forgetOnClose(e, this);
 }
 
 void HelpWindow::loadContents() {

@@ -12,14 +12,17 @@ class StaticText;
 
 namespace shell {
 
+namespace detail {
+template <class W>
+class LiveWindow;
+}
+
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     // The one live Help window; builds one (size, controls and contents)
     // when there is none. It does not show it.
-    static HelpWindow* instance();
-    // The live window, or null; builds nothing.
-    static HelpWindow* live();
+    static HelpWindow* instance(detail::LiveWindow<HelpWindow>& live);
 
     QTextEdit* textView() const { return m_textView; }
     widgets::StaticText* homePageLink() const { return m_homePageLink; }
@@ -35,7 +38,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    HelpWindow();
+    explicit HelpWindow(detail::LiveWindow<HelpWindow>& live);
     void loadContents();
     void showTopic(int topic);
     void openHomePage();
@@ -43,6 +46,7 @@ private:
     QTextEdit* m_textView = nullptr;
     widgets::StaticText* m_homePageLink = nullptr;
     std::array<widgets::StaticText*, 7> m_topics{};
+    detail::LiveWindow<HelpWindow>& m_live;
 };
 
 } // namespace shell

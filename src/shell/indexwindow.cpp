@@ -11,11 +11,6 @@ namespace shell {
 
 namespace {
 
-detail::LiveWindow<IndexWindow>& liveIndex() {
-    static detail::LiveWindow<IndexWindow> w;
-    return w;
-}
-
 // The table exactly as it is shown, cell for cell. It is fixed text, not
 // derived from the puzzle data, so a count here need not match its page's own.
 // Note the blank at the end of page 84's labelling.
@@ -154,16 +149,14 @@ protected:
 
 QByteArray IndexWindow::tableText() { return QByteArray(kTableText, qsizetype(sizeof kTableText - 1)); }
 
-IndexWindow* IndexWindow::live() { return liveIndex().get(); }
-
-IndexWindow* IndexWindow::instance() {
-    if (IndexWindow* w = live())
+IndexWindow* IndexWindow::instance(detail::LiveWindow<IndexWindow>& live) {
+    if (IndexWindow* w = live.get())
         return w;
-    return new IndexWindow;
+    return new IndexWindow(live);
 }
 
-IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
-    liveIndex().set(this);
+IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+    m_live.set(this);
     detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
     detail::centreOnMainScreen(this);
 
@@ -237,7 +230,7 @@ bool IndexWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void IndexWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    liveIndex().forgetOnClose(e, this);
+    m_live.forgetOnClose(e, this);
 }
 
 } // namespace shell

@@ -9,13 +9,17 @@ class QTreeWidget;
 
 namespace shell {
 
+namespace detail {
+template <class W>
+class LiveWindow;
+}
+
 class IndexWindow : public QWidget {
     Q_OBJECT
 public:
     // The one live Index window; builds one when there is none. It does not
     // show it.
-    static IndexWindow* instance();
-    static IndexWindow* live();
+    static IndexWindow* instance(detail::LiveWindow<IndexWindow>& live);
 
     QTreeWidget* puzzleList() const { return m_puzzleList; }
 
@@ -30,9 +34,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    IndexWindow();
+    explicit IndexWindow(detail::LiveWindow<IndexWindow>& live);
 
     QTreeWidget* m_puzzleList = nullptr;
+    detail::LiveWindow<IndexWindow>& m_live;
 };
 
 } // namespace shell

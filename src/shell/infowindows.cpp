@@ -56,16 +56,20 @@ void centreOnMainScreen(QWidget* w) {
 
 } // namespace detail
 
-QWidget* helpWindow() { return HelpWindow::instance(); }
-QWidget* aboutWindow() { return AboutWindow::instance(); }
-QWidget* preferencesWindow() { return PreferencesWindow::instance(); }
-QWidget* indexWindow() { return IndexWindow::instance(); }
+InfoWindows::~InfoWindows() {
+    closeAll();
+}
 
-void closeInfoWindows() {
-    delete HelpWindow::live();
-    delete AboutWindow::live();
-    delete PreferencesWindow::live();
-    delete IndexWindow::live();
+HelpWindow* InfoWindows::help() { return HelpWindow::instance(m_help); }
+AboutWindow* InfoWindows::about() { return AboutWindow::instance(m_about); }
+PreferencesWindow* InfoWindows::preferences() { return PreferencesWindow::instance(m_preferences); }
+IndexWindow* InfoWindows::index() { return IndexWindow::instance(m_index); }
+
+void InfoWindows::closeAll() {
+    delete m_help.get();
+    delete m_about.get();
+    delete m_preferences.get();
+    delete m_index.get();
 }
 
 } // namespace shell

@@ -1,19 +1,39 @@
 // The windows opened from the Help menu: Help, About, Preferences and the Index
-// of puzzles. Each function returns the one live window of its kind, building it
-// when there is none; the caller shows it. The window classes themselves are in
+// of puzzles, at most one live window of each. The application holds the one
+// set. Each getter returns the live window of its kind, building it when there
+// is none; the caller shows it. The window classes themselves are in
 // helpwindow.h, aboutwindow.h, preferenceswindow.h and indexwindow.h.
 #pragma once
 
-class QWidget;
+#include "shell/infowindowsupport.h"
 
 namespace shell {
 
-QWidget* helpWindow();
-QWidget* aboutWindow();
-QWidget* preferencesWindow();
-QWidget* indexWindow();
+class AboutWindow;
+class HelpWindow;
+class IndexWindow;
+class PreferencesWindow;
 
-// Closes every live one of these windows (end of a test run).
-void closeInfoWindows();
+class InfoWindows {
+public:
+    InfoWindows() = default;
+    ~InfoWindows();
+    InfoWindows(const InfoWindows&) = delete;
+    InfoWindows& operator=(const InfoWindows&) = delete;
+
+    HelpWindow* help();
+    AboutWindow* about();
+    PreferencesWindow* preferences();
+    IndexWindow* index();
+
+    // Closes every live one of these windows.
+    void closeAll();
+
+private:
+    detail::LiveWindow<HelpWindow> m_help;
+    detail::LiveWindow<AboutWindow> m_about;
+    detail::LiveWindow<PreferencesWindow> m_preferences;
+    detail::LiveWindow<IndexWindow> m_index;
+};
 
 } // namespace shell

@@ -10,11 +10,6 @@ namespace shell {
 
 namespace {
 
-detail::LiveWindow<PreferencesWindow>& livePreferences() {
-    static detail::LiveWindow<PreferencesWindow> w;
-    return w;
-}
-
 QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* box = new QCheckBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -27,18 +22,16 @@ QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, co
 
 } // namespace
 
-PreferencesWindow* PreferencesWindow::live() { return livePreferences().get(); }
-
-PreferencesWindow* PreferencesWindow::instance() {
-    if (PreferencesWindow* w = live())
+PreferencesWindow* PreferencesWindow::instance(detail::LiveWindow<PreferencesWindow>& live) {
+    if (PreferencesWindow* w = live.get())
         return w;
-    auto* w = new PreferencesWindow;
+    auto* w = new PreferencesWindow(live);
     w->loadContents();
     return w;
 }
 
-PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
-    livePreferences().set(this);
+PreferencesWindow::PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+    m_live.set(this);
     detail::setUpInfoWindow(this, QStringLiteral("Preferences"), 320, 100);
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(this);
@@ -60,7 +53,7 @@ PreferencesWindow::PreferencesWindow() : QWidget(nullptr, detail::kInfoWindowFla
 
 void PreferencesWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
-    livePreferences().forgetOnClose(e, this);
+    m_live.forgetOnClose(e, this);
 }
 
 void PreferencesWindow::loadContents() {

@@ -12,13 +12,17 @@ class FilledRect;
 
 namespace shell {
 
+namespace detail {
+template <class W>
+class LiveWindow;
+}
+
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 public:
     // The one live Preferences window; builds one (size, controls and
     // contents) when there is none. It does not show it.
-    static PreferencesWindow* instance();
-    static PreferencesWindow* live();
+    static PreferencesWindow* instance(detail::LiveWindow<PreferencesWindow>& live);
 
     widgets::FilledRect* redStrip() const { return m_redStrip; }
     QCheckBox* soundBox() const { return m_soundBox; }
@@ -31,7 +35,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    PreferencesWindow();
+    explicit PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live);
     void loadContents();
     void applySound();
     void applyPrinting();
@@ -39,6 +43,7 @@ private:
     widgets::FilledRect* m_redStrip = nullptr;
     QCheckBox* m_soundBox = nullptr;
     QCheckBox* m_printingBox = nullptr;
+    detail::LiveWindow<PreferencesWindow>& m_live;
 };
 
 } // namespace shell
