@@ -8,7 +8,11 @@
 #include "widgets/oval.h"
 #include "platform/services.h"
 #include "shell/app.h"
+#include "shell/aboutwindow.h"
+#include "shell/helpwindow.h"
+#include "shell/indexwindow.h"
 #include "shell/infowindows.h"
+#include "shell/preferenceswindow.h"
 #include "shell/pageregistry.h"
 #include "shell/shellstate.h"
 
@@ -78,9 +82,9 @@ int main(int argc, char** argv) {
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));
     shell::sharedState().soundOn = true; // as at launch, for the Preferences window
-    save(infoWindows().help(), out + QStringLiteral("/help.png"));
-    save(infoWindows().about(), out + QStringLiteral("/about.png"));
-    save(infoWindows().preferences(), out + QStringLiteral("/preferences.png"));
-    save(infoWindows().index(), out + QStringLiteral("/index.png"));
+    save(app.infoWindows().help(), out + QStringLiteral("/help.png"));
+    save(app.infoWindows().about(), out + QStringLiteral("/about.png"));
+    save(app.infoWindows().preferences(), out + QStringLiteral("/preferences.png"));
+    save(app.infoWindows().index(), out + QStringLiteral("/index.png"));
     return 0;
 }
