@@ -41,7 +41,9 @@ public:
     int activeVoices() const;
 
     // The run's engine: made (sound font, audio driver) on a worker thread when
-    // first asked for, and kept until the program ends.
+    // first asked for, and kept until the program ends. It is process-wide on
+    // purpose: loading the sound font and opening the audio driver take long
+    // enough to delay a page's first note, so every page's players share it.
     static std::shared_ptr<FluidEngine> shared();
     // Starts making the run's engine without waiting for it.
     static void prepareShared();
