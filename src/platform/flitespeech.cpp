@@ -141,14 +141,12 @@ void FliteSpeech::onSynthesised(quint64 request, const SpeechSamples& speech) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull() || !device.isFormatSupported(speech.format()))
         return;
-    if (m_sink && (m_format != speech.format() || m_sink->format() != speech.format())) {
+    if (m_sink && m_sink->format() != speech.format()) {
         m_sink->stop();
         m_sink.reset();
     }
-    if (!m_sink) {
-        m_format = speech.format();
-        m_sink = std::make_unique<QAudioSink>(device, m_format);
-    }
+    if (!m_sink)
+        m_sink = std::make_unique<QAudioSink>(device, speech.format());
     // The one output is stopped and started again, never destroyed under a
     // running speech.
     m_sink->stop();

@@ -64,7 +64,6 @@ private:
 
     QByteArray m_samples;
     QBuffer m_buffer;
-    QAudioFormat m_format;
     std::unique_ptr<QAudioSink> m_sink;
     QElapsedTimer m_started;
     qint64 m_durationMs = 0;

@@ -161,8 +161,6 @@ void SoundClip::play() {
     m_started.start();
     if (services().soundStarted)
         services().soundStarted(m_fileName);
-    if (!m_format.isValid())
-        return;
     if (!m_sink) {
         // Only a real output device gets the sound; with none, playing is silent.
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
