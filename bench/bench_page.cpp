@@ -19,7 +19,6 @@
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,9 +65,21 @@ private:
 
 std::unique_ptr<shell::App> application;
 
+// The real devices, run from the bundle the build made; any message means the
+// program could not do what is measured.
+platform::Services benchServices() {
+    platform::Services s = platform::realServices();
+    s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
+    s.messageBox = [](const QString& text) {
+        std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
+        std::abort();
+    };
+    return s;
+}
+
 // Start-up until page 1 is painted; false when it never is.
 bool startProgram() {
-    application = std::make_unique<shell::App>();
+    application = std::make_unique<shell::App>(benchServices());
     application->startup();
     page::PageWindow* w = application->pages().liveWindow(1);
     if (!w)
@@ -91,7 +102,7 @@ void PageOpen(benchmark::State& state) {
     // Page 1 stays open underneath, as the page turned from does while the
     // next one opens, so that the note players' shared synthesizer lives on.
     for (auto _ : state) {
-        shell::sharedState().currentPage = n;
+        application->state().currentPage = n;
         application->pages().openPage(n);
         page::PageWindow* w = application->pages().liveWindow(n);
         if (!w) {
@@ -114,8 +125,9 @@ BENCHMARK(PageOpen)->Arg(2)->Arg(25)->Arg(50)->Arg(77)->Arg(100)->Unit(benchmark
 
 void PagePicture(benchmark::State& state) {
     const QString key = QStringLiteral("Picture%1").arg(state.range(0));
+    shell::App program(benchServices());
     for (auto _ : state) {
-        std::optional<QImage> img = shell::sharedState().outlinePicture(key).image;
+        std::optional<QImage> img = program.state().outlinePicture(key).image;
         if (!img) {
             state.SkipWithError("no picture");
             break;
@@ -150,14 +162,6 @@ int main(int argc, char** argv) {
         qputenv("QT_LOGGING_RULES", "*.warning=false");
     QApplication qtApp(argc, argv);
     const qint64 qtAppMs = sinceMain.elapsed();
-    platform::installRealServices();
-    platform::Services& s = platform::services();
-    s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
-    // Any message here means the program could not do what is measured.
-    s.messageBox = [](const QString& text) {
-        std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
-        std::abort();
-    };
     // The very first start in this process, with nothing warm yet.
     QElapsedTimer cold;
     cold.start();

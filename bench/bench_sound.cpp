@@ -26,7 +26,6 @@
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,10 +103,10 @@ std::shared_ptr<platform::FluidEngine> gEngine;
 void ClickToNoteOn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        page::PageWindow* old = application->pages().liveWindow(shell::sharedState().currentPage);
+        page::PageWindow* old = application->pages().liveWindow(application->state().currentPage);
         old->turnForward();
         settle();
-        page::PageWindow* w = application->pages().liveWindow(shell::sharedState().currentPage);
+        page::PageWindow* w = application->pages().liveWindow(application->state().currentPage);
         if (!w || w == old) {
             state.SkipWithError("the page did not turn");
             break;
@@ -134,8 +133,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.warning=false");
     QApplication qtApp(argc, argv);
-    platform::installRealServices();
-    platform::Services& s = platform::services();
+    platform::Services s = platform::realServices();
     s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
     s.messageBox = [](const QString& text) {
         std::fprintf(stderr, "bench_sound: the program said: %s\n", qPrintable(text));
@@ -144,7 +142,7 @@ int main(int argc, char** argv) {
     // Start-up and the first tone of the run, as soon as page 1 is there.
     QElapsedTimer first;
     first.start();
-    application = std::make_unique<shell::App>();
+    application = std::make_unique<shell::App>(std::move(s));
     application->startup();
     settle();
     page::PageWindow* w = application->pages().liveWindow(1);

@@ -18,7 +18,6 @@
 // few dozen bytes can be a whole 8 MB sound, or one byte too many. The zeros
 // are a hole in the file, so a file far beyond the cap costs nothing to write.
 #include "platform/boundedread.h"
-#include "platform/services.h"
 #include "platform/soundclip.h"
 
 #include "scratchfile.h"
@@ -32,15 +31,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-
-// The loader's play() reaches for the services; nothing here plays, so an
-// empty set stands in for the real devices.
-namespace platform {
-Services& services() {
-    static Services none;
-    return none;
-}
-} // namespace platform
 
 namespace {
 

@@ -6,8 +6,9 @@
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velk Dottaroo"));
-    platform::installRealServices();
-    shell::App app;
-    app.startup();
+    shell::App app(platform::realServices());
+    // A run refused at start-up ends there, before the event loop begins.
+    if (!app.startup())
+        return 1;
     return QApplication::exec();
 }

@@ -14,7 +14,7 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/shellstate.h"
+#include "shell/app.h"
 #include "state/resources.h"
 
 #include <QCheckBox>
@@ -34,16 +34,21 @@ namespace {
 
 const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
 
-// Shared state as start-up leaves it, without building the rest of the program.
+// A program that has not started, on the fakes as they are, with its shared
+// state as start-up leaves it.
+void buildWithStartUpState(int baseSize = 12) {
+    buildProgram();
+    sharedState().fontFamily = QStringLiteral("Geneva");
+    sharedState().fontSize = baseSize;
+    sharedState().soundOn = true;
+    sharedState().printingEnabled = false;
+}
+
+// The same, on fakes cleared.
 void freshState(int baseSize = 12) {
-    installFakes();
     stopProgram();
     env().clear();
-    shell::sharedState().fontFamily = QStringLiteral("Geneva");
-    shell::sharedState().fontSize = baseSize;
-    shell::sharedState().soundOn = true;
-    shell::sharedState().printingEnabled = false;
-    buildProgram();
+    buildWithStartUpState(baseSize);
 }
 
 template <class T = QWidget>
@@ -354,14 +359,14 @@ private slots:
         shell::HelpWindow* w = infoWindows().help();
         w->show();
         click(w->topicLabel(4));
-        const QString support = shell::sharedState().resources->supportText();
+        const QString support = sharedState().resources->supportText();
         QCOMPARE(w->textView()->toPlainText(), support);
         QCOMPARE(infoWindows().help(), w);
         QCOMPARE(w->textView()->toPlainText(), support);
         w->close();
         settle();
         shell::HelpWindow* again = infoWindows().help();
-        QCOMPARE(again->textView()->toPlainText(), shell::sharedState().resources->welcomeText());
+        QCOMPARE(again->textView()->toPlainText(), sharedState().resources->welcomeText());
     }
 
     void helpLabelsShowThePointingHand() {
@@ -376,16 +381,12 @@ private slots:
     }
 
     void helpLinkOpensTheWebPage() {
-        QList<QUrl> opened;
-        auto saved = platform::services().openUrl;
-        platform::services().openUrl = [&](const QUrl& u) { opened << u; };
         shell::HelpWindow* w = infoWindows().help();
         w->show();
         click(w->topicLabel(1));
         const QString shown = w->textView()->toPlainText();
         click(w->homePageLink());
-        platform::services().openUrl = saved;
-        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral(VELK_HOME_PAGE))});
+        QCOMPARE(env().openedUrls, QList<QUrl>{QUrl(QStringLiteral(VELK_HOME_PAGE))});
         QCOMPARE(w->textView()->toPlainText(), shown);
         QVERIFY(env().messages.isEmpty());
     }
@@ -393,6 +394,7 @@ private slots:
     void helpWithoutItsFilesIsEmpty() {
         FakeBundle b;
         b.use();
+        buildWithStartUpState();
         shell::HelpWindow* w = infoWindows().help();
         w->show();
         QVERIFY(w->textView()->toPlainText().isEmpty());
@@ -408,6 +410,7 @@ private slots:
         static const char bytes[] = "Caf\xe9 \xff\xfe\x00 and more";
         QVERIFY(b.write("ReadMeFirst0.txt", QByteArray(bytes, sizeof bytes - 1)));
         b.use();
+        buildWithStartUpState();
         shell::HelpWindow* w = infoWindows().help();
         QVERIFY(w->textView()->toPlainText().startsWith("Caf"));
         QVERIFY(w->textView()->toPlainText().contains("and more"));
@@ -471,6 +474,7 @@ private slots:
     void aboutWithoutPicturesIsBlankThere() {
         FakeBundle b;
         b.use();
+        buildWithStartUpState();
         shell::AboutWindow* w = infoWindows().about();
         w->show();
         QVERIFY(!w->iconCanvas()->backdrop());
@@ -530,24 +534,24 @@ private slots:
         shell::PreferencesWindow* w = infoWindows().preferences();
         QVERIFY(w->soundBox()->isChecked());
         QVERIFY(!w->printingBox()->isChecked());
-        QVERIFY(shell::sharedState().soundOn); // opening changed neither flag
-        QVERIFY(!shell::sharedState().printingEnabled);
+        QVERIFY(sharedState().soundOn); // opening changed neither flag
+        QVERIFY(!sharedState().printingEnabled);
         w->show();
 
         QTest::mouseClick(w->soundBox(), Qt::LeftButton);
-        QVERIFY(!shell::sharedState().soundOn);
-        QVERIFY(!shell::sharedState().printingEnabled);
+        QVERIFY(!sharedState().soundOn);
+        QVERIFY(!sharedState().printingEnabled);
         QTest::mouseClick(w->printingBox(), Qt::LeftButton);
-        QVERIFY(shell::sharedState().printingEnabled);
+        QVERIFY(sharedState().printingEnabled);
         QTest::mouseClick(w->soundBox(), Qt::LeftButton);
-        QVERIFY(shell::sharedState().soundOn);
+        QVERIFY(sharedState().soundOn);
 
         // Asked for again while open: the same window, the boxes as they were.
         QCOMPARE(infoWindows().preferences(), w);
         QVERIFY(w->printingBox()->isChecked());
         w->close();
         settle();
-        QVERIFY(shell::sharedState().printingEnabled); // closing keeps the flags
+        QVERIFY(sharedState().printingEnabled); // closing keeps the flags
         w = infoWindows().preferences();
         QVERIFY(w->soundBox()->isChecked());
         QVERIFY(w->printingBox()->isChecked());
@@ -564,15 +568,15 @@ private slots:
     void preferencesOpenShowsTheFlags() {
         QFETCH(bool, sound);
         QFETCH(bool, print);
-        shell::sharedState().soundOn = sound;
-        shell::sharedState().printingEnabled = print;
+        sharedState().soundOn = sound;
+        sharedState().printingEnabled = print;
         shell::PreferencesWindow* w = infoWindows().preferences();
         QCOMPARE(w->soundBox()->isChecked(), sound);
         QCOMPARE(w->printingBox()->isChecked(), print);
         w->close();
         settle();
-        QCOMPARE(shell::sharedState().soundOn, sound);
-        QCOMPARE(shell::sharedState().printingEnabled, print);
+        QCOMPARE(sharedState().soundOn, sound);
+        QCOMPARE(sharedState().printingEnabled, print);
     }
 
     // ---- Index ----
@@ -720,7 +724,7 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         settle();
         QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(4)});
-        QCOMPARE(shell::sharedState().currentPage, 1);
+        QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(pages().liveWindow(1));
 

@@ -20,7 +20,7 @@
 #include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
+#include "shell/app.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,7 +120,7 @@ class TestMonkey : public QObject {
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
 
     void note(const QString& what) {
-        m_recent.push_back(QStringLiteral("#%1 p%2 %3").arg(m_index).arg(shell::sharedState().currentPage).arg(what));
+        m_recent.push_back(QStringLiteral("#%1 p%2 %3").arg(m_index).arg(sharedState().currentPage).arg(what));
         if (m_watchdog)
             m_watchdog->started(m_index, m_recent.back());
         if (m_recent.size() > 25)
@@ -230,7 +230,7 @@ class TestMonkey : public QObject {
                     const int i = pick(0, pz.usedDots - 2);
                     note(QStringLiteral("pair %1-%2").arg(i).arg(i + 1));
                     clickDot(w, i);
-                    if (pages().liveWindow(shell::sharedState().currentPage) == w)
+                    if (pages().liveWindow(sharedState().currentPage) == w)
                         clickDot(w, i + 1);
                 } else {
                     const int i = pick(0, pz.usedDots - 1);
@@ -312,11 +312,11 @@ class TestMonkey : public QObject {
     void preferences() {
         // Sound mostly off: with it on, the random page button waits for its sound.
         if (chance(0.5)) {
-            shell::sharedState().soundOn = chance(0.1);
-            note(QStringLiteral("sound %1").arg(shell::sharedState().soundOn));
+            sharedState().soundOn = chance(0.1);
+            note(QStringLiteral("sound %1").arg(sharedState().soundOn));
         } else {
-            shell::sharedState().printingEnabled = chance(0.5);
-            note(QStringLiteral("printing %1").arg(shell::sharedState().printingEnabled));
+            sharedState().printingEnabled = chance(0.5);
+            note(QStringLiteral("printing %1").arg(sharedState().printingEnabled));
         }
     }
 
@@ -397,7 +397,7 @@ class TestMonkey : public QObject {
     }
 
     QString broken() {
-        const int n = shell::sharedState().currentPage;
+        const int n = sharedState().currentPage;
         if (n < 1 || n > 100)
             return QStringLiteral("current page is %1").arg(n);
         if (pages().liveWindowCount() != 1)
@@ -464,7 +464,6 @@ private slots:
         m_seed = envNumber("VELK_MONKEY_SEED", kFixedSeed);
         m_rng.seed(m_seed);
         qInfo("monkey seed: VELK_MONKEY_SEED=%llu", static_cast<unsigned long long>(m_seed));
-        installFakes();
     }
 
     void cleanupTestCase() { stopProgram(); }
@@ -476,10 +475,10 @@ private slots:
         env().pdfPath = m_dir.filePath(QStringLiteral("monkey.pdf"));
         // A short random page sound: the turn waits for it the same whatever its
         // length, and the monkey spends its time on events instead.
-        shell::sharedState().randomPageSound = silentSound(m_dir, 100, QStringLiteral("randomWav.wav"));
-        QVERIFY(shell::sharedState().randomPageSound);
+        sharedState().randomPageSound = silentSound(m_dir, 100, QStringLiteral("randomWav.wav"));
+        QVERIFY(sharedState().randomPageSound);
         // Every random choice the program makes comes from the seeded stream too.
-        platform::services().randomInt = [this](int lo, int hi) { return pick(lo, hi); };
+        env().pick = [this](int lo, int hi) { return pick(lo, hi); };
         QCOMPARE(broken(), QString());
         Watchdog watchdog(m_seed, 120);
         m_watchdog = &watchdog;
@@ -493,7 +492,7 @@ private slots:
             const QString why = broken();
             if (!why.isEmpty())
                 QFAIL(qPrintable(failure(why)));
-            m_visited.insert(shell::sharedState().currentPage);
+            m_visited.insert(sharedState().currentPage);
             m_colouringReached += !wasColouring && currentPage()->isColouringMode();
             // The fakes record every note and word; only the messages are kept.
             env().notes.clear();

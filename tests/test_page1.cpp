@@ -10,10 +10,11 @@
 #include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
+#include "shell/app.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -78,9 +79,9 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 1);
         PageWindow* p = w();
         QVERIFY(p);
-        QCOMPARE(shell::sharedState().currentPage, 1);
-        QVERIFY(shell::sharedState().soundOn);
-        QVERIFY(!shell::sharedState().printingEnabled);
+        QCOMPARE(sharedState().currentPage, 1);
+        QVERIFY(sharedState().soundOn);
+        QVERIFY(!sharedState().printingEnabled);
         QCOMPARE(p->content()->width(), 835);
         QCOMPARE(p->content()->height(), 685);
         QCOMPARE(p->windowTitle(), QStringLiteral("Velk Dottaroo"));
@@ -153,13 +154,13 @@ private slots:
                                     .arg(control->height())));
         }
         // The first opening at launch climbs from note 0 to 50, and the tone timer plays it.
-        QCOMPARE(shell::sharedState().tone, 50);
+        QCOMPARE(sharedState().tone, 50);
         QVERIFY(!env().notes.isEmpty());
         QCOMPARE(env().notes.first().note, 50);
         QCOMPARE(env().notes.first().velocity, 127);
-        QCOMPARE(shell::sharedState().instrument, 122);
-        QVERIFY(shell::sharedState().chime && shell::sharedState().pageBackSound &&
-                shell::sharedState().pageForwardSound && shell::sharedState().randomPageSound);
+        QCOMPARE(sharedState().instrument, 122);
+        QVERIFY(sharedState().chime && sharedState().pageBackSound &&
+                sharedState().pageForwardSound && sharedState().randomPageSound);
     }
 
     void pairing_data() {
@@ -266,7 +267,7 @@ private slots:
     // (no test waits them out): a dot's flash, each tick of the tone, the pause
     // before the colouring page.
     void waitsHaveTheirDesignLengths() {
-        shell::sharedState().intervalScale = shell::ShellState().intervalScale;
+        sharedState().intervalScale = state::SharedState().intervalScale;
         pages().closePage(1);
         settle();
         pages().openPage(1);
@@ -283,9 +284,9 @@ private slots:
         env().notes.clear();
         // First click of a visit compares with height 0: lower, so 50 stays 50.
         clickDot(p, 15); // Top 161
-        QCOMPARE(shell::sharedState().tone, 50);
+        QCOMPARE(sharedState().tone, 50);
         clickDot(p, 14); // Top 200, lower again, line 14 found
-        QCOMPARE(shell::sharedState().tone, 50);
+        QCOMPARE(sharedState().tone, 50);
         // The signal note sounds at once, on its own player.
         QVERIFY(!env().notes.isEmpty());
         const NoteEvent signal = env().notes.last();
@@ -293,7 +294,7 @@ private slots:
         QCOMPARE(signal.velocity, 90);
         QCOMPARE(signal.instrument, 113);
         clickDot(p, 16); // Top 177: higher than 200's reference? reference is dot 16 vs 14
-        QCOMPARE(shell::sharedState().tone, 51);
+        QCOMPARE(sharedState().tone, 51);
         // The tone timer plays the note, then silences 50..90 and stops.
         QTRY_VERIFY_WITH_TIMEOUT(!p->tones()->timer()->isActive(), 1000);
         QVector<NoteEvent> tones;
@@ -334,12 +335,12 @@ private slots:
 
     void soundOffKeepsTheNote() {
         PageWindow* p = w();
-        shell::sharedState().soundOn = false;
-        shell::sharedState().tone = 60;
+        sharedState().soundOn = false;
+        sharedState().tone = 60;
         env().notes.clear();
         clickDots({15, 14});
         QCOMPARE(p->dotRules().revealedLineCount(), 1);
-        QCOMPARE(shell::sharedState().tone, 60);
+        QCOMPARE(sharedState().tone, 60);
         letWaitsEnd();
         for (const NoteEvent& e : env().notes)
             QVERIFY(e.velocity == 0);
@@ -351,7 +352,7 @@ private slots:
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, QStringLiteral("Connect the dots."));
         QVERIFY(!env().spoken[0].interrupt);
-        shell::sharedState().soundOn = false;
+        sharedState().soundOn = false;
         QTest::mouseClick(p->captionLabel(), Qt::LeftButton);
         QCOMPARE(env().spoken.size(), 1);
     }
@@ -381,7 +382,7 @@ private slots:
         QVERIFY(!p->darkerLabel()->isHidden());
         QVERIFY(!p->lighterLabel()->isHidden());
         QCOMPARE(p->captionLabel()->text(), QStringLiteral("A Slice of Pizza"));
-        QCOMPARE(shell::sharedState().instrument, 9);
+        QCOMPARE(sharedState().instrument, 9);
         for (int i = 0; i < 36; ++i) {
             QVERIFY(p->dot(i)->isHidden());
             QVERIFY(!p->dot(i)->isEnabled());
@@ -430,8 +431,8 @@ private slots:
         } else if (how == QLatin1String("forward")) {
             QTest::mouseClick(p->forwardButton(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
-            shell::sharedState().randomPageSound = silentSound(dir, 300);
-            QVERIFY(shell::sharedState().randomPageSound);
+            sharedState().randomPageSound = silentSound(dir, 300);
+            QVERIFY(sharedState().randomPageSound);
             env().randoms = {newPage};
             QTest::mouseClick(p->randomButton(), Qt::LeftButton);
             QVERIFY(p->waitingForRandomSound());
@@ -447,7 +448,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!old && pages().liveWindow(newPage), 4000);
         letWaitsEnd();
         QVERIFY(!ticked);
-        QCOMPARE(shell::sharedState().currentPage, newPage);
+        QCOMPARE(sharedState().currentPage, newPage);
         QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(w()->isDotToDotMode());
         QVERIFY(!w()->isColouringMode());
@@ -467,16 +468,11 @@ private slots:
     void newPictureFailed() {
         QFETCH(bool, atCompletion);
         QFETCH(QString, message);
-        PageWindow* p = nullptr;
-        if (atCompletion) {
-            p = w();
-            playWholePuzzle(p);
-        }
-        auto saved = platform::services().messageBox;
+        QPointer<PageWindow> p = w();
+        QSignalSpy ended(&program(), &shell::App::runEnded);
         bool shownPictureLive = false;
-        platform::services().messageBox = [&](const QString& text) {
-            env().messages << text;
-            PageWindow* page = atCompletion ? p : pages().liveWindow(2);
+        env().onMessage = [&](const QString&) {
+            PageWindow* page = atCompletion ? p.data() : pages().liveWindow(2);
             QVERIFY(page);
             const QImage* shown = page->canvas()->backdrop();
             shownPictureLive = shown == page->picture();
@@ -485,25 +481,23 @@ private slots:
             page->canvas()->grab();
         };
         env().failNewPicture = true;
-        int code = -1;
-        try {
-            if (atCompletion) {
-                // The completion timer's own work, run at once.
-                QMetaObject::invokeMethod(p, "finishDotToDot");
-            } else {
-                shell::sharedState().currentPage = 2;
-                pages().openPage(2);
-            }
-        } catch (const platform::EndOfRun& e) {
-            code = e.exitCode;
+        if (atCompletion) {
+            playWholePuzzle(p);
+            letWaitsEnd();
+        } else {
+            sharedState().currentPage = 2;
+            pages().openPage(2);
         }
-        platform::services().messageBox = saved;
+        env().onMessage = nullptr;
         env().failNewPicture = false;
         QCOMPARE(env().messages, QStringList{message});
-        QCOMPARE(code, 1);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toInt(), 1);
         QVERIFY(shownPictureLive);
-        if (atCompletion)
-            QVERIFY(p->canvas()->backdrop());
+        // The run is over: no page is left open.
+        settle();
+        QVERIFY(!p);
+        QCOMPARE(pages().liveWindowCount(), 0);
     }
 
     void darkerAndLighter_data() {
@@ -552,9 +546,9 @@ private slots:
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffffu);
         // Top swatch plays 88, bottom 50; the red swatch paints red.
         QTest::mouseClick(p->swatch(16), Qt::LeftButton);
-        QCOMPARE(shell::sharedState().tone, 88);
+        QCOMPARE(sharedState().tone, 88);
         QTest::mouseClick(p->swatch(15), Qt::LeftButton);
-        QCOMPARE(shell::sharedState().tone, 50);
+        QCOMPARE(sharedState().tone, 50);
         QTest::mouseClick(p->swatch(1), Qt::LeftButton);
         QCOMPARE(p->selectedColour(), QColor(255, 0, 0));
         QCOMPARE(p->currentColourOval()->fillColor(), QColor(255, 0, 0));
@@ -594,16 +588,16 @@ private slots:
     void canvasToneFollowsClickHeight() {
         PageWindow* p = finishPage1();
         QVERIFY(p);
-        shell::sharedState().tone = 60;
+        sharedState().tone = 60;
         QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 300));
-        QCOMPARE(shell::sharedState().tone, 59);
+        QCOMPARE(sharedState().tone, 59);
         QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 200));
-        QCOMPARE(shell::sharedState().tone, 60);
+        QCOMPARE(sharedState().tone, 60);
         QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 200));
-        QCOMPARE(shell::sharedState().tone, 60);
-        shell::sharedState().soundOn = false;
+        QCOMPARE(sharedState().tone, 60);
+        sharedState().soundOn = false;
         QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 500));
-        QCOMPARE(shell::sharedState().tone, 60);
+        QCOMPARE(sharedState().tone, 60);
         QCOMPARE(p->tones()->lastCanvasY(), 200);
     }
 
@@ -628,7 +622,7 @@ private slots:
         settle();
         p->activateWindow();
         // Cancelling the page setup opens no print dialog.
-        shell::sharedState().printingEnabled = true;
+        sharedState().printingEnabled = true;
         env().acceptPageSetup = false;
         print->trigger();
         QCOMPARE(env().pageSetups, 1);
@@ -640,7 +634,7 @@ private slots:
     void aPrintThatFailsSaysSo() {
         PageWindow* p = finishPage1();
         QVERIFY(p);
-        shell::sharedState().printingEnabled = true;
+        sharedState().printingEnabled = true;
         env().pdfPath = QStringLiteral("/nonexistent-folder/page.pdf");
         env().acceptPrintDialog = false;
         QVERIFY(!p->print());
@@ -660,7 +654,7 @@ private slots:
         clickAt(p, at + QPoint(12, 8));
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
-        shell::sharedState().printingEnabled = true;
+        sharedState().printingEnabled = true;
         QVERIFY(!p->print());
         QVERIFY(QFile::exists(env().pdfPath));
         QProcess r;
@@ -711,7 +705,7 @@ private slots:
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff6699u);
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
-        shell::sharedState().printingEnabled = true;
+        sharedState().printingEnabled = true;
         QVERIFY(!p->print());
         auto run = [](const QStringList& args) {
             QProcess r;
@@ -745,35 +739,35 @@ private slots:
         QCOMPARE(turn.size(), 1);
         QCOMPARE(turn.first().first().toInt(), 100);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 100);
+        QCOMPARE(sharedState().currentPage, 100);
         QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(w());
         QCOMPARE(w()->pageNumberLabel()->text(), QStringLiteral("Page 100 of 100"));
         QCOMPARE(env().sounds.last(), QStringLiteral("pageBackWav.wav"));
         QTest::mouseClick(w()->forwardButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 1);
+        QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(env().sounds.last(), QStringLiteral("pageForwardWav.wav"));
         QCOMPARE(pages().liveWindowCount(), 1);
     }
 
     void randomPageNeverRepeatsAndWaitsForItsSound() {
-        shell::sharedState().soundOn = false;
+        sharedState().soundOn = false;
         env().randoms = {1}; // the open page: the next page is taken
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 2);
-        shell::sharedState().soundOn = true;
+        QCOMPARE(sharedState().currentPage, 2);
+        sharedState().soundOn = true;
         // A short random sound: the turn waits for the sound to end, whatever its length.
         QTemporaryDir dir;
-        shell::sharedState().randomPageSound = silentSound(dir, 200, QStringLiteral("randomWav.wav"));
-        QVERIFY(shell::sharedState().randomPageSound);
+        sharedState().randomPageSound = silentSound(dir, 200, QStringLiteral("randomWav.wav"));
+        QVERIFY(sharedState().randomPageSound);
         env().sounds.clear();
         env().randoms = {57};
         PageWindow* old = w();
         QSignalSpy turn(old, &PageWindow::openPageRequested);
         QTest::mouseClick(old->randomButton(), Qt::LeftButton);
-        QCOMPARE(shell::sharedState().currentPage, 57);
+        QCOMPARE(sharedState().currentPage, 57);
         QVERIFY(old->waitingForRandomSound());
         QVERIFY(turn.isEmpty());
         // While it waits, a second press, a key or a menu command changes nothing.
@@ -783,7 +777,7 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 1);
         QCOMPARE(pages().liveWindow(2), old);
         QVERIFY(!pages().liveWindow(30));
-        QCOMPARE(shell::sharedState().currentPage, 57);
+        QCOMPARE(sharedState().currentPage, 57);
         QTRY_VERIFY_WITH_TIMEOUT(pages().liveWindow(57) != nullptr, 4000);
         QCOMPARE(turn.size(), 1);
         QCOMPARE(turn.first().first().toInt(), 57);
@@ -791,16 +785,16 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 1);
         QCOMPARE(env().sounds, (QStringList{"randomWav.wav", "pageForwardWav.wav"}));
         // A lower page: the back sound follows; page 100 drawing 100 gives page 1.
-        shell::sharedState().soundOn = false;
+        sharedState().soundOn = false;
         env().randoms = {100};
-        shell::sharedState().currentPage = 57;
+        sharedState().currentPage = 57;
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 100);
+        QCOMPARE(sharedState().currentPage, 100);
         env().randoms = {100};
         QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 1);
+        QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(pages().liveWindowCount(), 1);
     }
 
@@ -925,14 +919,14 @@ private slots:
         QVERIFY(!guard);
         QVERIFY(!boxes().live(page::BoxKind::CurrentColour));
         // The print boxes speak their own texts.
-        shell::sharedState().printingEnabled = false;
+        sharedState().printingEnabled = false;
         p->print();
         QCOMPARE(env().spoken.last().text,
                  QStringLiteral("Printing has not been enabled.  Press command plus H for more info."));
         QCOMPARE(boxes().live(page::BoxKind::PrintingDisabled)->textLabel()->text(),
                  QStringLiteral("Printing has not been enabled.  Cmd+H for more info."));
         // With sound off a box opens silently.
-        shell::sharedState().soundOn = false;
+        sharedState().soundOn = false;
         QTest::mouseClick(p->darkerLabel(), Qt::LeftButton);
         QVERIFY(boxes().live(page::BoxKind::Darker));
         QCOMPARE(boxes().live(page::BoxKind::Darker)->size(), QSize(420, 142));
@@ -962,19 +956,19 @@ private slots:
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xfafac7u);
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("e2e.pdf"));
-        shell::sharedState().printingEnabled = true;
+        sharedState().printingEnabled = true;
         p->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p));
         QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(QFile::exists(env().pdfPath));
         clickAt(p, QPoint(86 + 35, 651 + 11)); // ">"
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 2);
+        QCOMPARE(sharedState().currentPage, 2);
         QVERIFY(w());
         QCOMPARE(w()->content()->width(), 835);
         clickAt(w(), QPoint(12 + 35, 651 + 11)); // "<"
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 1);
+        QCOMPARE(sharedState().currentPage, 1);
         QVERIFY(w()->isDotToDotMode());
         QCOMPARE(w()->dotRules().revealedLineCount(), 0);
         QVERIFY(!w()->dot(0)->isHidden());

@@ -165,7 +165,6 @@ private slots:
         QFETCH(QList<int>, tops);
         QFETCH(QList<int>, randoms);
         QFETCH(QList<int>, tones);
-        testsupport::installFakes();
         env().clear();
         env().randoms.assign(randoms.begin(), randoms.end());
         state::SharedState settings;
@@ -174,7 +173,8 @@ private slots:
         settings.useRandomTone = random;
         settings.intervalScale = 0;
         settings.tone = start;
-        page::Tones player(settings, nullptr);
+        const platform::Services devices = testsupport::fakeServices();
+        page::Tones player(settings, devices, nullptr);
         QList<int> got;
         for (int i = 0; i < tops.size(); ++i) {
             player.dotClicked(i % 2 == 0, tops[i]);
@@ -196,12 +196,12 @@ private slots:
     }
 
     void noToneWithTheSoundOff() {
-        testsupport::installFakes();
         env().clear();
         state::SharedState settings;
         settings.tonePerColour = true;
         settings.tone = 60;
-        page::Tones player(settings, nullptr);
+        const platform::Services devices = testsupport::fakeServices();
+        page::Tones player(settings, devices, nullptr);
         player.dotClicked(true, 100);
         player.canvasClicked(500);
         QCOMPARE(settings.tone, 60);

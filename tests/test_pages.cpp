@@ -12,7 +12,7 @@
 #include "widgets/statictext.h"
 #include "page/pagepuzzle.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
+#include "shell/app.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -321,7 +321,7 @@ QPoint windowPoint(PageWindow* w, QWidget* parent, QPoint local) {
 PageWindow* openPage(int n) {
     pages().closeAll();
     settle();
-    shell::sharedState().currentPage = n;
+    sharedState().currentPage = n;
     pages().openPage(n);
     settle();
     return pages().liveWindow(n);
@@ -367,7 +367,7 @@ private slots:
     void init() {
         env().randoms.clear();
         env().messages.clear();
-        shell::sharedState().fontSize = 12;
+        sharedState().fontSize = 12;
     }
 
     // ---------------------------------------------------------------- the data files
@@ -605,7 +605,7 @@ private slots:
     void opens() {
         QFETCH(int, n);
         QFETCH(int, base);
-        shell::sharedState().fontSize = base;
+        sharedState().fontSize = base;
         PageWindow* w = openPage(n);
         QVERIFY(w);
         const PagePuzzle& p = w->puzzle();
@@ -671,7 +671,7 @@ private slots:
                           QStringLiteral("%1 size %2, not %3").arg(where(a, i)).arg(t->textSize()).arg(size));
                 pr.expect(t->isBold() == shownArray(n, a), where(a, i) + QStringLiteral(" bold"));
                 if (shownArray(n, a))
-                    pr.expect(t->font().family() == shell::sharedState().fontFamily,
+                    pr.expect(t->font().family() == sharedState().fontFamily,
                               where(a, i) + QStringLiteral(" font"));
             }
         }
@@ -730,9 +730,9 @@ private slots:
         QCOMPARE(shownLines(w), clicked);
         QVERIFY(!w->isColouringMode());
         QVERIFY(turnNow(w));
-        QCOMPARE(shell::sharedState().currentPage, n);
+        QCOMPARE(sharedState().currentPage, n);
         QCOMPARE(w->content()->width(), 895);
-        QCOMPARE(w->captionLabel()->text(), shell::sharedState().titleText(n));
+        QCOMPARE(w->captionLabel()->text(), state::titleText(n).value_or(QString()));
         QCOMPARE(w->captionLabel()->text().isEmpty(), n > 50);
         QVERIFY(env().messages.isEmpty());
 
@@ -780,7 +780,7 @@ private slots:
         // A page without its own colouring picture colours a blank white one.
         QVERIFY(w->picture());
         QCOMPARE(w->picture()->size(), QSize(800, 600));
-        if (!shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image) {
+        if (!sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image) {
             QImage white(800, 600, w->picture()->format());
             white.fill(Qt::white);
             QCOMPARE(*w->picture(), white);
@@ -928,7 +928,7 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        const bool hasPicture = shell::sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image.has_value();
+        const bool hasPicture = sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image.has_value();
         QPoint at(-1, -1);
         for (int y = 20; y < 580 && at.x() < 0; y += 7)
             for (int x = 20; x < 780 && at.x() < 0; x += 7) {
@@ -1060,7 +1060,7 @@ private slots:
         env().notes.clear();
         for (widgets::StaticText* t : staying) {
             clickAt(w, QRect(windowPos(w, t), t->size()).center());
-            QVERIFY2(!w->tones()->timer()->isActive() && !shell::sharedState().tonePending, qPrintable(t->text()));
+            QVERIFY2(!w->tones()->timer()->isActive() && !sharedState().tonePending, qPrintable(t->text()));
         }
         QVERIFY(*w->picture() == before);
         QVERIFY(env().notes.isEmpty());

@@ -10,7 +10,7 @@
 #include "testsupport.h"
 
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
+#include "shell/app.h"
 
 #include <QApplication>
 #include <QFile>
@@ -56,7 +56,7 @@ private slots:
         const int tenth = last / 10;
         std::mt19937 rng(20240601);
         auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        platform::services().randomInt = pick;
+        env().pick = pick;
         int windowsAfter10 = -1;
         double mb10 = 0, mbTenth = 0, mbLast = 0;
         int colouring = 0;
@@ -69,19 +69,19 @@ private slots:
                 playWholePuzzle(w);
                 colouring += waitForColouring(w);
             }
-            const int before = shell::sharedState().currentPage;
+            const int before = sharedState().currentPage;
             switch (turn % 4) {
             case 0:
-                shell::sharedState().soundOn = true;
+                sharedState().soundOn = true;
                 QTest::mouseClick(w->forwardButton(), Qt::LeftButton);
                 break;
             case 1:
-                shell::sharedState().soundOn = true;
+                sharedState().soundOn = true;
                 QTest::mouseClick(w->backButton(), Qt::LeftButton);
                 break;
             case 2:
                 // Sound off: with it on the turn waits for the random sound.
-                shell::sharedState().soundOn = false;
+                sharedState().soundOn = false;
                 QTest::mouseClick(w->randomButton(), Qt::LeftButton);
                 break;
             case 3:
@@ -92,7 +92,7 @@ private slots:
             QCOMPARE(pages().liveWindowCount(), 1);
             QVERIFY(currentPage());
             if (turn % 4 != 3)
-                QVERIFY(shell::sharedState().currentPage != before);
+                QVERIFY(sharedState().currentPage != before);
             if (turn == 10) {
                 mb10 = residentMb();
                 windowsAfter10 = int(QApplication::topLevelWidgets().size());

@@ -2,6 +2,7 @@
 // the picture pickers and the resources of the bundle.
 #include "testsupport.h"
 
+#include "page/lineitem.h"
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
@@ -12,8 +13,11 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/shellstate.h"
 #include "state/resources.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
+#include "widgets/statictext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,16 +26,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
-#include "widgets/statictext.h"
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <map>
 #include <QtEndian>
+#include <map>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -47,7 +47,7 @@ class TestShell : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { installFakes(); stopProgram(); env().clear(); }
+    void init() { stopProgram(); env().clear(); }
     void cleanup() { stopProgram(); }
 
     void startUpBuildsPage1Once() {
@@ -64,13 +64,13 @@ private slots:
         QVERIFY(!w->windowIcon().isNull()); // the program's icon, not the platform's default
         built = env().playersMade; // two note players per page window
         QCOMPARE(built, 2);
-        QCOMPARE(shell::sharedState().fontFamily, QStringLiteral("Geneva"));
-        QCOMPARE(shell::sharedState().fontSize, 12);
-        QVERIFY(shell::sharedState().tonePerColour);
-        QVERIFY(!shell::sharedState().useRandomTone);
-        QVERIFY(!shell::sharedState().useRandomInstrument);
-        QVERIFY(shell::sharedState().speechAvailable);
-        QVERIFY(shell::sharedState().chime);
+        QCOMPARE(sharedState().fontFamily, QStringLiteral("Geneva"));
+        QCOMPARE(sharedState().fontSize, 12);
+        QVERIFY(sharedState().tonePerColour);
+        QVERIFY(!sharedState().useRandomTone);
+        QVERIFY(!sharedState().useRandomInstrument);
+        QVERIFY(sharedState().speechAvailable);
+        QVERIFY(sharedState().chime);
         QVERIFY(env().messages.isEmpty());
         // The page window shows the program's menus in a bar of its own.
         QCOMPARE(w->menuBar()->parentWidget(), w);
@@ -95,21 +95,15 @@ private slots:
         if (version >= 0)
             env().systemVersion = version;
         shell::App& app = buildProgram();
-        bool ended = false;
-        int code = 0;
-        try {
-            app.startup();
-        } catch (const platform::EndOfRun& e) {
-            ended = true;
-            code = e.exitCode;
-        }
-        QCOMPARE(ended, !passes);
+        QSignalSpy ended(&app, &shell::App::runEnded);
+        QCOMPARE(app.startup(), passes);
+        QCOMPARE(ended.size(), passes ? 0 : 1);
         if (passes) {
             QVERIFY(env().messages.isEmpty());
             QVERIFY(pages().liveWindow(1));
         } else {
             // A refused system is a failure, and ends with a failure status.
-            QCOMPARE(code, 1);
+            QCOMPARE(ended.first().first().toInt(), 1);
             QCOMPARE(env().messages.size(), 1);
             const QString msg = env().messages[0];
             QVERIFY(msg.startsWith("This version of this program requires Mac OS X 10.7 or higher.  Visit the "
@@ -117,9 +111,9 @@ private slots:
             QVERIFY(msg.endsWith(" for information about other versions."));
             QCOMPARE(msg.count(QStringLiteral(VELK_HOME_PAGE)), 1);
             QCOMPARE(pages().liveWindowCount(), 0);
-            QVERIFY(shell::sharedState().fontFamily.isEmpty());
-            QCOMPARE(shell::sharedState().currentPage, 0);
-            QVERIFY(!shell::sharedState().chime);
+            QVERIFY(sharedState().fontFamily.isEmpty());
+            QCOMPARE(sharedState().currentPage, 0);
+            QVERIFY(!sharedState().chime);
         }
     }
 
@@ -131,9 +125,9 @@ private slots:
     void openAndCloseByNumber() {
         buildProgram();
         QFETCH(int, n);
-        shell::sharedState().fontFamily = "Geneva";
-        shell::sharedState().fontSize = 12;
-        shell::sharedState().currentPage = n;
+        sharedState().fontFamily = "Geneva";
+        sharedState().fontSize = 12;
+        sharedState().currentPage = n;
         pages().openPage(n);
         QCOMPARE(pages().liveWindowCount(), 1);
         page::PageWindow* w = pages().liveWindow(n);
@@ -169,15 +163,14 @@ private slots:
         QCOMPARE(env().messages, (QStringList{QStringLiteral("Error OnOpen%1").arg(n),
                                               QStringLiteral("Error OnClose%1").arg(n)}));
         QCOMPARE(pages().liveWindowCount(), 0);
-        QCOMPARE(shell::sharedState().instructionText(n), QString());
-        QCOMPARE(shell::sharedState().titleText(n), QString());
-        QCOMPARE(env().messages.mid(2), (QStringList{QStringLiteral("Error SetText%1").arg(n),
-                                                     QStringLiteral("Error SetText%1").arg(n)}));
+        // Nor has it texts.
+        QVERIFY(!state::instructionText(n));
+        QVERIFY(!state::titleText(n));
     }
 
     void closingAPageThatIsNotOpenBuildsItFirst() {
         buildProgram();
-        shell::sharedState().currentPage = 5;
+        sharedState().currentPage = 5;
         const int before = env().playersMade;
         pages().closePage(5);
         QCOMPARE(env().playersMade, before + 2);
@@ -186,13 +179,13 @@ private slots:
 
     void goToPageClosesAndBuildsFresh() {
         startProgram();
-        shell::sharedState().currentPage = 1;
+        sharedState().currentPage = 1;
         QAction* go30 = menuAction("Go30");
         QPointer<page::PageWindow> page1 = currentPage();
         go30->trigger();
         settle();
         QVERIFY(!page1);
-        QCOMPARE(shell::sharedState().currentPage, 30);
+        QCOMPARE(sharedState().currentPage, 30);
         QCOMPARE(pages().liveWindowCount(), 1);
         page::PageWindow* w = currentPage();
         // A page opened later shows the same menus, in a bar of its own.
@@ -213,7 +206,7 @@ private slots:
     // Go to Page refuses a page the program has no data for before it closes
     // anything: the page shown stays, and so does a way to go on.
     void goToPageWithoutData() {
-        startProgram(std::make_shared<page::PageSource>(std::set<int>{40}));
+        startProgram({40});
         QPointer<page::PageWindow> page1 = currentPage();
         QVERIFY(page1);
         menuAction("Go40")->trigger();
@@ -221,7 +214,7 @@ private slots:
         QCOMPARE(env().messages, QStringList{"Page 40 is not in this book yet."});
         QVERIFY(page1);
         QVERIFY(!page1->isClosed());
-        QCOMPARE(shell::sharedState().currentPage, 1);
+        QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(pages().liveWindowCount(), 1);
     }
 
@@ -406,7 +399,7 @@ private slots:
         // With another window in front the Go to Page commands still turn the page.
         menuAction("Go50")->trigger();
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 50);
+        QCOMPARE(sharedState().currentPage, 50);
         QCOMPARE(pages().liveWindowCount(), 1);
     }
 
@@ -434,23 +427,24 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, instruction);
         QFETCH(QString, title);
-        QCOMPARE(shell::sharedState().instructionText(n), instruction);
-        QCOMPARE(shell::sharedState().titleText(n), title);
+        QCOMPARE(state::instructionText(n), instruction);
+        QCOMPARE(state::titleText(n), title);
         QVERIFY(env().messages.isEmpty());
     }
 
     void pickersReadTheRightMember() {
-        std::optional<QImage> d1 = shell::sharedState().outlinePicture("Picture1").image;
-        std::optional<QImage> c1 = shell::sharedState().colouringPicture("Picture1").image;
+        buildProgram();
+        std::optional<QImage> d1 = sharedState().outlinePicture("Picture1").image;
+        std::optional<QImage> c1 = sharedState().colouringPicture("Picture1").image;
         QVERIFY(d1 && c1);
         QCOMPARE(d1->size(), QSize(800, 600));
         QVERIFY(*d1 != *c1);
         // No number is parsed out of the key.
         for (const char* key : {"Picture0", "Picture101", "Picture01", "Picture 1", "", "picture1x"})
-            QVERIFY2(!shell::sharedState().outlinePicture(key).image, key);
+            QVERIFY2(!sharedState().outlinePicture(key).image, key);
         QVERIFY(env().messages.isEmpty());
         // Every request reads afresh: two separate pictures.
-        std::optional<QImage> again = shell::sharedState().outlinePicture("Picture1").image;
+        std::optional<QImage> again = sharedState().outlinePicture("Picture1").image;
         QVERIFY(again && *again == *d1);
     }
 
@@ -469,7 +463,6 @@ private slots:
         QTest::newRow("c a folder") << "real" << false << "Unable to open virtual volume C." << "folder";
     }
     void missingOrBrokenVolumesEndTheRun() {
-        buildProgram();
         QFETCH(QString, dVolume);
         QFETCH(bool, outline);
         QFETCH(QString, message);
@@ -489,24 +482,28 @@ private slots:
         if (colouringVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/cResources"));
         b.use();
+        shell::App& app = buildProgram();
+        QSignalSpy ended(&app, &shell::App::runEnded);
         // The reader only says why: it shows nothing and leaves the run alone.
-        const state::PagePicture read = outline ? shell::sharedState().outlinePicture("Picture1")
-                                                : shell::sharedState().colouringPicture("Picture1");
+        const state::PagePicture read = outline ? sharedState().outlinePicture("Picture1")
+                                                : sharedState().colouringPicture("Picture1");
         QVERIFY(!read.image);
         QCOMPARE(read.fatalError, message);
         QVERIFY(env().messages.isEmpty());
         // The page that needs the picture: the shell shows the message and ends the run.
-        int code = -1;
-        try {
-            shell::sharedState().currentPage = 1;
-            pages().openPage(1);
-            if (!outline)
-                QMetaObject::invokeMethod(pages().liveWindow(1), "finishDotToDot");
-        } catch (const platform::EndOfRun& e) {
-            code = e.exitCode;
+        sharedState().currentPage = 1;
+        pages().openPage(1);
+        if (!outline) {
+            QVERIFY(pages().liveWindow(1));
+            QVERIFY(ended.isEmpty());
+            playWholePuzzle(pages().liveWindow(1));
+            letWaitsEnd();
         }
-        QCOMPARE(code, 1);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toInt(), 1);
         QCOMPARE(env().messages, QStringList{message});
+        // Nothing is left on the screen.
+        QCOMPARE(pages().liveWindowCount(), 0);
     }
 
     void damagedMemberGivesNoPicture() {
@@ -539,11 +536,12 @@ private slots:
         f.write(all);
         f.close();
         b.use();
-        QVERIFY(!shell::sharedState().outlinePicture("Picture1").image);
-        QVERIFY(!shell::sharedState().outlinePicture("Picture2").image);
-        QVERIFY(!shell::sharedState().outlinePicture("Picture3").image);
-        QVERIFY(!shell::sharedState().outlinePicture("Picture5").image); // absent
-        QVERIFY(shell::sharedState().outlinePicture("Picture4").image);
+        buildProgram();
+        QVERIFY(!sharedState().outlinePicture("Picture1").image);
+        QVERIFY(!sharedState().outlinePicture("Picture2").image);
+        QVERIFY(!sharedState().outlinePicture("Picture3").image);
+        QVERIFY(!sharedState().outlinePicture("Picture5").image); // absent
+        QVERIFY(sharedState().outlinePicture("Picture4").image);
         QVERIFY(env().messages.isEmpty());
     }
 
@@ -553,15 +551,15 @@ private slots:
         QVERIFY(b.copy("dResources"));
         QVERIFY(b.copy("chimeWav.wav"));
         b.use();
-        QVERIFY(shell::sharedState().resources->chimeSound());
-        QCOMPARE(shell::sharedState().outlinePicture("Picture1").fatalError,
+        buildProgram();
+        QVERIFY(sharedState().resources->chimeSound());
+        QCOMPARE(sharedState().outlinePicture("Picture1").fatalError,
                  QStringLiteral("dResources not found.  Please reinstall from original download."));
     }
 
     void soundsAndTextsGetOneAttempt() {
         FakeBundle b;
-        b.use();
-        state::Resources run;
+        state::Resources run(b.resources());
         QVERIFY(!run.chimeSound());
         QVERIFY(run.systemRequirementsText().isEmpty());
         QVERIFY(b.copy("chimeWav.wav"));
@@ -569,29 +567,28 @@ private slots:
         // Put back while running: still nothing until the next launch.
         QVERIFY(!run.chimeSound());
         QVERIFY(run.systemRequirementsText().isEmpty());
-        state::Resources nextRun;
+        state::Resources nextRun(b.resources());
         QVERIFY(nextRun.chimeSound());
         QCOMPARE(nextRun.systemRequirementsText(), QStringLiteral("Questions and answers"));
-        // Loading twice stores the same held sound.
-        shell::sharedState().loadChimeSound();
-        state::Sound first = shell::sharedState().chime;
+        // Asked for twice, the sound is the one held.
+        state::Sound first = nextRun.chimeSound();
         QVERIFY(first);
-        shell::sharedState().loadChimeSound();
-        QCOMPARE(shell::sharedState().chime.get(), first.get());
+        QCOMPARE(nextRun.chimeSound().get(), first.get());
     }
 
     void picturesAreTriedAgainWhileMissing() {
         FakeBundle b;
         b.use();
-        QVERIFY(!shell::sharedState().resources->programIcon());
+        buildProgram();
+        QVERIFY(!sharedState().resources->programIcon());
         QImage icon(128, 128, QImage::Format_RGB32);
         icon.fill(Qt::red);
         icon.save(b.resources() + "/dd-icon.bmp", "BMP");
-        std::optional<QImage> found = shell::sharedState().resources->programIcon();
+        std::optional<QImage> found = sharedState().resources->programIcon();
         QVERIFY(found);
         QCOMPARE(found->size(), QSize(128, 128));
         QFile::remove(b.resources() + "/dd-icon.bmp");
-        QVERIFY(shell::sharedState().resources->programIcon()); // held for the run
+        QVERIFY(sharedState().resources->programIcon()); // held for the run
     }
 
     // A bundle file that is not a regular file, is far too large, or lies about
@@ -615,18 +612,18 @@ private slots:
         b.use();
         shell::App& app = buildProgram();
         app.startup();
-        QVERIFY(!shell::sharedState().resources->programIcon());
-        QVERIFY(!shell::sharedState().resources->titlePicture());
-        QVERIFY(!shell::sharedState().chime);
-        QVERIFY(!shell::sharedState().randomPageSound);
-        QVERIFY(shell::sharedState().resources->welcomeText().isEmpty());
-        QVERIFY(shell::sharedState().resources->generalInformationText().isEmpty());
+        QVERIFY(!sharedState().resources->programIcon());
+        QVERIFY(!sharedState().resources->titlePicture());
+        QVERIFY(!sharedState().chime);
+        QVERIFY(!sharedState().randomPageSound);
+        QVERIFY(sharedState().resources->welcomeText().isEmpty());
+        QVERIFY(sharedState().resources->generalInformationText().isEmpty());
         page::PageWindow* w = currentPage();
         QVERIFY(w);
         env().randoms = {40};
         QTest::mouseClick(w->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 40);
+        QCOMPARE(sharedState().currentPage, 40);
         QVERIFY(currentPage());
     }
 
@@ -636,9 +633,8 @@ private slots:
         QVERIFY(b.copy("cResources"));
         b.use();
         shell::App& app = buildProgram();
-        shell::sharedState().intervalScale = 0;
         app.startup();
-        QVERIFY(!shell::sharedState().chime);
+        QVERIFY(!sharedState().chime);
         page::PageWindow* w = currentPage();
         playWholePuzzle(w);
         QVERIFY(waitForColouring(w));
@@ -648,7 +644,7 @@ private slots:
         env().randoms = {40};
         QTest::mouseClick(w->randomButton(), Qt::LeftButton);
         settle();
-        QCOMPARE(shell::sharedState().currentPage, 40);
+        QCOMPARE(sharedState().currentPage, 40);
         QVERIFY(currentPage());
     }
 

@@ -41,13 +41,11 @@ private slots:
 
         // Real note players too: the tones, the speech and the boxes share the
         // sound server as they do for the child.
-        installFakes();
-        const auto fakePlayers = platform::services().newNotePlayer;
-        platform::services().newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
-        startProgram();
         auto speech = std::make_shared<platform::FliteSpeech>();
-        const auto fake = platform::services().speech;
-        platform::services().speech = speech;
+        platform::Services devices = fakeServices();
+        devices.newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
+        devices.speech = speech;
+        startProgram({}, std::move(devices));
 
         page::PageWindow* p = currentPage();
         QVERIFY(p);
@@ -87,10 +85,8 @@ private slots:
         qInfo("speech stress: %d cuts in %d rounds", cuts, rounds);
         QCOMPARE_GE(cuts, wanted);
 
-        speech->shutDown();
-        platform::services().speech = fake;
-        platform::services().newNotePlayer = fakePlayers;
         stopProgram();
+        speech->shutDown();
     }
 };
 

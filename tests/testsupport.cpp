@@ -9,7 +9,6 @@
 #include "shell/app.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
 
 #include "platform/soundclip.h"
 
@@ -72,6 +71,9 @@ FakeEnv& env() {
 
 void FakeEnv::clear() {
     messages.clear();
+    onMessage = nullptr;
+    openedUrls.clear();
+    pick = nullptr;
     notes.clear();
     silenced.clear();
     spoken.clear();
@@ -84,43 +86,50 @@ void FakeEnv::clear() {
     executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
 }
 
-void installFakes() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    env().clear();
-    platform::Services& s = platform::services();
+platform::Services fakeServices() {
+    platform::Services s;
     s.newNotePlayer = [] { return std::make_unique<FakePlayer>(env().playersMade++); };
-    s.messageBox = [](const QString& text) { env().messages << text; };
-    s.openUrl = [](const QUrl&) {};
+    s.messageBox = [](const QString& text) {
+        env().messages << text;
+        if (env().onMessage)
+            env().onMessage(text);
+    };
+    s.openUrl = [](const QUrl& url) { env().openedUrls << url; };
     s.systemVersion = [] { return env().systemVersion; };
     s.randomInt = [](int lo, int hi) {
+        if (env().pick)
+            return env().pick(lo, hi);
         if (env().randoms.empty())
             return lo;
         int v = env().randoms.front();
         env().randoms.pop_front();
         return std::max(lo, std::min(hi, v));
     };
-    s.endRun = [](int code) { throw platform::EndOfRun{code}; };
     s.executablePath = [] { return env().executablePath; };
     s.newPicture = [](int width, int height) {
         return env().failNewPicture ? QImage() : QImage(width, height, QImage::Format_RGB32);
     };
-    s.soundStarted = [](const QString& name) { env().sounds << name; };
+    s.playSound = [](platform::SoundClip& sound) {
+        env().sounds << sound.fileName();
+        sound.play();
+    };
     s.speech = std::make_shared<FakeSpeech>();
     s.printing = std::make_shared<FakePrinting>();
+    return s;
 }
 
-void startProgram(std::shared_ptr<const page::PageSource> pages) {
-    installFakes();
+namespace {
+void makeProgram(page::PageSource book, std::optional<platform::Services> services) {
+    application = std::make_unique<shell::App>(services ? std::move(*services) : fakeServices(), std::move(book));
+    // No test waits for the page's timers: each ends at the next pass of the event loop.
+    application->state().intervalScale = 0;
+}
+} // namespace
+
+void startProgram(const std::set<int>& missingPages, std::optional<platform::Services> services) {
     stopProgram();
     env().clear();
-    if (pages)
-        shell::sharedState().pages = std::move(pages);
-    application = std::make_unique<shell::App>();
-    // No test waits for the page's timers: each ends at the next pass of the event loop.
-    shell::sharedState().intervalScale = 0;
+    makeProgram(page::PageSource(missingPages), std::move(services));
     application->startup();
     settle();
 }
@@ -134,7 +143,6 @@ void forgetRun(shell::App* app) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::sharedState() = shell::ShellState();
 }
 
 void stopProgram() {
@@ -142,12 +150,19 @@ void stopProgram() {
     application.reset();
 }
 
-shell::App& buildProgram() {
-    if (application)
-        application->pages().closeAll();
-    application = std::make_unique<shell::App>();
+shell::App& buildProgram(std::optional<platform::Services> services) {
+    stopProgram();
+    makeProgram(page::PageSource(), std::move(services));
     return *application;
 }
+
+shell::App& program() {
+    if (!application)
+        qFatal("No program is running");
+    return *application;
+}
+
+state::SharedState& sharedState() { return program().state(); }
 
 shell::InfoWindows& infoWindows() {
     if (!application)
@@ -179,7 +194,7 @@ QList<QAction*> menuActions() {
 }
 
 page::PageWindow* currentPage() {
-    return application ? application->pages().liveWindow(shell::sharedState().currentPage) : nullptr;
+    return application ? application->pages().liveWindow(application->state().currentPage) : nullptr;
 }
 
 void settle() {

@@ -6,15 +6,19 @@
 #include "page/pagesource.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
+#include "state/sharedstate.h"
 
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVector>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <set>
 
 class QAction;
 
@@ -39,13 +43,21 @@ struct Spoken {
     bool interrupt;
 };
 
+// What the fake devices were asked to do, and how they answer.
 struct FakeEnv {
+    FakeEnv() { clear(); }
     QStringList messages;
+    // Runs after a message is recorded, as the box's own event loop would run
+    // while the box is up.
+    std::function<void(const QString& text)> onMessage;
     QVector<NoteEvent> notes;
     QVector<int> silenced; // players told to end all their notes, by order made
     QVector<Spoken> spoken;
-    QStringList sounds;
+    QStringList sounds;     // file names of the recorded sounds played, in order
+    QList<QUrl> openedUrls; // addresses handed to the desktop to open
     std::deque<int> randoms; // next values of randomInt; when empty, the low end
+    // When set, answers randomInt instead of randoms.
+    std::function<int(int lo, int hi)> pick;
     bool acceptPageSetup = true;
     bool acceptPrintDialog = true;
     bool failNewPicture = false; // no picture can be had for a page
@@ -61,20 +73,25 @@ struct FakeEnv {
 
 FakeEnv& env();
 
-// Installs the fakes (once per test process) and points the program at the
-// bundle the build made.
-void installFakes();
-// Starts the program as at launch: fresh shared state, menu bar and resources;
-// pages: a book other than the one the program holds.
-void startProgram(std::shared_ptr<const page::PageSource> pages = nullptr);
-// Closes every window and forgets the run.
+// Devices that record what they are asked into env(), and run the program
+// from the bundle env().executablePath lies in (the one the build made).
+platform::Services fakeServices();
+// Starts the program as at launch, on a fresh application object with the
+// fakes cleared: missingPages are pages the book lacks; services, when given,
+// stand in for the fakes.
+void startProgram(const std::set<int>& missingPages = {},
+                  std::optional<platform::Services> services = std::nullopt);
+// Closes every window and ends the program.
 void stopProgram();
-// The same, for a run whose application object the caller holds: every window
-// closes and the shared state starts afresh.
+// Closes every window of a run whose application object the caller holds,
+// and lets their deletes run.
 void forgetRun(shell::App* app);
-// A fresh application object that has not started up yet (no page is open);
-// the shared state and the fakes stay as the test set them.
-shell::App& buildProgram();
+// A fresh application object that has not started up yet (no page is open), on
+// the fakes as the test set them. The program's waits are shortened to nothing.
+shell::App& buildProgram(std::optional<platform::Services> services = std::nullopt);
+// The running program's application object and its shared state.
+shell::App& program();
+state::SharedState& sharedState();
 // The running program's page windows.
 shell::PageRegistry& pages();
 // The running program's small boxes.

@@ -3,7 +3,7 @@
 #include "testsupport.h"
 
 #include "page/infobox.h"
-#include "shell/shellstate.h"
+#include "shell/app.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -63,7 +63,7 @@ private slots:
     void messageBoxesHaveNoTitle() {
         QFETCH(int, kind);
         QVERIFY(connection());
-        page::InfoBox* box = boxes().box(page::BoxKind(kind), shell::sharedState());
+        page::InfoBox* box = boxes().box(page::BoxKind(kind), sharedState());
         page::showBox(box);
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->windowTitle(), QString());

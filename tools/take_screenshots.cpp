@@ -14,7 +14,6 @@
 #include "shell/infowindows.h"
 #include "shell/preferenceswindow.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,15 +46,14 @@ int main(int argc, char** argv) {
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    platform::installRealServices();
-    platform::services().speech.reset(); // quiet while taking pictures
+    platform::Services devices = platform::realServices();
+    devices.speech.reset(); // quiet while taking pictures
     // This tool lives beside the bundle, not in it.
-    platform::services().executablePath = [] {
-        return QStringLiteral(VELK_BUNDLE_DIR "/Contents/MacOS/Velk Dot to Dot");
-    };
-    shell::App app;
-    app.startup();
-    shell::sharedState().soundOn = false;
+    devices.executablePath = [] { return QStringLiteral(VELK_BUNDLE_DIR "/Contents/MacOS/Velk Dot to Dot"); };
+    shell::App app(std::move(devices));
+    if (!app.startup())
+        return 1;
+    app.state().soundOn = false;
     page::PageWindow* w = app.pages().liveWindow(1);
     save(w, out + QStringLiteral("/page1.png"));
     for (int i = 0; i < 12; ++i) {
@@ -81,7 +79,7 @@ int main(int argc, char** argv) {
                 ++s;
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));
-    shell::sharedState().soundOn = true; // as at launch, for the Preferences window
+    app.state().soundOn = true; // as at launch, for the Preferences window
     save(app.infoWindows().help(), out + QStringLiteral("/help.png"));
     save(app.infoWindows().about(), out + QStringLiteral("/about.png"));
     save(app.infoWindows().preferences(), out + QStringLiteral("/preferences.png"));

@@ -3,6 +3,7 @@
 // per kind.
 #pragma once
 
+#include "platform/services.h"
 #include "state/sharedstate.h"
 
 #include <QColor>
@@ -28,7 +29,8 @@ class InfoBox;
 // and hands it to every page window.
 class InfoBoxes {
 public:
-    InfoBoxes() = default;
+    // The boxes speak their texts on services' speech; services outlive the boxes.
+    explicit InfoBoxes(const platform::Services& services) : m_services(services) {}
     ~InfoBoxes();
     InfoBoxes(const InfoBoxes&) = delete;
     InfoBoxes& operator=(const InfoBoxes&) = delete;
@@ -42,6 +44,7 @@ public:
 
 private:
     friend class InfoBox;
+    const platform::Services& m_services;
     std::map<BoxKind, InfoBox*> m_live;
 };
 

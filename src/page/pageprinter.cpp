@@ -17,8 +17,8 @@ void PagePrinter::paint(QPainter& painter, const QImage* picture) {
     painter.drawText(QPoint(35, 750), QStringLiteral(VELK_HOME_PAGE));
 }
 
-bool PagePrinter::print(const QImage* picture) {
-    auto printing = platform::services().printing;
+bool PagePrinter::print(const QImage* picture, const platform::Services& services) {
+    const auto& printing = services.printing;
     if (!printing)
         return false;
     QPrinter printer(QPrinter::HighResolution);
@@ -37,8 +37,8 @@ bool PagePrinter::print(const QImage* picture) {
     }
     // Both dialogs were accepted: a page that did not come out must not pass
     // for a printed one.
-    if (!printed && platform::services().messageBox)
-        platform::services().messageBox(QStringLiteral("The page could not be printed."));
+    if (!printed && services.messageBox)
+        services.messageBox(QStringLiteral("The page could not be printed."));
     return printed;
 }
 

@@ -5,6 +5,10 @@
 class QImage;
 class QPainter;
 
+namespace platform {
+struct Services;
+}
+
 namespace page {
 
 class PagePrinter {
@@ -13,7 +17,7 @@ public:
     static void paint(QPainter& painter, const QImage* picture);
     // Asks for the page setup and the printer, then prints; says so when an
     // accepted print did not come out. False when nothing was printed.
-    static bool print(const QImage* picture);
+    static bool print(const QImage* picture, const platform::Services& services);
 };
 
 } // namespace page

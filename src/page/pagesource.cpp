@@ -1,5 +1,4 @@
 #include "page/pagesource.h"
-#include "platform/services.h"
 
 #include <QFile>
 
@@ -22,11 +21,8 @@ const PagePuzzle* PageSource::puzzle(int page) const {
     return raw;
 }
 
-bool PageSource::refuseMissing(int page) const {
-    if (has(page))
-        return false;
-    platform::services().messageBox(QStringLiteral("Page %1 is not in this book yet.").arg(page));
-    return true;
+QString PageSource::missingPageMessage(int page) {
+    return QStringLiteral("Page %1 is not in this book yet.").arg(page);
 }
 
 } // namespace page

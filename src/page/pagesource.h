@@ -21,8 +21,8 @@ public:
     const PagePuzzle* puzzle(int page) const;
     // Whether the program holds the puzzle data of a page.
     bool has(int page) const { return puzzle(page) != nullptr; }
-    // True, after telling the user, when the program has no data for the page.
-    bool refuseMissing(int page) const;
+    // What the user is told when a page the program has no data for is asked for.
+    static QString missingPageMessage(int page);
 
 private:
     std::set<int> m_missing;

@@ -47,10 +47,10 @@ int scaledInterval(int designMs, double scale) {
 } // namespace
 
 PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
-                       InfoBoxes& boxes)
+                       InfoBoxes& boxes, const platform::Services& services)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_boxes(boxes), m_dotRules(puzzle) {
+      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_boxes(boxes), m_services(services), m_dotRules(puzzle) {
     for (QTimer* t : {&m_flashTimer, &m_completionTimer})
         t->setParent(this);
 }
@@ -71,7 +71,7 @@ void PageWindow::build() {
     setWidth(kDesignWidth);
     // 3. The controls, in creation order, and what they do.
     m_controls = std::make_unique<PageControls>(m_puzzle, m_content);
-    m_tones = new Tones(m_state, this);
+    m_tones = new Tones(m_state, m_services, this);
     connectControls();
     m_flashTimer.setInterval(scaledInterval(250, m_state.intervalScale));
     connect(&m_flashTimer, &QTimer::timeout, this, &PageWindow::endDotFlash);
@@ -160,7 +160,7 @@ bool PageWindow::makeWorkingPicture(const state::PagePicture& source, const char
     // The new picture is made before the old one goes, and the old one goes only
     // once the canvas shows the new one: the canvas never shows a freed picture,
     // not even while the failure message is up.
-    auto picture = std::make_unique<QImage>(platform::services().newPicture(kCanvasWidth, kCanvasHeight));
+    auto picture = std::make_unique<QImage>(m_services.newPicture(kCanvasWidth, kCanvasHeight));
     if (picture->isNull()) {
         emit fatalError(QString::fromLatin1(failMessage));
         return false;
@@ -190,8 +190,7 @@ void PageWindow::finishDotToDot() {
 }
 
 void PageWindow::becomeColouringPage() {
-    if (m_state.soundOn && m_state.chime)
-        m_state.chime->play();
+    play(m_state.chime);
     m_colouringMode = true;
     m_dotToDotMode = false;
     m_controls->parkElements();
@@ -213,7 +212,7 @@ void PageWindow::onDotClicked(int k) {
     if (m_closed || k < 0 || k >= m_controls->dotCount())
         return;
     Oval* dot = m_controls->dot(k);
-    dot->setFillColor(kFlashColours[clampInt(platform::services().randomInt(1, 6), 1, 6) - 1]);
+    dot->setFillColor(kFlashColours[clampInt(m_services.randomInt(1, 6), 1, 6) - 1]);
     const DotRules::Click click = m_dotRules.click(k);
     if (click.revealedLine >= 0)
         m_controls->line(click.revealedLine)->setVisible(true);
@@ -234,8 +233,8 @@ void PageWindow::endDotFlash() {
 }
 
 void PageWindow::speakCaption() {
-    if (m_state.soundOn && platform::services().speech)
-        platform::services().speech->speak(m_controls->captionLabel()->text(), false);
+    if (m_state.soundOn && m_services.speech)
+        m_services.speech->speak(m_controls->captionLabel()->text(), false);
 }
 
 void PageWindow::onSwatchClicked(int n) {
@@ -281,14 +280,25 @@ void PageWindow::onCanvasClicked(int x, int y) {
 
 // ---------------------------------------------------------------- page turning
 
-void PageWindow::turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound) {
-    if (m_pages.refuseMissing(newPage))
+bool PageWindow::refuseMissing(int page) {
+    if (m_pages.has(page))
+        return false;
+    m_services.messageBox(PageSource::missingPageMessage(page));
+    return true;
+}
+
+void PageWindow::play(const state::Sound& sound) {
+    if (m_state.soundOn && sound)
+        m_services.playSound(*sound);
+}
+
+void PageWindow::turnPage(int newPage, const state::Sound& sound) {
+    if (refuseMissing(newPage))
         return;
     // A page that is being left never becomes a colouring page.
     m_completionTimer.stop();
     m_state.currentPage = newPage;
-    if (m_state.soundOn && sound)
-        sound->play();
+    play(sound);
     closePage();
     emit openPageRequested(newPage);
 }
@@ -311,17 +321,17 @@ void PageWindow::turnToRandomPage() {
     if (m_closed || m_inputHold)
         return;
     const int oldPage = m_state.currentPage;
-    int n = clampInt(platform::services().randomInt(1, 100), 1, 100);
+    int n = clampInt(m_services.randomInt(1, 100), 1, 100);
     if (n == m_state.currentPage)
         n = n == 100 ? 1 : n + 1;
-    if (m_pages.refuseMissing(n))
+    if (refuseMissing(n))
         return;
     // A page that is being left never becomes a colouring page, also while the
     // random sound still plays.
     m_completionTimer.stop();
     m_state.currentPage = n;
     if (m_state.soundOn && m_state.randomPageSound) {
-        m_state.randomPageSound->play();
+        play(m_state.randomPageSound);
         m_inputHold =
             new InputHold(this, m_state.randomPageSound, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
@@ -336,11 +346,7 @@ void PageWindow::finishRandomTurn(int oldPage, int newPage) {
     }
     if (m_closed)
         return;
-    if (m_state.soundOn) {
-        const auto& sound = oldPage < newPage ? m_state.pageForwardSound : m_state.pageBackSound;
-        if (sound)
-            sound->play();
-    }
+    play(oldPage < newPage ? m_state.pageForwardSound : m_state.pageBackSound);
     closePage();
     emit openPageRequested(newPage);
 }
@@ -379,7 +385,7 @@ bool PageWindow::print() {
         showBox(m_boxes.box(BoxKind::PrintingUnavailable, m_state));
     if (m_colouringMode) {
         if (m_state.printingEnabled)
-            PagePrinter::print(m_picture.get());
+            PagePrinter::print(m_picture.get(), m_services);
         else
             showBox(m_boxes.box(BoxKind::PrintingDisabled, m_state));
     }

@@ -12,6 +12,7 @@
 #include "page/colouring.h"
 #include "page/dotrules.h"
 #include "page/pagepuzzle.h"
+#include "platform/services.h"
 #include "state/sharedstate.h"
 
 #include <QColor>
@@ -47,9 +48,10 @@ class PageWindow : public QMainWindow {
     Q_OBJECT
 public:
     // pages: the book's other pages, for the page turns to check against; boxes:
-    // the program's small boxes, which the page opens.
+    // the program's small boxes, which the page opens; services: the devices
+    // it plays, speaks and prints on. All of them outlive the window.
     PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
-               InfoBoxes& boxes);
+               InfoBoxes& boxes, const platform::Services& services);
     ~PageWindow() override;
 
     // Builds the controls in their creation order and runs the open steps. The
@@ -140,7 +142,11 @@ private:
     void loadOutlinePicture();
     void becomeColouringPage();
     void loadColouringPicture();
-    void turnPage(int newPage, const std::shared_ptr<platform::SoundClip>& sound);
+    void turnPage(int newPage, const state::Sound& sound);
+    // True, after telling the user, when the book has no data for the page.
+    bool refuseMissing(int page);
+    // Plays a recorded sound, unless the sound is off or the bundle lacks it.
+    void play(const state::Sound& sound);
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;
@@ -151,6 +157,7 @@ private:
     state::SharedState& m_state;
     const PageSource& m_pages;
     InfoBoxes& m_boxes;
+    const platform::Services& m_services;
     DotRules m_dotRules;
     Colouring m_colouring;
     Tones* m_tones = nullptr;

@@ -11,12 +11,13 @@ constexpr int kHighest = 90;
 constexpr int kSignalInstrument = 113;
 } // namespace
 
-Tones::Tones(state::SharedState& state, QObject* parent) : QObject(parent), m_state(state) {
-    m_tonePlayer = platform::services().newNotePlayer();
+Tones::Tones(state::SharedState& state, const platform::Services& services, QObject* parent)
+    : QObject(parent), m_state(state), m_services(services) {
+    m_tonePlayer = m_services.newNotePlayer();
     m_tonePlayer->setInstrument(1);
     m_timer.setInterval(int(std::lround(150 * m_state.intervalScale)));
     connect(&m_timer, &QTimer::timeout, this, &Tones::advance);
-    m_signalPlayer = platform::services().newNotePlayer();
+    m_signalPlayer = m_services.newNotePlayer();
     m_signalPlayer->setInstrument(kSignalInstrument);
 }
 
@@ -24,7 +25,7 @@ void Tones::chooseInstrument(bool dotToDot, bool colouring) {
     if (m_state.useRandomInstrument) {
         int n;
         do {
-            n = platform::services().randomInt(1, 64);
+            n = m_services.randomInt(1, 64);
         } while (n < 1 || n > 64 || n == m_state.instrument);
         m_state.instrument = n;
         return;
@@ -107,7 +108,7 @@ void Tones::playNextTone() {
     if (m_state.useRandomTone) {
         int note;
         do {
-            note = platform::services().randomInt(kLowest, kHighest);
+            note = m_services.randomInt(kLowest, kHighest);
         } while (note < kLowest || note > 70);
         m_state.tone = note;
     } else {

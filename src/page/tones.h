@@ -16,7 +16,8 @@ namespace page {
 class Tones : public QObject {
     Q_OBJECT
 public:
-    Tones(state::SharedState& state, QObject* parent);
+    // The note players come from services, which outlive the tones.
+    Tones(state::SharedState& state, const platform::Services& services, QObject* parent);
 
     // The instrument of the page's mode, or a random one when the settings ask for it.
     void chooseInstrument(bool dotToDot, bool colouring);
@@ -49,6 +50,7 @@ private:
     void step(int height, int reference);
 
     state::SharedState& m_state;
+    const platform::Services& m_services;
     std::unique_ptr<platform::NotePlayer> m_tonePlayer;
     std::unique_ptr<platform::NotePlayer> m_signalPlayer;
     QTimer m_timer;

@@ -12,8 +12,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
-#include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -33,13 +31,8 @@ public:
 
 } // namespace
 
-Services& services() {
-    static Services s;
-    return s;
-}
-
-void installRealServices() {
-    Services& s = services();
+Services realServices() {
+    Services s;
     s.newNotePlayer = [] { return makeFluidNotePlayer(); };
     s.messageBox = [](const QString& text) {
         QMessageBox box;
@@ -51,34 +44,31 @@ void installRealServices() {
     // There is no Mac OS version to read here, and the check passes when none can be had.
     s.systemVersion = []() -> std::optional<int> { return std::nullopt; };
     s.randomInt = [](int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); };
-    s.endRun = [](int code) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    };
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
-    s.soundStarted = nullptr;
+    s.playSound = [](SoundClip& sound) { sound.play(); };
     auto speech = std::make_shared<FliteSpeech>();
     s.speech = speech;
     s.printing = std::make_shared<QtPrinting>();
     // Audio outputs destroyed after the application object crash in Qt's audio
-    // backend; the speech engine and the sounds outlive it, so they let go of
-    // their outputs as the run ends.
+    // backend. Whoever holds the speech engine or a sound past the end of the
+    // run (a test, say), they let go of their outputs as the run ends.
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<FliteSpeech>(speech)] {
             if (auto sp = weak.lock())
                 sp->shutDown();
             SoundClip::releaseAudioOutputs();
         });
+    return s;
 }
 
-QString resourcesFolder() {
-    QFileInfo exe(services().executablePath());
+QString resourcesFolder(const QString& executablePath) {
+    QFileInfo exe(executablePath);
     return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../Resources"));
 }
 
-QString bundleParentFolder() {
-    QFileInfo exe(services().executablePath());
+QString bundleParentFolder(const QString& executablePath) {
+    QFileInfo exe(executablePath);
     return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../../.."));
 }
 

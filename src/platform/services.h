@@ -1,7 +1,7 @@
 // The thin layer between the program and the machine: every service that needs a
 // device (sound card, speech engine, printer, screen for a modal box) sits behind
-// a small interface here, with the real implementation installed by default and
-// small fakes installed by the tests.
+// a small interface here. The application object holds one set and hands it to
+// the windows that need it: realServices() in the program, fakes in the tests.
 #pragma once
 
 #include <QImage>
@@ -14,6 +14,8 @@
 class QPrinter;
 
 namespace platform {
+
+class SoundClip;
 
 // A General MIDI note player. Instrument n is GM program n - 1; a note played at
 // velocity 0 ends that note.
@@ -41,11 +43,6 @@ public:
     virtual bool printDialog(QPrinter& printer) = 0; // false: no printer page
 };
 
-// Thrown by the test version of endRun so that a test can watch the run end.
-struct EndOfRun {
-    int exitCode;
-};
-
 struct Services {
     std::function<std::unique_ptr<NotePlayer>()> newNotePlayer;
     std::function<void(const QString& text)> messageBox;
@@ -53,23 +50,24 @@ struct Services {
     // Operating-system version in the 0xMMmp form, or none where it cannot be had.
     std::function<std::optional<int>()> systemVersion;
     std::function<int(int lo, int hi)> randomInt; // closed range
-    std::function<void(int exitCode)> endRun;     // never returns
+    // Where the running executable is: the bundle's files are found from it.
     std::function<QString()> executablePath;
     // A new picture of the given size, 32 bits a pixel; a null picture when it
     // cannot be had (tests make it fail on purpose).
     std::function<QImage(int width, int height)> newPicture;
-    // Called with the file name of every recorded sound that starts playing.
-    std::function<void(const QString& name)> soundStarted;
+    // Starts a recorded sound from its beginning.
+    std::function<void(SoundClip& sound)> playSound;
     std::shared_ptr<Speech> speech;
     std::shared_ptr<PrintService> printing;
 };
 
-Services& services();
-void installRealServices();
+// The machine's own devices. Made once, after the application object, for the
+// whole run.
+Services realServices();
 
-// Folder "Resources" beside the folder of the running executable.
-QString resourcesFolder();
-// The folder that holds the running bundle.
-QString bundleParentFolder();
+// Folder "Resources" beside the folder of the executable.
+QString resourcesFolder(const QString& executablePath);
+// The folder that holds the executable's bundle.
+QString bundleParentFolder(const QString& executablePath);
 
 } // namespace platform

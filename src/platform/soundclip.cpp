@@ -1,6 +1,5 @@
 #include "platform/soundclip.h"
 #include "platform/boundedread.h"
-#include "platform/services.h"
 
 #include <algorithm>
 #include <optional>
@@ -159,8 +158,6 @@ void SoundClip::releaseAudioOutputs() {
 
 void SoundClip::play() {
     m_started.start();
-    if (services().soundStarted)
-        services().soundStarted(m_fileName);
     if (!m_sink) {
         // Only a real output device gets the sound; with none, playing is silent.
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();

@@ -3,7 +3,7 @@
 #include "widgets/canvas.h"
 #include "widgets/statictext.h"
 #include "shell/infowindowsupport.h"
-#include "shell/shellstate.h"
+#include "state/sharedstate.h"
 #include "state/resources.h"
 
 namespace shell {
@@ -32,15 +32,16 @@ widgets::Canvas* makeCanvas(QWidget* parent, const char* name, const QImage* bac
 
 } // namespace
 
-AboutWindow* AboutWindow::instance(detail::LiveWindow<AboutWindow>& live) {
+AboutWindow* AboutWindow::instance(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state) {
     if (AboutWindow* w = live.get())
         return w;
-    auto* w = new AboutWindow(live);
+    auto* w = new AboutWindow(live, state);
     w->loadContents();
     return w;
 }
 
-AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state)
+    : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state) {
     m_live.set(this);
     detail::setUpInfoWindow(this, QStringLiteral("About"), 536, 217);
     detail::centreOnMainScreen(this);
@@ -52,10 +53,10 @@ AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live) : QWidget(nullpt
         makeLabel(this, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
-    if (auto icon = sharedState().resources->programIcon())
+    if (auto icon = m_state.resources->programIcon())
         m_icon = *icon;
     m_iconCanvas = makeCanvas(this, "iconCanvas", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
-    if (auto title = sharedState().resources->titlePicture())
+    if (auto title = m_state.resources->titlePicture())
         m_title = *title;
     m_titleCanvas = makeCanvas(this, "titleCanvas", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 
@@ -80,8 +81,8 @@ void AboutWindow::loadContents() {
 }
 
 void AboutWindow::applyAppearance() {
-    const QString font = sharedState().fontFamily;
-    const int base = sharedState().fontSize;
+    const QString font = m_state.fontFamily;
+    const int base = m_state.fontSize;
     for (widgets::StaticText* label : {m_developedByLabel, m_illustratedByLabel, m_copyrightLabel}) {
         label->setFontName(font);
         label->setTextSize(base);

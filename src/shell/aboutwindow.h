@@ -10,6 +10,10 @@ class Canvas;
 class StaticText;
 } // namespace widgets
 
+namespace state {
+struct SharedState;
+}
+
 namespace shell {
 
 namespace detail {
@@ -22,7 +26,8 @@ class AboutWindow : public QWidget {
 public:
     // The one live About window; builds one (size, controls and contents)
     // when there is none. It does not show it.
-    static AboutWindow* instance(detail::LiveWindow<AboutWindow>& live);
+    // Its pictures and font come from state, which outlives the window.
+    static AboutWindow* instance(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state);
 
     widgets::StaticText* illustratedByLabel() const { return m_illustratedByLabel; }
     widgets::StaticText* copyrightLabel() const { return m_copyrightLabel; }
@@ -37,7 +42,7 @@ protected:
     void applyAppearance();
 
 private:
-    explicit AboutWindow(detail::LiveWindow<AboutWindow>& live);
+    AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state);
     void loadContents();
 
     widgets::StaticText* m_illustratedByLabel = nullptr;
@@ -49,6 +54,7 @@ private:
     // The canvases show these; they share the pixels of the held resources.
     QImage m_icon, m_title;
     detail::LiveWindow<AboutWindow>& m_live;
+    const state::SharedState& m_state;
 };
 
 } // namespace shell

@@ -7,7 +7,6 @@
 #include "shell/infowindows.h"
 #include "shell/preferenceswindow.h"
 #include "shell/pageregistry.h"
-#include "shell/shellstate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,18 +47,28 @@ QAction* newAction(QObject* owner, const QString& text, const QString& objectNam
 }
 
 // The page that Print serves: the front window when it is a page window.
-page::PageWindow* frontPageWindow(const PageRegistry& pages) {
+page::PageWindow* frontPageWindow(const PageRegistry& pages, int currentPage) {
     QWidget* active = QApplication::activeWindow();
     if (auto* w = qobject_cast<page::PageWindow*>(active))
         return w->isClosed() ? nullptr : w;
     // With no window active (as on a headless screen) the page on show is in front.
     if (!active)
-        return pages.liveWindow(sharedState().currentPage);
+        return pages.liveWindow(currentPage);
     return nullptr;
 }
 } // namespace
 
-App::App() : m_pages(sharedState(), m_boxes, [this](QMainWindow* window) { addMenuBar(window); }) {
+App::App(platform::Services services, page::PageSource book)
+    : m_services(std::move(services)), m_book(std::move(book)), m_boxes(m_services),
+      m_pages(m_state, m_book, m_services, m_boxes, [this](QMainWindow* window) { addMenuBar(window); }),
+      m_infoWindows(m_state, m_services) {
+    const QString executable = m_services.executablePath ? m_services.executablePath() : QString();
+    m_state.resources = std::make_shared<state::Resources>(platform::resourcesFolder(executable));
+    // The picture volumes are read from the book's bundle under its own name,
+    // beside the running one.
+    m_state.volumeFolder = platform::bundleParentFolder(executable) +
+                           QStringLiteral("/Velk Dot to Dot.app/Contents/Resources");
+    connect(&m_pages, &PageRegistry::fatalError, this, &App::stopOnFatalError);
     createActions();
     createMenus();
     // The application's enabling step also runs before a shortcut is matched
@@ -134,11 +143,12 @@ void App::addMenuBar(QMainWindow* window) const {
     window->setMenuBar(bar);
 }
 
-void App::startup() {
+bool App::startup() {
     // Every window shows the program's own icon in the desktop's title bars and task switcher.
-    if (auto icon = sharedState().resources->programIcon())
+    if (auto icon = m_state.resources->programIcon())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
     openBook();
+    return !m_runEnded;
 }
 
 QString App::versionMessage() {
@@ -148,25 +158,25 @@ QString App::versionMessage() {
 }
 
 bool App::systemRequirementMet() {
-    std::optional<int> version = platform::services().systemVersion();
+    std::optional<int> version = m_services.systemVersion ? m_services.systemVersion() : std::nullopt;
     if (!version)
         return true;
     if (*version < 0x1070) {
-        platform::services().messageBox(versionMessage());
+        m_services.messageBox(versionMessage());
         return false;
     }
     return true;
 }
 
 void App::setDefaultFont() {
-    sharedState().fontFamily = QStringLiteral("Geneva");
-    sharedState().fontSize = 12;
+    m_state.fontFamily = QStringLiteral("Geneva");
+    m_state.fontSize = 12;
 }
 
 void App::openBook() {
     if (!systemRequirementMet()) {
         // A refused system is a failure: the run ends with a non-zero status.
-        platform::services().endRun(1);
+        endRun(1);
         return;
     }
     setDefaultFont();
@@ -174,18 +184,37 @@ void App::openBook() {
 }
 
 void App::setInitialState() {
-    sharedState().printingEnabled = false;
-    sharedState().soundOn = true;
-    sharedState().currentPage = 1;
+    m_state.printingEnabled = false;
+    m_state.soundOn = true;
+    m_state.currentPage = 1;
     m_pages.openPage(1);
-    sharedState().tonePerColour = true;
-    sharedState().useRandomInstrument = false;
-    sharedState().useRandomTone = false;
-    sharedState().speechAvailable = true;
-    sharedState().loadChimeSound();
-    sharedState().loadPageForwardSound();
-    sharedState().loadRandomPageSound();
-    sharedState().loadPageBackSound();
+    if (m_runEnded)
+        return;
+    m_state.tonePerColour = true;
+    m_state.useRandomInstrument = false;
+    m_state.useRandomTone = false;
+    m_state.speechAvailable = true;
+    m_state.chime = m_state.resources->chimeSound();
+    m_state.pageForwardSound = m_state.resources->pageForwardSound();
+    m_state.randomPageSound = m_state.resources->randomPageSound();
+    m_state.pageBackSound = m_state.resources->pageBackSound();
+}
+
+void App::stopOnFatalError(const QString& message) {
+    if (m_runEnded)
+        return;
+    m_services.messageBox(message);
+    endRun(1);
+}
+
+void App::endRun(int exitCode) {
+    m_runEnded = true;
+    // Nothing stays on the screen to take input while the event loop ends.
+    m_pages.closeAll();
+    m_boxes.closeAll();
+    m_infoWindows.closeAll();
+    emit runEnded(exitCode);
+    QCoreApplication::exit(exitCode);
 }
 
 bool App::eventFilter(QObject* watched, QEvent* e) {
@@ -204,7 +233,7 @@ void App::enableCommands() {
 
 void App::print() {
     // The page in front prints itself; with any other window in front Print does nothing.
-    if (page::PageWindow* w = frontPageWindow(m_pages))
+    if (page::PageWindow* w = frontPageWindow(m_pages, m_state.currentPage))
         w->print();
 }
 
@@ -231,10 +260,12 @@ void App::goToPage(int n) {
         return;
     // A page the program has no data for is refused before the current page
     // closes, or the run would be left without a window.
-    if (sharedState().pages->refuseMissing(n))
+    if (!m_book.has(n)) {
+        m_services.messageBox(page::PageSource::missingPageMessage(n));
         return;
-    m_pages.closePage(sharedState().currentPage);
-    sharedState().currentPage = n;
+    }
+    m_pages.closePage(m_state.currentPage);
+    m_state.currentPage = n;
     m_pages.openPage(n);
 }
 

@@ -1,9 +1,15 @@
-// The application object: start-up, the program's menus and the commands they run.
+// The application object: it owns what the program holds for the whole run
+// (the devices, the book's pages, the shared state, the open windows and the
+// menus) and hands each window what it needs. Start-up, the program's menus and
+// the commands they run are here.
 #pragma once
 
 #include "page/infobox.h"
+#include "page/pagesource.h"
+#include "platform/services.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
+#include "state/sharedstate.h"
 
 #include <QList>
 #include <QObject>
@@ -18,18 +24,23 @@ namespace shell {
 class App : public QObject {
     Q_OBJECT
 public:
-    // The menus exist before any window: every page window shows them.
-    App();
+    // The menus exist before any window: every page window shows them. The
+    // program runs on services' devices, from the bundle its executable path
+    // lies in; book holds the pages' puzzles.
+    explicit App(platform::Services services, page::PageSource book = page::PageSource());
     ~App() override;
 
-    // Start-up: the window icon, then the book opens on page 1.
-    void startup();
+    // Start-up: the window icon, then the book opens on page 1. False when the
+    // run ended before it began (see runEnded).
+    bool startup();
 
     // Gives a window a menu bar of its own that shows the program's menus. One
     // set of menus and actions serves every window, so the shortcuts work
     // whichever of them is in front.
     void addMenuBar(QMainWindow* window) const;
 
+    // The state every window shares.
+    state::SharedState& state() { return m_state; }
     // The open pages, by number.
     PageRegistry& pages() { return m_pages; }
     // The small boxes the pages open.
@@ -39,6 +50,11 @@ public:
 
     // The version message, with the product web page address.
     static QString versionMessage();
+
+signals:
+    // The program cannot go on: every window has closed, and the event loop
+    // is told to end with this status.
+    void runEnded(int exitCode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -52,6 +68,8 @@ private slots:
     void showPreferences();
     // Runs before a menu shows and before a shortcut is matched.
     void enableCommands();
+    // A page cannot go on: the message, then the end of the run.
+    void stopOnFatalError(const QString& message);
 
 private:
     void createActions();
@@ -59,6 +77,7 @@ private:
     // The system check, the font, the first page and the sounds.
     void openBook();
     bool systemRequirementMet();
+    void endRun(int exitCode);
     void setDefaultFont();
     void setInitialState();
 
@@ -78,7 +97,13 @@ private:
     std::unique_ptr<QMenu> m_goMenu;
     std::unique_ptr<QMenu> m_helpMenu;
 
-    // Built before the pages and gone after them: the pages open the boxes.
+    // Declared in the order they are needed: each is built before, and gone
+    // after, the ones that use it.
+    const platform::Services m_services;
+    const page::PageSource m_book;
+    state::SharedState m_state;
+    bool m_runEnded = false;
+    // The pages open the boxes.
     page::InfoBoxes m_boxes;
     PageRegistry m_pages;
     InfoWindows m_infoWindows;

@@ -2,9 +2,8 @@
 
 #include "widgets/statictext.h"
 #include "platform/screenplacement.h"
-#include "platform/services.h"
 #include "shell/infowindowsupport.h"
-#include "shell/shellstate.h"
+#include "state/sharedstate.h"
 #include "state/resources.h"
 
 #include <QGuiApplication>
@@ -55,15 +54,18 @@ widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& g
 
 } // namespace
 
-HelpWindow* HelpWindow::instance(detail::LiveWindow<HelpWindow>& live) {
+HelpWindow* HelpWindow::instance(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
+                                 std::function<void(const QUrl&)> openUrl) {
     if (HelpWindow* w = live.get())
         return w;
-    auto* w = new HelpWindow(live);
+    auto* w = new HelpWindow(live, state, std::move(openUrl));
     w->loadContents();
     return w;
 }
 
-HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
+                       std::function<void(const QUrl&)> openUrl)
+    : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state), m_openUrl(std::move(openUrl)) {
     m_live.set(this); // live before its contents are loaded
     detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
     detail::setWhiteBackground(this);
@@ -104,13 +106,13 @@ void HelpWindow::closeEvent(QCloseEvent* e) {
 
 void HelpWindow::loadContents() {
     applyAppearance();
-    m_textView->setPlainText(sharedState().resources->welcomeText());
+    m_textView->setPlainText(m_state.resources->welcomeText());
     m_textView->update();
 }
 
 void HelpWindow::applyAppearance() {
-    const QString font = sharedState().fontFamily;
-    const int base = sharedState().fontSize;
+    const QString font = m_state.fontFamily;
+    const int base = m_state.fontSize;
     QFont f = m_textView->font();
     f.setFamily(font);
     f.setPixelSize(std::max(1, base + 2));
@@ -125,14 +127,14 @@ void HelpWindow::applyAppearance() {
 }
 
 void HelpWindow::showTopic(int topic) {
-    m_textView->setPlainText((*sharedState().resources.*kTopics[size_t(topic)].text)());
+    m_textView->setPlainText((*m_state.resources.*kTopics[size_t(topic)].text)());
     m_textView->update();
 }
 
 void HelpWindow::openHomePage() {
     // Fire and forget: the browser's outcome is not ours to wait for.
-    if (const auto& open = platform::services().openUrl)
-        open(QUrl(QStringLiteral(VELK_HOME_PAGE)));
+    if (m_openUrl)
+        m_openUrl(QUrl(QStringLiteral(VELK_HOME_PAGE)));
 }
 
 void HelpWindow::showEvent(QShowEvent* e) {

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <array>
 
 class QTextEdit;
+class QUrl;
 namespace widgets {
 class StaticText;
+}
+
+namespace state {
+struct SharedState;
 }
 
 namespace shell {
@@ -22,7 +28,10 @@ class HelpWindow : public QWidget {
 public:
     // The one live Help window; builds one (size, controls and contents)
     // when there is none. It does not show it.
-    static HelpWindow* instance(detail::LiveWindow<HelpWindow>& live);
+    // Its texts and font come from state; openUrl opens the home page. state
+    // outlives the window.
+    static HelpWindow* instance(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
+                                std::function<void(const QUrl&)> openUrl);
 
     QTextEdit* textView() const { return m_textView; }
     widgets::StaticText* homePageLink() const { return m_homePageLink; }
@@ -38,7 +47,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    explicit HelpWindow(detail::LiveWindow<HelpWindow>& live);
+    HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
+               std::function<void(const QUrl&)> openUrl);
     void loadContents();
     void showTopic(int topic);
     void openHomePage();
@@ -47,6 +57,8 @@ private:
     widgets::StaticText* m_homePageLink = nullptr;
     std::array<widgets::StaticText*, 7> m_topics{};
     detail::LiveWindow<HelpWindow>& m_live;
+    const state::SharedState& m_state;
+    std::function<void(const QUrl&)> m_openUrl;
 };
 
 } // namespace shell

@@ -8,6 +8,7 @@
 #include "shell/infowindowsupport.h"
 
 #include "platform/screenplacement.h"
+#include "platform/services.h"
 
 #include <QEvent>
 
@@ -60,9 +61,9 @@ InfoWindows::~InfoWindows() {
     closeAll();
 }
 
-HelpWindow* InfoWindows::help() { return HelpWindow::instance(m_help); }
-AboutWindow* InfoWindows::about() { return AboutWindow::instance(m_about); }
-PreferencesWindow* InfoWindows::preferences() { return PreferencesWindow::instance(m_preferences); }
+HelpWindow* InfoWindows::help() { return HelpWindow::instance(m_help, m_state, m_services.openUrl); }
+AboutWindow* InfoWindows::about() { return AboutWindow::instance(m_about, m_state); }
+PreferencesWindow* InfoWindows::preferences() { return PreferencesWindow::instance(m_preferences, m_state); }
 IndexWindow* InfoWindows::index() { return IndexWindow::instance(m_index); }
 
 void InfoWindows::closeAll() {

@@ -7,6 +7,13 @@
 
 #include "shell/infowindowsupport.h"
 
+namespace platform {
+struct Services;
+}
+namespace state {
+struct SharedState;
+}
+
 namespace shell {
 
 class AboutWindow;
@@ -16,7 +23,10 @@ class PreferencesWindow;
 
 class InfoWindows {
 public:
-    InfoWindows() = default;
+    // The windows show and set state; the Help window opens its link with
+    // services. Both outlive the windows.
+    InfoWindows(state::SharedState& state, const platform::Services& services)
+        : m_state(state), m_services(services) {}
     ~InfoWindows();
     InfoWindows(const InfoWindows&) = delete;
     InfoWindows& operator=(const InfoWindows&) = delete;
@@ -30,6 +40,8 @@ public:
     void closeAll();
 
 private:
+    state::SharedState& m_state;
+    const platform::Services& m_services;
     detail::LiveWindow<HelpWindow> m_help;
     detail::LiveWindow<AboutWindow> m_about;
     detail::LiveWindow<PreferencesWindow> m_preferences;

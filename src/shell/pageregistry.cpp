@@ -1,31 +1,35 @@
 #include "shell/pageregistry.h"
 #include "page/pagepuzzle.h"
+#include "page/pagesource.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
-#include "shell/shellstate.h"
+#include "state/sharedstate.h"
 
 namespace shell {
 
-PageRegistry::PageRegistry(ShellState& state, page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar)
-    : m_state(state), m_boxes(boxes), m_addMenuBar(std::move(addMenuBar)) {}
+PageRegistry::PageRegistry(state::SharedState& state, const page::PageSource& book,
+                           const platform::Services& services, page::InfoBoxes& boxes,
+                           std::function<void(QMainWindow*)> addMenuBar)
+    : m_state(state), m_book(book), m_services(services), m_boxes(boxes), m_addMenuBar(std::move(addMenuBar)) {}
 
-PageRegistry::~PageRegistry() {
-    // The windows may outlive the registry (their deletes are deferred); they
-    // must no longer report to it.
-    for (const auto& [n, w] : m_windows) {
-        QObject::disconnect(w, &page::PageWindow::pageClosed, nullptr, nullptr);
-        QObject::disconnect(w, &page::PageWindow::openPageRequested, nullptr, nullptr);
-    }
-}
+// The windows may outlive the registry (their deletes are deferred); the
+// registry is the context of every connection it makes to them, so they no
+// longer report to it once it is gone.
+PageRegistry::~PageRegistry() = default;
 
 void PageRegistry::openPage(int n) {
     if (n < 1 || n > 100) {
-        platform::services().messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
+        m_services.messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
         return;
     }
-    if (m_state.pages->refuseMissing(n))
+    if (!m_book.has(n)) {
+        m_services.messageBox(page::PageSource::missingPageMessage(n));
         return;
+    }
     page::PageWindow* w = pageWindow(n);
+    // A page that could not open (its pictures are missing) has closed with the run.
+    if (!w || w->isClosed())
+        return;
     w->show();
     w->raise();
     w->activateWindow();
@@ -33,7 +37,7 @@ void PageRegistry::openPage(int n) {
 
 void PageRegistry::closePage(int n) {
     if (n < 1 || n > 100) {
-        platform::services().messageBox(QStringLiteral("Error OnClose") + QString::number(n));
+        m_services.messageBox(QStringLiteral("Error OnClose") + QString::number(n));
         return;
     }
     if (page::PageWindow* w = pageWindow(n))
@@ -48,20 +52,17 @@ page::PageWindow* PageRegistry::liveWindow(int n) const {
 page::PageWindow* PageRegistry::pageWindow(int n) {
     if (auto* w = liveWindow(n))
         return w;
-    const page::PagePuzzle* puzzle = m_state.pages->puzzle(n);
+    const page::PagePuzzle* puzzle = m_book.puzzle(n);
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle, m_state, *m_state.pages, m_boxes);
+    auto* w = new page::PageWindow(*puzzle, m_state, m_book, m_boxes, m_services);
     m_windows[n] = w;
-    QObject::connect(w, &page::PageWindow::pageClosed, [this, w] { forget(w); });
+    connect(w, &page::PageWindow::pageClosed, this, [this, w] { forget(w); });
     // A page turns by closing itself and asking for the new page by number.
-    QObject::connect(w, &page::PageWindow::openPageRequested, [this](int page) { openPage(page); });
-    // The run cannot go on without the page's pictures: the message, then the end.
-    QObject::connect(w, &page::PageWindow::fatalError, [](const QString& message) {
-        platform::services().messageBox(message);
-        platform::services().endRun(1);
-    });
+    connect(w, &page::PageWindow::openPageRequested, this, &PageRegistry::openPage);
+    // The run cannot go on without the page's pictures.
+    connect(w, &page::PageWindow::fatalError, this, &PageRegistry::fatalError);
     if (m_addMenuBar)
         m_addMenuBar(w);
     w->build();

@@ -2,6 +2,7 @@
 // registry; it opens and closes pages by number.
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <map>
 
@@ -9,21 +10,27 @@ class QMainWindow;
 
 namespace page {
 class InfoBoxes;
+class PageSource;
 class PageWindow;
+} // namespace page
+namespace platform {
+struct Services;
+}
+namespace state {
+struct SharedState;
 }
 
 namespace shell {
 
-struct ShellState;
-
-class PageRegistry {
+class PageRegistry : public QObject {
+    Q_OBJECT
 public:
-    // addMenuBar gives each page window built from now on its menu bar; boxes
-    // are the small boxes the pages open.
-    PageRegistry(ShellState& state, page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar);
-    ~PageRegistry();
-    PageRegistry(const PageRegistry&) = delete;
-    PageRegistry& operator=(const PageRegistry&) = delete;
+    // The pages are built from book and share state; addMenuBar gives each
+    // page window built from now on its menu bar; boxes are the small boxes
+    // the pages open. All of them outlive the registry.
+    PageRegistry(state::SharedState& state, const page::PageSource& book, const platform::Services& services,
+                 page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar);
+    ~PageRegistry() override;
 
     // Shows page n, building its window when it has none.
     void openPage(int page);
@@ -41,11 +48,17 @@ public:
     // Closes every live page window.
     void closeAll();
 
+signals:
+    // A page cannot go on: the run is to end after this message.
+    void fatalError(const QString& message);
+
 private:
     // Forgets a page window once it has closed (on its pageClosed signal).
     void forget(page::PageWindow* w);
 
-    ShellState& m_state;
+    state::SharedState& m_state;
+    const page::PageSource& m_book;
+    const platform::Services& m_services;
     page::InfoBoxes& m_boxes;
     std::function<void(QMainWindow*)> m_addMenuBar;
     std::map<int, page::PageWindow*> m_windows;

@@ -2,7 +2,7 @@
 
 #include "widgets/filledrect.h"
 #include "shell/infowindowsupport.h"
-#include "shell/shellstate.h"
+#include "state/sharedstate.h"
 
 #include <QCheckBox>
 
@@ -22,15 +22,17 @@ QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, co
 
 } // namespace
 
-PreferencesWindow* PreferencesWindow::instance(detail::LiveWindow<PreferencesWindow>& live) {
+PreferencesWindow* PreferencesWindow::instance(detail::LiveWindow<PreferencesWindow>& live,
+                                               state::SharedState& state) {
     if (PreferencesWindow* w = live.get())
         return w;
-    auto* w = new PreferencesWindow(live);
+    auto* w = new PreferencesWindow(live, state);
     w->loadContents();
     return w;
 }
 
-PreferencesWindow::PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
+PreferencesWindow::PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state)
+    : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state) {
     m_live.set(this);
     detail::setUpInfoWindow(this, QStringLiteral("Preferences"), 320, 100);
     detail::centreOnMainScreen(this);
@@ -60,20 +62,20 @@ void PreferencesWindow::loadContents() {
     applyAppearance();
     // Setting a box runs its action too, which writes back the value the flag
     // already holds: opening the window changes neither flag.
-    m_soundBox->setChecked(sharedState().soundOn);
-    m_printingBox->setChecked(sharedState().printingEnabled);
+    m_soundBox->setChecked(m_state.soundOn);
+    m_printingBox->setChecked(m_state.printingEnabled);
 }
 
 void PreferencesWindow::applyAppearance() {
     for (QCheckBox* box : {m_soundBox, m_printingBox}) {
         QFont f = box->font();
-        f.setFamily(sharedState().fontFamily);
-        f.setPixelSize(std::max(1, sharedState().fontSize));
+        f.setFamily(m_state.fontFamily);
+        f.setPixelSize(std::max(1, m_state.fontSize));
         box->setFont(f);
     }
 }
 
-void PreferencesWindow::applySound() { sharedState().soundOn = soundBox()->isChecked(); }
-void PreferencesWindow::applyPrinting() { sharedState().printingEnabled = printingBox()->isChecked(); }
+void PreferencesWindow::applySound() { m_state.soundOn = soundBox()->isChecked(); }
+void PreferencesWindow::applyPrinting() { m_state.printingEnabled = printingBox()->isChecked(); }
 
 } // namespace shell

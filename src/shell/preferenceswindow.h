@@ -10,6 +10,10 @@ namespace widgets {
 class FilledRect;
 }
 
+namespace state {
+struct SharedState;
+}
+
 namespace shell {
 
 namespace detail {
@@ -22,7 +26,8 @@ class PreferencesWindow : public QWidget {
 public:
     // The one live Preferences window; builds one (size, controls and
     // contents) when there is none. It does not show it.
-    static PreferencesWindow* instance(detail::LiveWindow<PreferencesWindow>& live);
+    // The switches show and set those of state, which outlives the window.
+    static PreferencesWindow* instance(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state);
 
     widgets::FilledRect* redStrip() const { return m_redStrip; }
     QCheckBox* soundBox() const { return m_soundBox; }
@@ -35,7 +40,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    explicit PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live);
+    PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state);
     void loadContents();
     void applySound();
     void applyPrinting();
@@ -44,6 +49,7 @@ private:
     QCheckBox* m_soundBox = nullptr;
     QCheckBox* m_printingBox = nullptr;
     detail::LiveWindow<PreferencesWindow>& m_live;
+    state::SharedState& m_state;
 };
 
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "state/sharedstate.h"
 #include "platform/picturevolume.h"
-#include "platform/services.h"
 
 #include <QFileInfo>
 
@@ -15,14 +14,13 @@ struct VolumeKind {
     const char* cannotOpen;
 };
 
-PagePicture readPagePicture(const VolumeKind& v, const QString& key) {
+PagePicture readPagePicture(const QString& folder, const VolumeKind& v, const QString& key) {
     // Compare with every one of the hundred keys; no number is parsed out of the key.
     QString member;
     for (int n = 1; n <= 100; ++n)
         if (key == QStringLiteral("Picture%1").arg(n))
             member = QStringLiteral("p%1%2.bmp").arg(n).arg(QLatin1Char(v.suffix));
-    const QString path = platform::bundleParentFolder() + QStringLiteral("/Velk Dot to Dot.app/Contents/Resources/") +
-                         QLatin1String(v.file);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(v.file);
     // A folder of that name exists but is no volume: it cannot be opened.
     if (!QFileInfo::exists(path))
         return {std::nullopt, QString::fromLatin1(v.notFound)};
@@ -44,7 +42,7 @@ const VolumeKind kColouring{"cResources", 'c', "cResources not found.  Please re
 
 } // namespace
 
-PagePicture SharedState::outlinePicture(const QString& key) { return readPagePicture(kOutline, key); }
-PagePicture SharedState::colouringPicture(const QString& key) { return readPagePicture(kColouring, key); }
+PagePicture SharedState::outlinePicture(const QString& key) { return readPagePicture(volumeFolder, kOutline, key); }
+PagePicture SharedState::colouringPicture(const QString& key) { return readPagePicture(volumeFolder, kColouring, key); }
 
 } // namespace state

@@ -2,7 +2,6 @@
 #include "platform/boundedread.h"
 #include "platform/pictreader.h"
 #include "platform/picturevolume.h"
-#include "platform/services.h"
 #include "platform/soundclip.h"
 
 #include <QFileInfo>
@@ -12,10 +11,9 @@ namespace state {
 std::optional<QImage> Resources::picture(const QString& file, bool pict) {
     if (auto it = m_pictures.find(file); it != m_pictures.end())
         return it->second;
-    QString folder = platform::resourcesFolder();
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(m_folder).isDir())
         return std::nullopt;
-    const auto bytes = platform::readRegularFile(folder + QLatin1Char('/') + file, platform::kMaxPictureBytes);
+    const auto bytes = platform::readRegularFile(m_folder + QLatin1Char('/') + file, platform::kMaxPictureBytes);
     if (!bytes)
         return std::nullopt;
     std::optional<QImage> img = pict ? platform::readPict(*bytes) : platform::decodeBmp(*bytes);
@@ -29,9 +27,8 @@ Sound Resources::sound(const QString& file) {
     if (slot.tried)
         return slot.held;
     slot.tried = true;
-    QString folder = platform::resourcesFolder();
-    if (QFileInfo(folder).isDir())
-        slot.held = platform::SoundClip::load(folder + QLatin1Char('/') + file);
+    if (QFileInfo(m_folder).isDir())
+        slot.held = platform::SoundClip::load(m_folder + QLatin1Char('/') + file);
     return slot.held;
 }
 
@@ -40,12 +37,11 @@ QString Resources::text(const QString& file) {
     if (slot.tried)
         return slot.held;
     slot.tried = true;
-    QString folder = platform::resourcesFolder();
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(m_folder).isDir())
         return slot.held;
     // No encoding is named for the help texts: take them as UTF-8, which shows
     // plain ASCII as it stands and replaces bytes it cannot read.
-    if (const auto bytes = platform::readRegularFile(folder + QLatin1Char('/') + file, platform::kMaxTextBytes))
+    if (const auto bytes = platform::readRegularFile(m_folder + QLatin1Char('/') + file, platform::kMaxTextBytes))
         slot.held = QString::fromUtf8(*bytes);
     return slot.held;
 }

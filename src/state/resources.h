@@ -20,6 +20,9 @@ using Sound = std::shared_ptr<platform::SoundClip>;
 
 class Resources {
 public:
+    // folder: the bundle's resources folder; with none, every file is missing.
+    explicit Resources(QString folder = QString()) : m_folder(std::move(folder)) {}
+
     std::optional<QImage> programIcon();
     std::optional<QImage> titlePicture();
 
@@ -51,6 +54,7 @@ private:
     Sound sound(const QString& file);
     QString text(const QString& file);
 
+    QString m_folder;
     std::map<QString, QImage> m_pictures;
     std::map<QString, SoundSlot> m_sounds;
     std::map<QString, TextSlot> m_texts;

@@ -1,7 +1,6 @@
 // The state the whole program shares, with the service every page asks of it:
-// its pictures. It knows no windows: the page windows read and write it, and the
-// shell, which holds the one instance, adds to it what only the shell does
-// (the book's pages, loading the sounds).
+// its pictures. It knows no windows: the application object holds the one
+// instance and hands it to the windows, which read and write it.
 #pragma once
 
 #include "state/resources.h"
@@ -47,6 +46,8 @@ struct SharedState {
     double intervalScale = 1.0;
     // The bundle's files as read so far; a fresh state reads them afresh.
     std::shared_ptr<Resources> resources = std::make_shared<Resources>();
+    // The folder that holds the two picture volumes.
+    QString volumeFolder;
 
     // Page pictures: "Picture" followed by the page number.
     PagePicture outlinePicture(const QString& key);
