@@ -30,6 +30,7 @@ qint64 SpeechSamples::durationMs() const {
 }
 
 SpeechSamples synthesiseSpeech(const QString& text) {
+    // flite's voices are the library's own, registered once for the process.
     static cst_voice* voice = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {

@@ -132,8 +132,9 @@ std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
 }
 
 namespace {
-// Clips that hold an audio output. Never destroyed: clips held by the shared
-// state are destroyed as the process exits, after any local static would be.
+// Clips that hold an audio output, so that they can all let go of it as the
+// run ends. Never destroyed: a clip destroyed as the process exits (held by a
+// test, say) must still find it.
 std::vector<SoundClip*>& withOutput() {
     static auto* clips = new std::vector<SoundClip*>;
     return *clips;

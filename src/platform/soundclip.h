@@ -33,9 +33,9 @@ public:
     // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
     // is not a WAV file the program can play.
     static int wavDurationMs(const QByteArray& bytes);
-    // Closes every clip's audio output. The outputs must go while the application
-    // object still exists: the sounds themselves live on in the shared state,
-    // which outlasts it.
+    // Closes every clip's audio output. The outputs must go while Qt's
+    // application object still exists, and whoever holds a sound (a test, say)
+    // may keep it past that.
     static void releaseAudioOutputs();
 
 private:
