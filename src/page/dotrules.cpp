@@ -9,7 +9,6 @@ void DotRules::reset() {
     m_clickInPair = 1;
     m_complete = false;
     m_revealedCount = 0;
-    m_linesToFinish = m_puzzle.target;
 }
 
 bool DotRules::reveal(int line) {
@@ -42,7 +41,7 @@ DotRules::Click DotRules::click(int dot) {
         else
             m_firstDot = dot;
     }
-    if (m_revealedCount == m_linesToFinish)
+    if (m_revealedCount == linesToFinish())
         m_complete = true;
     return result;
 }

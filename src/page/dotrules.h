@@ -29,7 +29,7 @@ public:
     int firstDot() const { return m_firstDot; }
     int secondDot() const { return m_secondDot; }
     int revealedLineCount() const { return m_revealedCount; }
-    int linesToFinish() const { return m_linesToFinish; }
+    int linesToFinish() const { return m_puzzle.target; }
     bool isLineRevealed(int line) const { return m_revealed.value(line, false); }
     // Once complete, the figure stays complete, whatever is clicked after.
     bool isComplete() const { return m_complete; }
@@ -43,7 +43,6 @@ private:
     int m_firstDot = 0;
     int m_secondDot = 0;
     int m_revealedCount = 0;
-    int m_linesToFinish = 0;
     bool m_complete = false;
 };
 

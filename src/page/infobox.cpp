@@ -61,8 +61,8 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings, InfoBoxes& bo
 
     m_canvas = new Canvas(this);
     if (auto icon = settings.resources->programIcon()) {
-        m_icon = new QImage(*icon);
-        m_canvas->setBackdrop(m_icon);
+        m_icon = *icon;
+        m_canvas->setBackdrop(&m_icon);
     }
     m_canvas->setGeometry(d.canvasLeft, 7, 128, 128);
 
@@ -99,7 +99,6 @@ InfoBox::~InfoBox() {
     auto it = m_boxes.m_live.find(m_kind);
     if (it != m_boxes.m_live.end() && it->second == this)
         m_boxes.m_live.erase(it);
-    delete m_icon;
 }
 
 void InfoBox::applySettings(const state::SharedState& settings) {

@@ -75,7 +75,7 @@ private:
     Canvas* m_canvas;
     QLabel* m_text;
     QPushButton* m_button;
-    QImage* m_icon = nullptr;
+    QImage m_icon; // the canvas shows it
 };
 
 // Shows a box without waiting for it.

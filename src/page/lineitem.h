@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace page {
 
 // A straight black line, 5 px thick, between two points of its parent. Left and

@@ -229,10 +229,10 @@ void PageControls::parkElements() {
 }
 
 void PageControls::showColouringTools(const QColor& selected) {
-    for (FilledRect* r : m_swatches)
+    for (FilledRect* r : m_swatches) {
         r->setEnabled(true);
-    for (FilledRect* r : m_swatches)
         r->setVisible(true);
+    }
     m_currentColourOval->setEnabled(true);
     m_currentColourOval->setVisible(true);
     m_currentColourOval->setFillColor(selected);

@@ -61,7 +61,6 @@ public:
     int lineCount() const { return m_lines.size(); }
     int labelCount(int array) const { return m_labels[array].size(); }
     const QVector<widgets::Oval*>& dots() const { return m_dots; }
-    const QVector<widgets::FilledRect*>& swatches() const { return m_swatches; }
 
 private:
     void createElement(const ElementRef& r);

@@ -36,10 +36,6 @@ constexpr int kHeight = 685;
 const QColor kFlashColours[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
                                  QColor(0, 100, 255), QColor(100, 255, 0), QColor(255, 0, 100)};
 
-int clampInt(int v, int lo, int hi) {
-    return std::max(lo, std::min(hi, v));
-}
-
 int scaledInterval(int designMs, double scale) {
     return int(std::lround(designMs * scale));
 }
@@ -141,14 +137,13 @@ void PageWindow::startPuzzle() {
                                 QStringLiteral("Page %1 of 100").arg(m_state.currentPage),
                                 state::instructionText(m_state.currentPage).value_or(QString()));
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
-    m_dotToDotMode = true;
     m_colouringMode = false;
     m_colouring.reset();
     m_controls->canvas()->setBackdrop(nullptr);
     m_picture.reset();
     m_dotRules.reset();
     m_tones->start();
-    m_tones->chooseInstrument(m_dotToDotMode, m_colouringMode);
+    m_tones->chooseInstrument(isDotToDotMode(), m_colouringMode);
     loadOutlinePicture();
 }
 
@@ -192,12 +187,11 @@ void PageWindow::finishDotToDot() {
 void PageWindow::becomeColouringPage() {
     play(m_state.chime);
     m_colouringMode = true;
-    m_dotToDotMode = false;
     m_controls->parkElements();
     setWidth(kColouringWidth);
     m_controls->showColouringTools(m_colouring.selectedColour());
     m_controls->captionLabel()->setText(state::titleText(m_state.currentPage).value_or(QString()));
-    m_tones->chooseInstrument(m_dotToDotMode, m_colouringMode);
+    m_tones->chooseInstrument(isDotToDotMode(), m_colouringMode);
     loadColouringPicture();
 }
 
@@ -212,7 +206,7 @@ void PageWindow::onDotClicked(int k) {
     if (m_closed || k < 0 || k >= m_controls->dotCount())
         return;
     Oval* dot = m_controls->dot(k);
-    dot->setFillColor(kFlashColours[clampInt(m_services.randomInt(1, 6), 1, 6) - 1]);
+    dot->setFillColor(kFlashColours[std::clamp(m_services.randomInt(1, 6), 1, 6) - 1]);
     const DotRules::Click click = m_dotRules.click(k);
     if (click.revealedLine >= 0)
         m_controls->line(click.revealedLine)->setVisible(true);
@@ -220,10 +214,8 @@ void PageWindow::onDotClicked(int k) {
     if (click.revealedLine >= 0 && m_state.soundOn)
         m_tones->playSignalNote();
     m_flashTimer.start();
-    if (m_dotRules.isComplete()) {
-        m_dotToDotMode = false;
+    if (m_dotRules.isComplete())
         m_completionTimer.start();
-    }
 }
 
 void PageWindow::endDotFlash() {
@@ -321,7 +313,7 @@ void PageWindow::turnToRandomPage() {
     if (m_closed || m_inputHold)
         return;
     const int oldPage = m_state.currentPage;
-    int n = clampInt(m_services.randomInt(1, 100), 1, 100);
+    int n = std::clamp(m_services.randomInt(1, 100), 1, 100);
     if (n == m_state.currentPage)
         n = n == 100 ? 1 : n + 1;
     if (refuseMissing(n))
@@ -381,7 +373,7 @@ void PageWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool PageWindow::print() {
-    if (m_dotToDotMode)
+    if (isDotToDotMode())
         showBox(m_boxes.box(BoxKind::PrintingUnavailable, m_state));
     if (m_colouringMode) {
         if (m_state.printingEnabled)

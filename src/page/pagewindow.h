@@ -62,7 +62,9 @@ public:
     bool isClosed() const { return m_closed; }
 
     // The page's progress.
-    bool isDotToDotMode() const { return m_dotToDotMode; }
+    // Dots take the child's clicks until the figure is complete; the page
+    // becomes a colouring page a moment later.
+    bool isDotToDotMode() const { return !m_dotRules.isComplete(); }
     bool isColouringMode() const { return m_colouringMode; }
     bool isDotToDotFinished() const { return m_dotRules.isComplete(); }
     QColor selectedColour() const { return m_colouring.selectedColour(); }
@@ -170,7 +172,6 @@ private:
     // The press on the canvas began on a label over the picture: a click
     // there does nothing, so its release fills no region and plays no tone.
     bool m_pressOnLabel = false;
-    bool m_dotToDotMode = false;
     bool m_colouringMode = false;
 };
 

@@ -70,8 +70,7 @@ void Tones::canvasClicked(int y) {
         return;
     }
     step(y, m_lastCanvasY);
-    if (y != m_lastCanvasY)
-        m_lastCanvasY = y;
+    m_lastCanvasY = y;
     playTone();
 }
 
