@@ -5,17 +5,13 @@
 //     outline picture read from the picture volume and decoded, the window
 //     shown and its canvas painted. Closing it is not timed.
 //   - PagePicture/n: only the outline picture read from the volume and decoded.
-//   - StartToFirstPage: the application object's start-up (menu bar, globals,
-//     sounds, page 1) until page 1's canvas has been painted.
+//   - StartToFirstPage: the application object's start-up (menu bar, sounds,
+//     page 1) until page 1's canvas has been painted.
 //
 //   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/pagewindow.h"
 #include "testsupport.h"
-#include "page/lineitem.h"
 #include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
-#include "widgets/statictext.h"
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"

@@ -14,12 +14,8 @@
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench_sound --benchmark_filter=none
 //
 //   bench_sound --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
-#include "page/lineitem.h"
 #include "page/tones.h"
 #include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
-#include "widgets/statictext.h"
 #include "page/pagewindow.h"
 #include "testsupport.h"
 #include "platform/fluidplayer.h"
