@@ -3,26 +3,20 @@
 // them, no kind of element beyond the reader's limit, whatever the file asks.
 #include "page/pagepuzzle.h"
 
+#include "fuzzsupport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 
 namespace {
 
-// The most elements of one kind a page may have.
-constexpr qsizetype kMaxElements = 400;
-
-void require(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void check(const page::PagePuzzle& p) {
-    require(p.dots.size() <= kMaxElements && p.lines.size() <= kMaxElements);
+    require(p.dots.size() <= page::kMaxElements && p.lines.size() <= page::kMaxElements);
     for (const page::LabelArray& a : p.arrays)
-        require(a.items.size() <= kMaxElements);
+        require(a.items.size() <= page::kMaxElements);
     require(p.usedDots >= 0 && p.usedDots <= p.dots.size());
     for (int i = 0; i < p.usedDots; ++i)
         require(p.dots[i].shown);

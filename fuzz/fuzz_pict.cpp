@@ -2,29 +2,16 @@
 // back is whole and within the reader's size limits, whatever the file claims.
 #include "platform/pictreader.h"
 
+#include "fuzzsupport.h"
+
 #include <QByteArray>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-// The reader's limits: no side beyond 8192 pixels, no more pixels than a
-// picture of 4096 x 4096.
-constexpr int kMaxSide = 8192;
-constexpr qint64 kMaxPixels = qint64(4096) * 4096;
-
-void require(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     if (auto img = platform::readPict(bytes)) {
-        require(img->width() <= kMaxSide && img->height() <= kMaxSide);
-        require(qint64(img->width()) * img->height() <= kMaxPixels);
+        require(img->width() <= platform::kMaxPictSide && img->height() <= platform::kMaxPictSide);
+        require(qint64(img->width()) * img->height() <= platform::kMaxPictPixels);
         // A picture handed back must be whole: read every row's last pixel.
         volatile quint32 sum = 0;
         for (int y = 0; y < img->height(); ++y)

@@ -6,7 +6,7 @@
 // whatever its header declares.
 #include "platform/picturevolume.h"
 
-#include "scratchfile.h"
+#include "fuzzsupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +18,6 @@
 
 namespace {
 
-QString volumePath() { return scratchFile("volume"); }
-
 void writeFile(const QString& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
     if (!f)
@@ -27,14 +25,6 @@ void writeFile(const QString& path, const uint8_t* data, size_t size) {
     if (size && std::fwrite(data, 1, size, f) != size)
         std::abort();
     std::fclose(f);
-}
-
-// Members are pictures of about 1.5 MB; the reader refuses any beyond this.
-constexpr qsizetype kMaxMemberBytes = 64 * 1024 * 1024;
-
-void require(bool ok) {
-    if (!ok)
-        std::abort();
 }
 
 void decode(const QByteArray& bytes) {
@@ -52,19 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     decode(bytes);
 
-    const QString path = volumePath();
+    const QString path = scratchFile("volume");
     writeFile(path, data, size);
     if (auto volume = platform::PictureVolume::open(path)) {
         const QStringList names = volume->memberNames();
         for (const QString& name : names)
             if (auto member = volume->readMember(name)) {
-                require(member->size() <= kMaxMemberBytes);
+                require(member->size() <= platform::kMaxMemberBytes);
                 decode(*member);
             }
         // Names the program asks for whether or not the volume holds them.
         for (const char* name : {"p1d.bmp", "p100c.bmp", "", "../p1d.bmp"})
             if (auto member = volume->readMember(QString::fromLatin1(name))) {
-                require(member->size() <= kMaxMemberBytes);
+                require(member->size() <= platform::kMaxMemberBytes);
                 decode(*member);
             }
     }

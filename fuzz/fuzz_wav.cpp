@@ -20,7 +20,7 @@
 #include "platform/boundedread.h"
 #include "platform/soundclip.h"
 
-#include "scratchfile.h"
+#include "fuzzsupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,16 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
-
-void require(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-QString soundPath() { return scratchFile("wav"); }
 
 // The file an input stands for: its head as given, and its whole length.
 struct SoundFile {
@@ -76,7 +68,7 @@ void writeFile(const QString& path, const SoundFile& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SoundFile file = soundFile(data, size);
-    const QString path = soundPath();
+    const QString path = scratchFile("wav");
     writeFile(path, file);
     const auto clip = platform::SoundClip::load(path);
     if (file.length > platform::kMaxSoundBytes) {

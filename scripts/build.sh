@@ -4,7 +4,6 @@
 # Under CI (CI=true) warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-args=(-DCMAKE_BUILD_TYPE=Release)
-[ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
-cmake -S . -B build "${args[@]}"
-cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+source scripts/configure.sh
+velk_configure build -DCMAKE_BUILD_TYPE=Release
+cmake --build build

@@ -32,10 +32,10 @@ declare -A MAX_LEN=(
   [fuzz_pagedata]=$((256 * 1024))
 )
 
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVELK_FUZZ=ON)
-[ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
-cmake -S . -B "$BUILD" "${args[@]}"
-cmake --build "$BUILD" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${TARGETS[@]}"
+source scripts/configure.sh
+velk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DVELK_FUZZ=ON
+cmake --build "$BUILD" --target "${TARGETS[@]}"
 
 # The committed corpus only seeds the run: what the fuzzer learns goes to a
 # working corpus in the build folder.

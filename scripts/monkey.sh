@@ -14,10 +14,9 @@ cd "$(dirname "$0")/.."
 BUILD="${MONKEY_BUILD_DIR:-build}"
 if [ "${1:-}" != --built ]; then
   bash scripts/deps.sh
-  args=(-DCMAKE_BUILD_TYPE=Release)
-  [ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
-  cmake -S . -B "$BUILD" "${args[@]}"
-  cmake --build "$BUILD" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target test_monkey
+  source scripts/configure.sh
+  velk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$BUILD" --target test_monkey
 fi
 
 export QT_QPA_PLATFORM=offscreen

@@ -14,8 +14,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON)
-[ "${CI:-}" = true ] && args+=(-DVELK_WERROR=ON)
-cmake -S . -B "$BUILD" "${args[@]}"
-cmake --build "$BUILD" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+source scripts/configure.sh
+# The benchmarks are not run here: the tree leaves them out.
+velk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+cmake --build "$BUILD"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"

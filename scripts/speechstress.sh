@@ -14,10 +14,12 @@ BUILD="${SANITIZE_BUILD_DIR:-build-asan}"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+source scripts/configure.sh
+# The tree scripts/sanitize.sh configures, when it has not yet been.
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON
+  velk_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 fi
-cmake --build "$BUILD" -j"$(nproc)" --target test_speechstress
+cmake --build "$BUILD" --target test_speechstress
 
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"

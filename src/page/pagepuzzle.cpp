@@ -12,8 +12,6 @@ namespace page {
 
 namespace {
 
-constexpr int kMaxElements = 400;
-
 struct Bad {
     QString why;
 };

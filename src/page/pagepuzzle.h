@@ -11,6 +11,9 @@
 
 namespace page {
 
+// The most elements of one kind (dots, lines, labels of an array) a page may have.
+inline constexpr int kMaxElements = 400;
+
 constexpr int kCanvasWidth = 800;
 constexpr int kCanvasHeight = 600;
 

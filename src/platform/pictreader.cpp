@@ -15,10 +15,6 @@ namespace platform {
 
 namespace {
 
-// Bounds that keep a hostile file from asking for gigabytes.
-constexpr int kMaxSide = 8192;
-constexpr qint64 kMaxPixels = qint64(4096) * 4096;
-
 // Big-endian reader that turns every out-of-range read into a sticky failure,
 // so the callers check once per step instead of once per field.
 class Stream {
@@ -94,7 +90,7 @@ Rect readRect(Stream& s) {
 }
 
 bool sensibleSize(int w, int h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && qint64(w) * h <= kMaxPixels;
+    return w > 0 && h > 0 && w <= kMaxPictSide && h <= kMaxPictSide && qint64(w) * h <= kMaxPictPixels;
 }
 
 // Two points where encoders in the wild part from Apple's rules. The reader

@@ -25,8 +25,7 @@ std::optional<QByteArray> PictureVolume::readMember(const QString& name) const {
     zip_stat_init(&st);
     if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return std::nullopt;
-    // Members are pictures of about 1.5 MB; anything far larger is not ours.
-    if (st.size > 64u * 1024u * 1024u)
+    if (st.size > zip_uint64_t(kMaxMemberBytes))
         return std::nullopt;
     zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
     if (!f)

@@ -1,5 +1,5 @@
-// A scratch file for the fuzzers that feed a reader through the file system:
-// made once per run under /tmp, removed when the run ends.
+// What the fuzzers share: the check that fails a run, and a scratch file for
+// those that feed a reader through the file system.
 #pragma once
 
 #include <QString>
@@ -9,6 +9,13 @@
 #include <cstring>
 #include <unistd.h>
 
+// A broken promise: the fuzzer reports the input that broke it.
+inline void require(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+// Made once per run under /tmp, removed when the run ends.
 inline QString scratchFile(const char* tag) {
     static const QString path = [tag] {
         char name[64];
