@@ -51,7 +51,6 @@ private slots:
     void cleanup() { stopProgram(); }
 
     void startUpBuildsPage1Once() {
-        int built = 0;
         shell::App& app = buildProgram();
         // The menus exist before any window, and page 1 is built by the open event.
         QVERIFY(app.findChild<QAction*>("FilePrint"));
@@ -62,8 +61,8 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->windowIcon().isNull()); // the program's icon, not the platform's default
-        built = env().playersMade; // two note players per page window
-        QCOMPARE(built, 2);
+        // Two note players per page window, counted from the cleared start.
+        QCOMPARE(env().playersMade, 2);
         QCOMPARE(sharedState().fontFamily, QStringLiteral("Geneva"));
         QCOMPARE(sharedState().fontSize, 12);
         QVERIFY(sharedState().tonePerColour);

@@ -69,23 +69,6 @@ FakeEnv& env() {
     return e;
 }
 
-void FakeEnv::clear() {
-    messages.clear();
-    onMessage = nullptr;
-    openedUrls.clear();
-    pick = nullptr;
-    notes.clear();
-    silenced.clear();
-    spoken.clear();
-    sounds.clear();
-    randoms.clear();
-    acceptPageSetup = acceptPrintDialog = true;
-    failNewPicture = false;
-    printDialogs = pageSetups = 0;
-    systemVersion.reset();
-    executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
-}
-
 platform::Services fakeServices() {
     platform::Services s;
     s.newNotePlayer = [] { return std::make_unique<FakePlayer>(env().playersMade++); };

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QAction;
@@ -45,7 +46,6 @@ struct Spoken {
 
 // What the fake devices were asked to do, and how they answer.
 struct FakeEnv {
-    FakeEnv() { clear(); }
     QStringList messages;
     // Runs after a message is recorded, as the box's own event loop would run
     // while the box is up.
@@ -66,9 +66,10 @@ struct FakeEnv {
     int pageSetups = 0;
     int playersMade = 0;
     std::optional<int> systemVersion;
-    QString executablePath;
+    QString executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
 
-    void clear();
+    // Back to the state above, as at the start of a test.
+    void clear() { *this = FakeEnv(); }
 };
 
 FakeEnv& env();
