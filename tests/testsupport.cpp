@@ -123,9 +123,7 @@ void forgetRun(shell::App* app) {
         app->boxes().closeAll();
         app->infoWindows().closeAll();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
 }
 
 void stopProgram() {
@@ -147,23 +145,11 @@ shell::App& program() {
 
 state::SharedState& sharedState() { return program().state(); }
 
-shell::InfoWindows& infoWindows() {
-    if (!application)
-        qFatal("No program is running");
-    return application->infoWindows();
-}
+shell::InfoWindows& infoWindows() { return program().infoWindows(); }
 
-page::InfoBoxes& boxes() {
-    if (!application)
-        qFatal("No program is running");
-    return application->boxes();
-}
+page::InfoBoxes& boxes() { return program().boxes(); }
 
-shell::PageRegistry& pages() {
-    if (!application)
-        qFatal("No program is running");
-    return application->pages();
-}
+shell::PageRegistry& pages() { return program().pages(); }
 
 QAction* menuAction(const QString& objectName) {
     QAction* action = application ? application->findChild<QAction*>(objectName) : nullptr;
@@ -225,8 +211,7 @@ void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint) {
 }
 
 QPoint dotCentre(page::PageWindow* w, int dot) {
-    const page::DotData& d = w->puzzle().dots[dot];
-    return d.centre();
+    return w->puzzle().dots[dot].centre();
 }
 
 void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button) {
