@@ -938,8 +938,7 @@ private slots:
         // Play every line by clicking dots, see the colouring page, paint, darken,
         // paint again, print, and turn the page forward and back.
         for (int i = 0; i < 25; ++i) {
-            clickDot(p, i);
-            clickDot(p, i + 1);
+            clickPair(p, i);
             QCOMPARE(p->dotRules().revealedLineCount(), i + 1);
             QVERIFY(!p->line(i)->isHidden());
         }

@@ -41,7 +41,6 @@ using page::Parent;
 namespace {
 
 constexpr int kPages = 100;
-const QRect kWindowAtColouring(0, 0, 895, 685); // the wider of the two widths
 constexpr QPoint kDotLinePark(920, 25);
 constexpr int kLabelParkTop = 724;
 constexpr int kPen = 3; // half the line pen with its round cap
@@ -266,16 +265,6 @@ bool offWindow(const QRect& box) {
     return !box.intersects(kWindowAtColouring);
 }
 
-// The accepted pairs a child can click: both dots inside the window.
-QList<int> clickablePairs(const PagePuzzle& p) {
-    QList<int> out;
-    for (int i = 0; i + 1 < p.usedDots; ++i)
-        if (p.lineAccepted(i) && kWindowAtColouring.contains(p.dots[i].centre()) &&
-            kWindowAtColouring.contains(p.dots[i + 1].centre()))
-            out << i;
-    return out;
-}
-
 QString where(int a, int i) {
     return QStringLiteral("%1 %2").arg(page::arrayName(a)).arg(i);
 }
@@ -333,11 +322,6 @@ QList<int> shownLines(PageWindow* w) {
         if (!w->line(i)->isHidden())
             out << i;
     return out;
-}
-
-void clickPair(PageWindow* w, int i) {
-    clickDot(w, i);
-    clickDot(w, i + 1);
 }
 
 // The page has started its turn; let it turn.

@@ -136,8 +136,7 @@ private slots:
         int pair = 0;
         while (!w->puzzle().lineAccepted(pair))
             ++pair;
-        clickDot(w, pair);
-        clickDot(w, pair + 1);
+        clickPair(w, pair);
         QCOMPARE(w->dotRules().revealedLineCount(), 1);
         pages().openPage(n);
         QCOMPARE(pages().liveWindow(n), w);

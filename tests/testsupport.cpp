@@ -218,18 +218,23 @@ void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button) {
     clickAt(w, dotCentre(w, dot), button);
 }
 
+void clickPair(page::PageWindow* w, int i) {
+    clickDot(w, i);
+    clickDot(w, i + 1);
+}
+
+QList<int> clickablePairs(const page::PagePuzzle& p) {
+    QList<int> out;
+    for (int i = 0; i + 1 < p.usedDots; ++i)
+        if (p.lineAccepted(i) && kWindowAtColouring.contains(p.dots[i].centre()) &&
+            kWindowAtColouring.contains(p.dots[i + 1].centre()))
+            out << i;
+    return out;
+}
+
 void playWholePuzzle(page::PageWindow* w) {
-    const page::PagePuzzle& p = w->puzzle();
-    const QRect window(0, 0, 895, 685);
-    for (int i = 0; i + 1 < p.usedDots; ++i) {
-        if (!p.lineAccepted(i))
-            continue;
-        // A dot outside the window cannot be clicked by a child either.
-        if (!window.contains(p.dots[i].centre()) || !window.contains(p.dots[i + 1].centre()))
-            continue;
-        clickDot(w, i);
-        clickDot(w, i + 1);
-    }
+    for (int i : clickablePairs(w->puzzle()))
+        clickPair(w, i);
 }
 
 bool waitForColouring(page::PageWindow* w) {

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -119,7 +120,14 @@ void pressAt(page::PageWindow* w, QPoint windowPoint);
 void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint);
 QPoint dotCentre(page::PageWindow* w, int dot);
 void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button = Qt::LeftButton);
-// Clicks every accepted pair of the page in order (each inner dot twice).
+// Clicks dot i, then dot i + 1.
+void clickPair(page::PageWindow* w, int i);
+// A page window's content area on its colouring page, the wider of its two widths.
+inline const QRect kWindowAtColouring(0, 0, 895, 685);
+// The accepted pairs a child can click, by their first dot: both dots inside
+// the window, as a dot outside it cannot be clicked.
+QList<int> clickablePairs(const page::PagePuzzle& p);
+// Clicks every clickable pair of the page in order (each inner dot twice).
 void playWholePuzzle(page::PageWindow* w);
 // Waits for the page to turn into its colouring page.
 bool waitForColouring(page::PageWindow* w);
