@@ -316,14 +316,6 @@ PageWindow* openPage(int n) {
     return pages().liveWindow(n);
 }
 
-QList<int> shownLines(PageWindow* w) {
-    QList<int> out;
-    for (int i = 0; i < w->lineCount(); ++i)
-        if (!w->line(i)->isHidden())
-            out << i;
-    return out;
-}
-
 // The page has started its turn; let it turn.
 bool turnNow(PageWindow* w) {
     return w->completionTimer()->isActive() && waitForColouring(w);
@@ -913,16 +905,7 @@ private slots:
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
         const bool hasPicture = sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image.has_value();
-        QPoint at(-1, -1);
-        for (int y = 20; y < 580 && at.x() < 0; y += 7)
-            for (int x = 20; x < 780 && at.x() < 0; x += 7) {
-                bool white = true;
-                for (int dy = -3; dy <= 3 && white; ++dy)
-                    for (int dx = -3; dx <= 3 && white; ++dx)
-                        white = pixelAt(w, x + dx, y + dy) == 0xffffff;
-                if (white)
-                    at = {x, y};
-            }
+        const QPoint at = whitePixel(w);
         QVERIFY(at.x() >= 0);
         clickAt(w, swatchPoint(w, 1));
         clickAt(w, kCanvas.at(n) + at);

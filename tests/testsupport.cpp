@@ -246,6 +246,27 @@ QRgb pixelAt(page::PageWindow* w, int x, int y) {
     return w->picture() ? w->picture()->pixel(x, y) & 0xffffff : 0;
 }
 
+QPoint whitePixel(page::PageWindow* w) {
+    for (int y = 20; y < 580; y += 7)
+        for (int x = 20; x < 780; x += 7) {
+            bool ok = true;
+            for (int dy = -3; dy <= 3 && ok; ++dy)
+                for (int dx = -3; dx <= 3 && ok; ++dx)
+                    ok = pixelAt(w, x + dx, y + dy) == 0xffffff;
+            if (ok)
+                return {x, y};
+        }
+    return {-1, -1};
+}
+
+QList<int> shownLines(page::PageWindow* w) {
+    QList<int> out;
+    for (int i = 0; i < w->lineCount(); ++i)
+        if (!w->line(i)->isHidden())
+            out << i;
+    return out;
+}
+
 // ---------------------------------------------------------------- files
 
 QByteArray readFile(const QString& path) {

@@ -133,6 +133,11 @@ void playWholePuzzle(page::PageWindow* w);
 bool waitForColouring(page::PageWindow* w);
 // Pixel of the working picture.
 QRgb pixelAt(page::PageWindow* w, int x, int y);
+// A white pixel of the colouring picture well inside a region (white for three
+// pixels each way); (-1, -1) when there is none.
+QPoint whitePixel(page::PageWindow* w);
+// The lines the page shows, by number.
+QList<int> shownLines(page::PageWindow* w);
 
 // ---- files ----
 
