@@ -44,12 +44,6 @@ private:
             return nullptr;
         return p;
     }
-    QRgb swatchColour(int n) {
-        for (const auto& s : page::Colouring::palette())
-            if (s.number == n)
-                return s.color.rgb() & 0xffffff;
-        return 0;
-    }
 
 private slots:
     void init() { startProgram(); }
@@ -505,7 +499,7 @@ private slots:
         if (start != result)
             QCOMPARE(p->selectedColour(), result);
         // The swatches keep their own colours.
-        QCOMPARE(p->swatch(1)->fillColor().rgb() & 0xffffff, swatchColour(1));
+        QCOMPARE(p->swatch(1)->fillColor().rgb() & 0xffffff, page::Colouring::swatch(1)->color.rgb() & 0xffffff);
     }
 
     void keysDoNothingBeforeColouring() {
