@@ -3,10 +3,8 @@
 // do, and the one-live-window rule.
 #include "testsupport.h"
 
-#include "page/lineitem.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
@@ -14,15 +12,12 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/app.h"
 #include "state/resources.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>

@@ -12,7 +12,6 @@
 #include "widgets/statictext.h"
 #include "page/pagepuzzle.h"
 #include "shell/pageregistry.h"
-#include "shell/app.h"
 
 #include <QFile>
 #include <QFontDatabase>

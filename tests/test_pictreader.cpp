@@ -5,7 +5,6 @@
 #include "platform/pictreader.h"
 #include "testsupport.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>

@@ -2,7 +2,6 @@
 // the picture pickers and the resources of the bundle.
 #include "testsupport.h"
 
-#include "page/lineitem.h"
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
@@ -14,9 +13,6 @@
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
 #include "state/resources.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 
 #include <QAction>
@@ -27,7 +23,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>

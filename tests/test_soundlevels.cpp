@@ -8,10 +8,6 @@
 // The table it prints is the one in the README:  build/test_soundlevels
 #include "testsupport.h"
 
-#include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"

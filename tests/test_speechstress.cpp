@@ -8,10 +8,6 @@
 // VELK_SPEECH_SEED the random seed.
 #include "testsupport.h"
 
-#include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "platform/fluidplayer.h"

@@ -1,10 +1,6 @@
 #include "testsupport.h"
 
 #include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
-#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/app.h"
 #include "shell/infowindows.h"
