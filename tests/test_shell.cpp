@@ -502,7 +502,6 @@ private slots:
     void damagedMemberGivesNoPicture() {
         FakeBundle b;
         // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
-        QByteArray good = readFile(kRealResources + "/dResources");
         auto real = platform::PictureVolume::open(kRealResources + "/dResources");
         QVERIFY(real);
         QByteArray bmp = *real->readMember("p1d.bmp");
