@@ -47,12 +47,6 @@ using page::PageWindow;
 
 namespace {
 
-quint64 envNumber(const char* name, quint64 fallback) {
-    bool ok = false;
-    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
-    return ok ? v : fallback;
-}
-
 // Ends the run with the seed and the last events when one event never returns.
 class Watchdog {
 public:

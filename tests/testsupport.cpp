@@ -162,6 +162,12 @@ page::PageWindow* currentPage() {
     return application ? application->pages().liveWindow(application->state().currentPage) : nullptr;
 }
 
+quint64 envNumber(const char* name, quint64 fallback) {
+    bool ok = false;
+    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? v : fallback;
+}
+
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

@@ -107,6 +107,9 @@ QAction* menuAction(const QString& objectName);
 QList<QAction*> menuActions();
 
 page::PageWindow* currentPage();
+// The whole number an environment variable holds; fallback when it is unset
+// or holds anything else.
+quint64 envNumber(const char* name, quint64 fallback);
 // Lets deferred deletions and queued events run.
 void settle();
 // Lets every wait a page has started end: the tests shorten the waits to
