@@ -27,8 +27,6 @@ using namespace testsupport;
 
 namespace {
 
-const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
-
 // A program that has not started, on the fakes as they are, with its shared
 // state as start-up leaves it.
 void buildWithStartUpState(int baseSize = 12) {
@@ -274,7 +272,7 @@ private slots:
         // The texts in the bundle are the ones in the source tree, copied whole.
         const QString expected = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + file));
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(readFile(kRealResources + "/" + file), readFile(VELK_SOURCE_DIR "/help/" + file));
+        QCOMPARE(readFile(builtResource(file)), readFile(VELK_SOURCE_DIR "/help/" + file));
 
         shell::HelpWindow* w = infoWindows().help();
         w->show();
@@ -480,7 +478,7 @@ private slots:
         QVERIFY(env().messages.isEmpty());
 
         // A damaged title picture is no picture either.
-        QVERIFY(b.write("TarrowbyTitle.pict", readFile(kRealResources + "/TarrowbyTitle.pict").left(3000)));
+        QVERIFY(b.write("TarrowbyTitle.pict", readFile(builtResource("TarrowbyTitle.pict")).left(3000)));
         // Put back, the icon shows in the next window.
         QVERIFY(b.copy("dd-icon.bmp"));
         w->close();

@@ -16,7 +16,7 @@ using testsupport::readFile;
 
 namespace {
 
-const QString kTitlePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/TarrowbyTitle.pict");
+const QString kTitlePath = testsupport::builtResource("TarrowbyTitle.pict");
 
 QString convertTool() { return QStandardPaths::findExecutable(QStringLiteral("convert")); }
 

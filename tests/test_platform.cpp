@@ -587,7 +587,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
-        const QString path = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file;
+        const QString path = builtResource(file);
         auto clip = SoundClip::load(path);
         QVERIFY2(clip, qPrintable(path));
         QVERIFY2(clip->durationMs() >= minMs && clip->durationMs() <= maxMs,
@@ -598,9 +598,8 @@ private slots:
     }
 
     void pageSoundsDiffer() {
-        const QString dir = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/");
-        const QByteArray back = wavData(readFile(dir + "pageBackWav.wav"));
-        const QByteArray forward = wavData(readFile(dir + "pageForwardWav.wav"));
+        const QByteArray back = wavData(readFile(builtResource("pageBackWav.wav")));
+        const QByteArray forward = wavData(readFile(builtResource("pageForwardWav.wav")));
         QVERIFY(!back.isEmpty() && !forward.isEmpty());
         QVERIFY(back != forward);
         // Not merely a few samples apart.

@@ -32,12 +32,6 @@
 
 using namespace testsupport;
 
-namespace {
-
-const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
-
-} // namespace
-
 class TestShell : public QObject {
     Q_OBJECT
 
@@ -469,7 +463,7 @@ private slots:
             QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
         else if (dVolume == "half")
             {
-            QByteArray whole = readFile(kRealResources + "/dResources");
+            QByteArray whole = readFile(builtResource("dResources"));
             QVERIFY(b.write("dResources", whole.left(whole.size() / 2)));
         }
         if (colouringVolume == "folder")
@@ -502,7 +496,7 @@ private slots:
     void damagedMemberGivesNoPicture() {
         FakeBundle b;
         // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
-        auto real = platform::PictureVolume::open(kRealResources + "/dResources");
+        auto real = platform::PictureVolume::open(builtResource("dResources"));
         QVERIFY(real);
         QByteArray bmp = *real->readMember("p1d.bmp");
         const QString path = b.resources() + "/dResources";
@@ -596,7 +590,7 @@ private slots:
         QVERIFY(QFile::link("/dev/zero", b.resources() + "/TarrowbyTitle.pict"));
         b.write("ReadMeFirstMac1.txt", QByteArray(2 * 1024 * 1024, 'a'));
         // A random sound whose header claims a byte rate of 1: "51 hours".
-        QByteArray wav = readFile(kRealResources + "/randomWav.wav");
+        QByteArray wav = readFile(builtResource("randomWav.wav"));
         const qsizetype fmt = wav.indexOf("fmt ");
         QVERIFY(fmt > 0);
         qToLittleEndian<quint32>(1, wav.data() + fmt + 8 + 8);
@@ -641,7 +635,7 @@ private slots:
     }
 
     void soundLengthBoundsIsPlaying() {
-        state::Sound s = platform::SoundClip::load(kRealResources + "/randomWav.wav");
+        state::Sound s = platform::SoundClip::load(builtResource("randomWav.wav"));
         QVERIFY(s);
         QVERIFY(s->durationMs() >= 700 && s->durationMs() <= 1500);
         s->play();

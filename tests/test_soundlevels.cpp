@@ -142,7 +142,7 @@ private slots:
 
     void recordedSounds() {
         for (const char* file : {"chimeWav.wav", "pageBackWav.wav", "pageForwardWav.wav", "randomWav.wav"}) {
-            const Level l = measureWav(QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file);
+            const Level l = measureWav(builtResource(file));
             QVERIFY2(l.rmsDb > -150, file);
             add(QString::fromLatin1(file), l);
         }

@@ -271,6 +271,10 @@ QList<int> shownLines(page::PageWindow* w) {
 
 // ---------------------------------------------------------------- files
 
+QString builtResource(const QString& file) {
+    return QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file;
+}
+
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -291,7 +295,7 @@ void FakeBundle::use() const {
 }
 
 bool FakeBundle::copy(const QString& file) const {
-    return QFile::copy(QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file, resources() + "/" + file);
+    return QFile::copy(builtResource(file), resources() + "/" + file);
 }
 
 bool FakeBundle::write(const QString& file, const QByteArray& bytes) const {

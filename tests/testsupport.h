@@ -144,6 +144,8 @@ QList<int> shownLines(page::PageWindow* w);
 
 // ---- files ----
 
+// A file of the bundle the build made, by its name in the bundle's resources.
+QString builtResource(const QString& file);
 // The whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
