@@ -662,13 +662,12 @@ private slots:
             pr.expect(t->testAttribute(Qt::WA_TransparentForMouseEvents), e.name + QStringLiteral(" takes clicks"));
         }
         if (n == 28) {
-            // The captions keep their own size, whatever the shared base size.
-            for (const char* name : {"stTag", "stTag2"})
-                pr.expect(w->extraLabel(QLatin1String(name)) && captionSizeOk(w->extraLabel(QLatin1String(name)), 36),
-                          QLatin1String(name) + QStringLiteral(" not at size 36"));
-            // They ask for the design's face first; other handwriting faces only stand in.
             for (const char* name : {"stTag", "stTag2"}) {
-                const QStringList families = w->extraLabel(QLatin1String(name))->font().families();
+                const widgets::StaticText* tag = w->extraLabel(QLatin1String(name));
+                // The captions keep their own size, whatever the shared base size.
+                pr.expect(tag && captionSizeOk(tag, 36), QLatin1String(name) + QStringLiteral(" not at size 36"));
+                // They ask for the design's face first; other handwriting faces only stand in.
+                const QStringList families = tag->font().families();
                 pr.expect(!families.isEmpty() && families.first() == QLatin1String("Apple Chancery"),
                           QLatin1String(name) + QStringLiteral(" asks for ") + families.join(QLatin1String(", ")));
             }

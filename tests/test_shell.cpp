@@ -461,9 +461,8 @@ private slots:
             QVERIFY(b.write("dResources", QByteArray(5000, 'x')));
         else if (dVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
-        else if (dVolume == "half")
-            {
-            QByteArray whole = readFile(builtResource("dResources"));
+        else if (dVolume == "half") {
+            const QByteArray whole = readFile(builtResource("dResources"));
             QVERIFY(b.write("dResources", whole.left(whole.size() / 2)));
         }
         if (colouringVolume == "folder")
