@@ -28,7 +28,6 @@
 #include <QtEndian>
 #include <map>
 #include <sys/stat.h>
-#include <zip.h>
 
 using namespace testsupport;
 
@@ -494,32 +493,23 @@ private slots:
 
     void damagedMemberGivesNoPicture() {
         FakeBundle b;
-        // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
+        // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP, p3d.bmp is
+        // cut short and p4d.bmp is good.
         auto real = platform::PictureVolume::open(builtResource("dResources"));
         QVERIFY(real);
-        QByteArray bmp = *real->readMember("p1d.bmp");
+        const QByteArray bmp = *real->readMember("p1d.bmp");
         const QString path = b.resources() + "/dResources";
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        QByteArray notBmp("this is not a picture");
-        QByteArray cut = bmp.left(bmp.size() / 2);
-        zip_file_add(z, "p1d.bmp", zip_source_buffer(z, bmp.constData(), bmp.size(), 0), 0);
-        zip_file_add(z, "p2d.bmp", zip_source_buffer(z, notBmp.constData(), notBmp.size(), 0), 0);
-        zip_file_add(z, "p3d.bmp", zip_source_buffer(z, cut.constData(), cut.size(), 0), 0);
-        zip_file_add(z, "p4d.bmp", zip_source_buffer(z, bmp.constData(), bmp.size(), 0), 0);
-        for (int i = 0; i < 4; ++i)
-            zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
-        QCOMPARE(zip_close(z), 0);
+        QVERIFY(makeZip(path, {{"p1d.bmp", bmp, true},
+                               {"p2d.bmp", "this is not a picture", true},
+                               {"p3d.bmp", bmp.left(bmp.size() / 2), true},
+                               {"p4d.bmp", bmp, true}}));
         // Damage the stored bytes of p1d.bmp: its checksum no longer matches.
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QByteArray all = f.readAll();
-        int at = all.indexOf("p1d.bmp") + 7 + 2000;
-        for (int i = 0; i < 16; ++i)
-            all[at + i] = char(all[at + i] ^ 0x5a);
-        f.seek(0);
-        f.write(all);
-        f.close();
+        QByteArray all = readFile(path);
+        const LocalEntry p1 = findLocal(all, "p1d.bmp");
+        QVERIFY(p1.data > 0 && p1.compressedSize > 2000 + 16);
+        for (qint64 at = p1.data + 2000; at < p1.data + 2000 + 16; ++at)
+            all[at] = char(all[at] ^ 0x5a);
+        QVERIFY(writeFile(path, all));
         b.use();
         buildProgram();
         QVERIFY(!sharedState().outlinePicture("Picture1").image);

@@ -164,6 +164,22 @@ struct FakeBundle {
     bool write(const QString& file, const QByteArray& bytes) const;
 };
 
+// ---- ZIP volumes ----
+
+struct Member {
+    QString name;
+    QByteArray bytes;
+    bool stored; // no compression, so a flipped byte reaches the checksum unchanged
+};
+// Writes a ZIP file of these members, in this order.
+bool makeZip(const QString& path, const QVector<Member>& members);
+
+// Where a member's local header and its (compressed) data start in the ZIP file.
+struct LocalEntry {
+    qint64 header = -1, data = -1, compressedSize = 0;
+};
+LocalEntry findLocal(const QByteArray& zipBytes, const QString& name);
+
 // ---- WAV files made byte by byte ----
 
 void put16(QByteArray& b, quint16 v); // little-endian
