@@ -3,10 +3,8 @@
 // do, and the one-live-window rule.
 #include "testsupport.h"
 
-#include "page/lineitem.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
@@ -14,15 +12,12 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
-#include "shell/app.h"
 #include "state/resources.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -31,8 +26,6 @@
 using namespace testsupport;
 
 namespace {
-
-const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
 
 // A program that has not started, on the fakes as they are, with its shared
 // state as start-up leaves it.
@@ -101,6 +94,12 @@ bool allWhite(const QImage& img) {
 }
 
 // The Help menu's windows by row number: Help, About, Preferences, Index.
+// The help texts as the source tree holds them.
+const QString kHelpSource = QStringLiteral(VELK_SOURCE_DIR "/help/");
+QString helpText(const QString& file) {
+    return QString::fromLatin1(readFile(kHelpSource + file));
+}
+
 QWidget* infoWindow(int kind) {
     switch (kind) {
     case 0:
@@ -135,21 +134,20 @@ private slots:
 
     void oneLiveWindow() {
         QFETCH(int, kind);
-        const auto get = [kind] { return infoWindow(kind); };
-        QPointer<QWidget> first = get();
+        QPointer<QWidget> first = infoWindow(kind);
         QVERIFY(first);
         QVERIFY(!first->isVisible()); // the accessor builds; the menu command shows
         first->show();
-        QCOMPARE(get(), first.data());
-        QCOMPARE(get(), first.data());
+        QCOMPARE(infoWindow(kind), first.data());
+        QCOMPARE(infoWindow(kind), first.data());
         // Closing gives the window up at once, even before it is destroyed.
         QVERIFY(first->close());
-        QPointer<QWidget> second = get();
+        QPointer<QWidget> second = infoWindow(kind);
         QVERIFY(second != first);
         settle();
         QVERIFY(!first); // destroyed by its close box
         QVERIFY(second);
-        QCOMPARE(get(), second.data());
+        QCOMPARE(infoWindow(kind), second.data());
         int windows = 0;
         for (QWidget* t : QApplication::topLevelWidgets())
             windows += t->windowTitle() == second->windowTitle() ? 1 : 0;
@@ -277,14 +275,14 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, button);
         // The texts in the bundle are the ones in the source tree, copied whole.
-        const QString expected = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + file));
+        const QByteArray source = readFile(kHelpSource + file);
+        const QString expected = QString::fromLatin1(source);
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(readFile(kRealResources + "/" + file), readFile(VELK_SOURCE_DIR "/help/" + file));
+        QCOMPARE(readFile(builtResource(file)), source);
 
         shell::HelpWindow* w = infoWindows().help();
         w->show();
-        QCOMPARE(w->textView()->toPlainText(),
-                 QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt")));
+        QCOMPARE(w->textView()->toPlainText(), helpText("ReadMeFirst0.txt"));
         widgets::StaticText* topic = control<widgets::StaticText>(w, qPrintable(label));
         QVERIFY(topic);
         click(topic, Qt::MouseButton(button));
@@ -328,7 +326,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, says);
         QFETCH(QStringList, never);
-        const QString text = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + file));
+        const QString text = helpText(file);
         QVERIFY(!text.isEmpty());
         for (const QString& s : says)
             QVERIFY2(text.contains(s), qPrintable(s));
@@ -339,8 +337,7 @@ private slots:
     // The default text's steps stand together as one numbered list, and
     // every help text keeps one spelling of colour.
     void helpDefaultStepsStandTogether() {
-        const QStringList paragraphs = QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/ReadMeFirst0.txt"))
-                                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList paragraphs = helpText("ReadMeFirst0.txt").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QList<int> steps;
         for (int i = 0; i < paragraphs.size(); ++i)
             if (paragraphs[i].size() > 2 && paragraphs[i][0].isDigit() && paragraphs[i][1] == QLatin1Char('.'))
@@ -350,9 +347,8 @@ private slots:
             QCOMPARE(steps[k], steps[0] + k);
             QVERIFY(paragraphs[steps[k]].startsWith(QString::number(k + 1) + QLatin1Char('.')));
         }
-        for (const QString& f : QDir(QStringLiteral(VELK_SOURCE_DIR "/help")).entryList(QDir::Files))
-            QVERIFY2(!QString::fromLatin1(readFile(VELK_SOURCE_DIR "/help/" + f)).contains(QLatin1String("color")),
-                     qPrintable(f));
+        for (const QString& f : QDir(kHelpSource).entryList(QDir::Files))
+            QVERIFY2(!helpText(f).contains(QLatin1String("color")), qPrintable(f));
     }
 
     void helpKeepsItsTopicWhileOpen() {
@@ -485,7 +481,7 @@ private slots:
         QVERIFY(env().messages.isEmpty());
 
         // A damaged title picture is no picture either.
-        QVERIFY(b.write("TarrowbyTitle.pict", readFile(kRealResources + "/TarrowbyTitle.pict").left(3000)));
+        QVERIFY(b.write("TarrowbyTitle.pict", readFile(builtResource("TarrowbyTitle.pict")).left(3000)));
         // Put back, the icon shows in the next window.
         QVERIFY(b.copy("dd-icon.bmp"));
         w->close();

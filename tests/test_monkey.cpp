@@ -14,13 +14,11 @@
 #include "testsupport.h"
 
 #include "page/lineitem.h"
-#include "widgets/canvas.h"
 #include "widgets/filledrect.h"
 #include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/pageregistry.h"
-#include "shell/app.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,12 +46,6 @@ using namespace testsupport;
 using page::PageWindow;
 
 namespace {
-
-quint64 envNumber(const char* name, quint64 fallback) {
-    bool ok = false;
-    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
-    return ok ? v : fallback;
-}
 
 // Ends the run with the seed and the last events when one event never returns.
 class Watchdog {
@@ -419,11 +411,11 @@ class TestMonkey : public QObject {
         for (int i = 0; i + 1 < pz.usedDots && i < pz.lines.size(); ++i)
             revealable += pz.lineAccepted(i);
         const int target = w->dotRules().linesToFinish();
-        if (w->dotRules().revealedLineCount() < 0 || (!w->isDotToDotFinished() && w->dotRules().revealedLineCount() >= target) ||
-            (w->isDotToDotFinished() &&
-             (w->dotRules().revealedLineCount() < target || w->dotRules().revealedLineCount() > std::max(target, revealable))))
+        const int revealed = w->dotRules().revealedLineCount();
+        if (revealed < 0 || (!w->isDotToDotFinished() && revealed >= target) ||
+            (w->isDotToDotFinished() && (revealed < target || revealed > std::max(target, revealable))))
             return QStringLiteral("revealed line count %1 against its target %2 (finished %3, %4 revealable lines)")
-                .arg(w->dotRules().revealedLineCount())
+                .arg(revealed)
                 .arg(target)
                 .arg(w->isDotToDotFinished())
                 .arg(revealable);
@@ -443,8 +435,8 @@ class TestMonkey : public QObject {
             int shown = 0;
             for (int i = 0; i < w->lineCount(); ++i)
                 shown += !w->line(i)->isHidden();
-            if (shown != w->dotRules().revealedLineCount())
-                return QStringLiteral("%1 lines shown, revealed line count %2").arg(shown).arg(w->dotRules().revealedLineCount());
+            if (shown != revealed)
+                return QStringLiteral("%1 lines shown, revealed line count %2").arg(shown).arg(revealed);
         }
         if (!env().messages.isEmpty())
             return QStringLiteral("the program said: %1").arg(env().messages.join(QStringLiteral(" | ")));

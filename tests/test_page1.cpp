@@ -33,13 +33,6 @@ class TestPage1 : public QObject {
 
 private:
     PageWindow* w() { return currentPage(); }
-    QList<int> shownLines() {
-        QList<int> out;
-        for (int i = 0; i < w()->lineCount(); ++i)
-            if (!w()->line(i)->isHidden())
-                out << i;
-        return out;
-    }
     void clickDots(const QList<int>& dots) {
         for (int d : dots)
             clickDot(w(), d);
@@ -50,25 +43,6 @@ private:
         if (!waitForColouring(p))
             return nullptr;
         return p;
-    }
-    QRgb swatchColour(int n) {
-        for (const auto& s : page::Colouring::palette())
-            if (s.number == n)
-                return s.color.rgb() & 0xffffff;
-        return 0;
-    }
-    // A white pixel of the colouring picture well inside a region.
-    QPoint whitePixel(PageWindow* p) {
-        for (int y = 20; y < 580; y += 7)
-            for (int x = 20; x < 780; x += 7) {
-                bool ok = true;
-                for (int dy = -3; dy <= 3 && ok; ++dy)
-                    for (int dx = -3; dx <= 3 && ok; ++dx)
-                        ok = pixelAt(p, x + dx, y + dy) == 0xffffff;
-                if (ok)
-                    return {x, y};
-            }
-        return {-1, -1};
     }
 
 private slots:
@@ -183,7 +157,7 @@ private slots:
         QFETCH(QList<int>, lines);
         QFETCH(int, count);
         clickDots(clicks);
-        QCOMPARE(shownLines(), lines);
+        QCOMPARE(shownLines(w()), lines);
         QCOMPARE(w()->dotRules().revealedLineCount(), count);
     }
 
@@ -210,7 +184,7 @@ private slots:
         if (control == QLatin1String("dot")) {
             clickDot(p, 12, b);
             clickDot(p, 13, b);
-            QCOMPARE(shownLines(), QList<int>{12});
+            QCOMPARE(shownLines(w()), QList<int>{12});
             return;
         }
         if (control == QLatin1String("caption")) {
@@ -525,7 +499,7 @@ private slots:
         if (start != result)
             QCOMPARE(p->selectedColour(), result);
         // The swatches keep their own colours.
-        QCOMPARE(p->swatch(1)->fillColor().rgb() & 0xffffff, swatchColour(1));
+        QCOMPARE(p->swatch(1)->fillColor().rgb() & 0xffffff, page::Colouring::swatch(1)->color.rgb() & 0xffffff);
     }
 
     void keysDoNothingBeforeColouring() {
@@ -938,8 +912,7 @@ private slots:
         // Play every line by clicking dots, see the colouring page, paint, darken,
         // paint again, print, and turn the page forward and back.
         for (int i = 0; i < 25; ++i) {
-            clickDot(p, i);
-            clickDot(p, i + 1);
+            clickPair(p, i);
             QCOMPARE(p->dotRules().revealedLineCount(), i + 1);
             QVERIFY(!p->line(i)->isHidden());
         }

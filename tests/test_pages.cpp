@@ -12,7 +12,6 @@
 #include "widgets/statictext.h"
 #include "page/pagepuzzle.h"
 #include "shell/pageregistry.h"
-#include "shell/app.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -41,7 +40,6 @@ using page::Parent;
 namespace {
 
 constexpr int kPages = 100;
-const QRect kWindowAtColouring(0, 0, 895, 685); // the wider of the two widths
 constexpr QPoint kDotLinePark(920, 25);
 constexpr int kLabelParkTop = 724;
 constexpr int kPen = 3; // half the line pen with its round cap
@@ -266,16 +264,6 @@ bool offWindow(const QRect& box) {
     return !box.intersects(kWindowAtColouring);
 }
 
-// The accepted pairs a child can click: both dots inside the window.
-QList<int> clickablePairs(const PagePuzzle& p) {
-    QList<int> out;
-    for (int i = 0; i + 1 < p.usedDots; ++i)
-        if (p.lineAccepted(i) && kWindowAtColouring.contains(p.dots[i].centre()) &&
-            kWindowAtColouring.contains(p.dots[i + 1].centre()))
-            out << i;
-    return out;
-}
-
 QString where(int a, int i) {
     return QStringLiteral("%1 %2").arg(page::arrayName(a)).arg(i);
 }
@@ -325,19 +313,6 @@ PageWindow* openPage(int n) {
     pages().openPage(n);
     settle();
     return pages().liveWindow(n);
-}
-
-QList<int> shownLines(PageWindow* w) {
-    QList<int> out;
-    for (int i = 0; i < w->lineCount(); ++i)
-        if (!w->line(i)->isHidden())
-            out << i;
-    return out;
-}
-
-void clickPair(PageWindow* w, int i) {
-    clickDot(w, i);
-    clickDot(w, i + 1);
 }
 
 // The page has started its turn; let it turn.
@@ -687,13 +662,12 @@ private slots:
             pr.expect(t->testAttribute(Qt::WA_TransparentForMouseEvents), e.name + QStringLiteral(" takes clicks"));
         }
         if (n == 28) {
-            // The captions keep their own size, whatever the shared base size.
-            for (const char* name : {"stTag", "stTag2"})
-                pr.expect(w->extraLabel(QLatin1String(name)) && captionSizeOk(w->extraLabel(QLatin1String(name)), 36),
-                          QLatin1String(name) + QStringLiteral(" not at size 36"));
-            // They ask for the design's face first; other handwriting faces only stand in.
             for (const char* name : {"stTag", "stTag2"}) {
-                const QStringList families = w->extraLabel(QLatin1String(name))->font().families();
+                const widgets::StaticText* tag = w->extraLabel(QLatin1String(name));
+                // The captions keep their own size, whatever the shared base size.
+                pr.expect(tag && captionSizeOk(tag, 36), QLatin1String(name) + QStringLiteral(" not at size 36"));
+                // They ask for the design's face first; other handwriting faces only stand in.
+                const QStringList families = tag->font().families();
                 pr.expect(!families.isEmpty() && families.first() == QLatin1String("Apple Chancery"),
                           QLatin1String(name) + QStringLiteral(" asks for ") + families.join(QLatin1String(", ")));
             }
@@ -929,16 +903,7 @@ private slots:
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
         const bool hasPicture = sharedState().colouringPicture(QStringLiteral("Picture%1").arg(n)).image.has_value();
-        QPoint at(-1, -1);
-        for (int y = 20; y < 580 && at.x() < 0; y += 7)
-            for (int x = 20; x < 780 && at.x() < 0; x += 7) {
-                bool white = true;
-                for (int dy = -3; dy <= 3 && white; ++dy)
-                    for (int dx = -3; dx <= 3 && white; ++dx)
-                        white = pixelAt(w, x + dx, y + dy) == 0xffffff;
-                if (white)
-                    at = {x, y};
-            }
+        const QPoint at = whitePixel(w);
         QVERIFY(at.x() >= 0);
         clickAt(w, swatchPoint(w, 1));
         clickAt(w, kCanvas.at(n) + at);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 #include <unistd.h>
 
@@ -50,9 +51,7 @@ private slots:
     void cleanup() { stopProgram(); }
 
     void pageTurnsLeaveMemoryFlat() {
-        bool ok = false;
-        const int turns = qEnvironmentVariableIntValue("VELK_PAGE_TURNS", &ok);
-        const int last = ok && turns >= 200 ? turns : 200;
+        const int last = int(std::max<quint64>(envNumber("VELK_PAGE_TURNS", 200), 200)); // never fewer than 200
         const int tenth = last / 10;
         std::mt19937 rng(20240601);
         auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };

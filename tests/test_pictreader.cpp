@@ -5,7 +5,6 @@
 #include "platform/pictreader.h"
 #include "testsupport.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -17,7 +16,7 @@ using testsupport::readFile;
 
 namespace {
 
-const QString kTitlePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/TarrowbyTitle.pict");
+const QString kTitlePath = testsupport::builtResource("TarrowbyTitle.pict");
 
 QString convertTool() { return QStandardPaths::findExecutable(QStringLiteral("convert")); }
 

@@ -1,6 +1,8 @@
 // Every picture the build put into the two picture volumes, read back the way
 // the program reads it: right size, pure black and white, and for colouring
 // pictures the figure through every dot and enough regions to colour.
+#include "testsupport.h"
+
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 
@@ -16,10 +18,9 @@
 #include <vector>
 
 using platform::PictureVolume;
+using testsupport::builtResource;
 
 namespace {
-
-const QString kResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/");
 
 // Pages that have an art file, and so must have both pictures.
 std::set<int> pagesWithArt() {
@@ -225,8 +226,8 @@ class TestPictures : public QObject {
 
 private slots:
     void initTestCase() {
-        m_outlines = PictureVolume::open(kResources + "dResources");
-        m_colouring = PictureVolume::open(kResources + "cResources");
+        m_outlines = PictureVolume::open(builtResource("dResources"));
+        m_colouring = PictureVolume::open(builtResource("cResources"));
         QVERIFY(m_outlines);
         QVERIFY(m_colouring);
     }

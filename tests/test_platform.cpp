@@ -18,7 +18,6 @@
 #include <QtEndian>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,49 +99,6 @@ int wavPeak(const QByteArray& data) {
 
 // ---- ZIP volumes ----
 
-struct Member {
-    QString name;
-    QByteArray bytes;
-    bool stored; // no compression, so a flipped byte reaches the checksum unchanged
-};
-
-bool makeZip(const QString& path, const QVector<Member>& members) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
-        return false;
-    for (const Member& m : members) {
-        zip_source_t* src = zip_source_buffer(z, m.bytes.constData(), zip_uint64_t(m.bytes.size()), 0);
-        zip_int64_t idx = zip_file_add(z, m.name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
-        if (idx < 0) {
-            zip_source_free(src);
-            zip_discard(z);
-            return false;
-        }
-        zip_set_file_compression(z, zip_uint64_t(idx), m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
-    }
-    return zip_close(z) == 0;
-}
-
-// Where a member's local header and its (compressed) data start in the ZIP file.
-struct LocalEntry {
-    qint64 header = -1, data = -1, compressedSize = 0;
-};
-LocalEntry findLocal(const QByteArray& zipBytes, const QString& name) {
-    qint64 pos = 0;
-    const auto* p = reinterpret_cast<const uchar*>(zipBytes.constData());
-    while (pos + 30 <= zipBytes.size() && qFromLittleEndian<quint32>(p + pos) == 0x04034b50u) {
-        quint32 comp = qFromLittleEndian<quint32>(p + pos + 18);
-        quint16 nameLen = qFromLittleEndian<quint16>(p + pos + 26);
-        quint16 extraLen = qFromLittleEndian<quint16>(p + pos + 28);
-        QByteArray n = zipBytes.mid(pos + 30, nameLen);
-        qint64 data = pos + 30 + nameLen + extraLen;
-        if (n == name.toUtf8())
-            return {pos, data, comp};
-        pos = data + comp;
-    }
-    return {};
-}
 // The member's entry in the central directory.
 qint64 findCentral(const QByteArray& zipBytes, const QString& name) {
     const QByteArray n = name.toUtf8();
@@ -587,7 +543,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
-        const QString path = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file;
+        const QString path = builtResource(file);
         auto clip = SoundClip::load(path);
         QVERIFY2(clip, qPrintable(path));
         QVERIFY2(clip->durationMs() >= minMs && clip->durationMs() <= maxMs,
@@ -598,9 +554,8 @@ private slots:
     }
 
     void pageSoundsDiffer() {
-        const QString dir = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/");
-        const QByteArray back = wavData(readFile(dir + "pageBackWav.wav"));
-        const QByteArray forward = wavData(readFile(dir + "pageForwardWav.wav"));
+        const QByteArray back = wavData(readFile(builtResource("pageBackWav.wav")));
+        const QByteArray forward = wavData(readFile(builtResource("pageForwardWav.wav")));
         QVERIFY(!back.isEmpty() && !forward.isEmpty());
         QVERIFY(back != forward);
         // Not merely a few samples apart.

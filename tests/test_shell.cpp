@@ -2,7 +2,6 @@
 // the picture pickers and the resources of the bundle.
 #include "testsupport.h"
 
-#include "page/lineitem.h"
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
 #include "platform/soundclip.h"
@@ -14,9 +13,6 @@
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
 #include "state/resources.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 
 #include <QAction>
@@ -27,21 +23,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
 #include <map>
 #include <sys/stat.h>
-#include <zip.h>
 
 using namespace testsupport;
-
-namespace {
-
-const QString kRealResources = QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources");
-
-} // namespace
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -51,7 +39,6 @@ private slots:
     void cleanup() { stopProgram(); }
 
     void startUpBuildsPage1Once() {
-        int built = 0;
         shell::App& app = buildProgram();
         // The menus exist before any window, and page 1 is built by the open event.
         QVERIFY(app.findChild<QAction*>("FilePrint"));
@@ -62,8 +49,8 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!w->windowIcon().isNull()); // the program's icon, not the platform's default
-        built = env().playersMade; // two note players per page window
-        QCOMPARE(built, 2);
+        // Two note players per page window, counted from the cleared start.
+        QCOMPARE(env().playersMade, 2);
         QCOMPARE(sharedState().fontFamily, QStringLiteral("Geneva"));
         QCOMPARE(sharedState().fontSize, 12);
         QVERIFY(sharedState().tonePerColour);
@@ -137,8 +124,7 @@ private slots:
         int pair = 0;
         while (!w->puzzle().lineAccepted(pair))
             ++pair;
-        clickDot(w, pair);
-        clickDot(w, pair + 1);
+        clickPair(w, pair);
         QCOMPARE(w->dotRules().revealedLineCount(), 1);
         pages().openPage(n);
         QCOMPARE(pages().liveWindow(n), w);
@@ -474,9 +460,8 @@ private slots:
             QVERIFY(b.write("dResources", QByteArray(5000, 'x')));
         else if (dVolume == "folder")
             QVERIFY(QDir().mkpath(b.resources() + "/dResources/p1d.bmp"));
-        else if (dVolume == "half")
-            {
-            QByteArray whole = readFile(kRealResources + "/dResources");
+        else if (dVolume == "half") {
+            const QByteArray whole = readFile(builtResource("dResources"));
             QVERIFY(b.write("dResources", whole.left(whole.size() / 2)));
         }
         if (colouringVolume == "folder")
@@ -508,33 +493,23 @@ private slots:
 
     void damagedMemberGivesNoPicture() {
         FakeBundle b;
-        // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP and p3d.bmp is good.
-        QByteArray good = readFile(kRealResources + "/dResources");
-        auto real = platform::PictureVolume::open(kRealResources + "/dResources");
+        // A volume whose member p1d.bmp is damaged, p2d.bmp is not a BMP, p3d.bmp is
+        // cut short and p4d.bmp is good.
+        auto real = platform::PictureVolume::open(builtResource("dResources"));
         QVERIFY(real);
-        QByteArray bmp = *real->readMember("p1d.bmp");
+        const QByteArray bmp = *real->readMember("p1d.bmp");
         const QString path = b.resources() + "/dResources";
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        QByteArray notBmp("this is not a picture");
-        QByteArray cut = bmp.left(bmp.size() / 2);
-        zip_file_add(z, "p1d.bmp", zip_source_buffer(z, bmp.constData(), bmp.size(), 0), 0);
-        zip_file_add(z, "p2d.bmp", zip_source_buffer(z, notBmp.constData(), notBmp.size(), 0), 0);
-        zip_file_add(z, "p3d.bmp", zip_source_buffer(z, cut.constData(), cut.size(), 0), 0);
-        zip_file_add(z, "p4d.bmp", zip_source_buffer(z, bmp.constData(), bmp.size(), 0), 0);
-        for (int i = 0; i < 4; ++i)
-            zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
-        QCOMPARE(zip_close(z), 0);
+        QVERIFY(makeZip(path, {{"p1d.bmp", bmp, true},
+                               {"p2d.bmp", "this is not a picture", true},
+                               {"p3d.bmp", bmp.left(bmp.size() / 2), true},
+                               {"p4d.bmp", bmp, true}}));
         // Damage the stored bytes of p1d.bmp: its checksum no longer matches.
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QByteArray all = f.readAll();
-        int at = all.indexOf("p1d.bmp") + 7 + 2000;
-        for (int i = 0; i < 16; ++i)
-            all[at + i] = char(all[at + i] ^ 0x5a);
-        f.seek(0);
-        f.write(all);
-        f.close();
+        QByteArray all = readFile(path);
+        const LocalEntry p1 = findLocal(all, "p1d.bmp");
+        QVERIFY(p1.data > 0 && p1.compressedSize > 2000 + 16);
+        for (qint64 at = p1.data + 2000; at < p1.data + 2000 + 16; ++at)
+            all[at] = char(all[at] ^ 0x5a);
+        QVERIFY(writeFile(path, all));
         b.use();
         buildProgram();
         QVERIFY(!sharedState().outlinePicture("Picture1").image);
@@ -604,7 +579,7 @@ private slots:
         QVERIFY(QFile::link("/dev/zero", b.resources() + "/TarrowbyTitle.pict"));
         b.write("ReadMeFirstMac1.txt", QByteArray(2 * 1024 * 1024, 'a'));
         // A random sound whose header claims a byte rate of 1: "51 hours".
-        QByteArray wav = readFile(kRealResources + "/randomWav.wav");
+        QByteArray wav = readFile(builtResource("randomWav.wav"));
         const qsizetype fmt = wav.indexOf("fmt ");
         QVERIFY(fmt > 0);
         qToLittleEndian<quint32>(1, wav.data() + fmt + 8 + 8);
@@ -649,7 +624,7 @@ private slots:
     }
 
     void soundLengthBoundsIsPlaying() {
-        state::Sound s = platform::SoundClip::load(kRealResources + "/randomWav.wav");
+        state::Sound s = platform::SoundClip::load(builtResource("randomWav.wav"));
         QVERIFY(s);
         QVERIFY(s->durationMs() >= 700 && s->durationMs() <= 1500);
         s->play();

@@ -8,10 +8,6 @@
 // The table it prints is the one in the README:  build/test_soundlevels
 #include "testsupport.h"
 
-#include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"
@@ -65,6 +61,15 @@ Level renderNote(int instrument, int note, int velocity, int holdMs) {
     return platform::levels::measure(out.data(), size_t(total), 2, kRate);
 }
 
+// 16-bit little-endian samples as floats of -1 to 1.
+std::vector<float> floatSamples(const QByteArray& int16) {
+    std::vector<float> out;
+    out.reserve(size_t(int16.size() / 2));
+    for (qsizetype i = 0; i + 1 < int16.size(); i += 2)
+        out.push_back(qFromLittleEndian<qint16>(int16.constData() + i) / 32768.0f);
+    return out;
+}
+
 // The samples of a 16-bit PCM WAV file as floats, with its channels and rate.
 struct Pcm {
     std::vector<float> samples;
@@ -78,9 +83,7 @@ Pcm readWav(const QString& path) {
     Pcm pcm;
     pcm.channels = clip->format().channelCount();
     pcm.rate = clip->format().sampleRate();
-    const QByteArray& b = clip->samples();
-    for (qint64 i = 0; i + 1 < b.size(); i += 2)
-        pcm.samples.push_back(qFromLittleEndian<qint16>(b.constData() + i) / 32768.0f);
+    pcm.samples = floatSamples(clip->samples());
     return pcm;
 }
 
@@ -139,7 +142,7 @@ private slots:
 
     void recordedSounds() {
         for (const char* file : {"chimeWav.wav", "pageBackWav.wav", "pageForwardWav.wav", "randomWav.wav"}) {
-            const Level l = measureWav(QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file);
+            const Level l = measureWav(builtResource(file));
             QVERIFY2(l.rmsDb > -150, file);
             add(QString::fromLatin1(file), l);
         }
@@ -154,10 +157,7 @@ private slots:
         QVERIFY(!caption.isEmpty());
         const platform::SpeechSamples speech = platform::synthesiseSpeech(caption);
         QVERIFY(speech.sampleRate > 0 && !speech.samples.isEmpty());
-        const auto* pcm = reinterpret_cast<const qint16*>(speech.samples.constData());
-        std::vector<float> samples(size_t(speech.samples.size() / 2));
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = float(pcm[i]) / 32768.0f;
+        const std::vector<float> samples = floatSamples(speech.samples);
         add(QStringLiteral("speech (flite, volume %1): \"%2\"").arg(platform::levels::kSpeechVolume).arg(caption),
             platform::levels::measure(samples.data(), samples.size(), 1, speech.sampleRate));
     }

@@ -8,10 +8,6 @@
 // VELK_SPEECH_SEED the random seed.
 #include "testsupport.h"
 
-#include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "platform/fluidplayer.h"
@@ -31,11 +27,8 @@ private slots:
     void boxesCutSpeechShortAtRandomMoments() {
         if (QMediaDevices::defaultAudioOutput().isNull())
             QSKIP("no audio output (start a sound server: scripts/speechstress.sh)");
-        const int wanted = qEnvironmentVariableIsSet("VELK_SPEECH_CUTS") ? qEnvironmentVariableIntValue("VELK_SPEECH_CUTS")
-                                                                          : 500;
-        const quint32 seed = qEnvironmentVariableIsSet("VELK_SPEECH_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("VELK_SPEECH_SEED"))
-                                 : QRandomGenerator::global()->generate();
+        const int wanted = int(envNumber("VELK_SPEECH_CUTS", 500));
+        const quint32 seed = quint32(envNumber("VELK_SPEECH_SEED", QRandomGenerator::global()->generate()));
         qInfo("speech stress: %d cuts, VELK_SPEECH_SEED=%u", wanted, seed);
         QRandomGenerator random(seed);
 

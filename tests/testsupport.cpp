@@ -1,10 +1,6 @@
 #include "testsupport.h"
 
 #include "page/lineitem.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
-#include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "shell/app.h"
 #include "shell/infowindows.h"
@@ -20,6 +16,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
+#include <zip.h>
 #include <memory>
 
 namespace testsupport {
@@ -67,23 +64,6 @@ std::unique_ptr<shell::App> application;
 FakeEnv& env() {
     static FakeEnv e;
     return e;
-}
-
-void FakeEnv::clear() {
-    messages.clear();
-    onMessage = nullptr;
-    openedUrls.clear();
-    pick = nullptr;
-    notes.clear();
-    silenced.clear();
-    spoken.clear();
-    sounds.clear();
-    randoms.clear();
-    acceptPageSetup = acceptPrintDialog = true;
-    failNewPicture = false;
-    printDialogs = pageSetups = 0;
-    systemVersion.reset();
-    executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
 }
 
 platform::Services fakeServices() {
@@ -140,9 +120,7 @@ void forgetRun(shell::App* app) {
         app->boxes().closeAll();
         app->infoWindows().closeAll();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
 }
 
 void stopProgram() {
@@ -164,23 +142,11 @@ shell::App& program() {
 
 state::SharedState& sharedState() { return program().state(); }
 
-shell::InfoWindows& infoWindows() {
-    if (!application)
-        qFatal("No program is running");
-    return application->infoWindows();
-}
+shell::InfoWindows& infoWindows() { return program().infoWindows(); }
 
-page::InfoBoxes& boxes() {
-    if (!application)
-        qFatal("No program is running");
-    return application->boxes();
-}
+page::InfoBoxes& boxes() { return program().boxes(); }
 
-shell::PageRegistry& pages() {
-    if (!application)
-        qFatal("No program is running");
-    return application->pages();
-}
+shell::PageRegistry& pages() { return program().pages(); }
 
 QAction* menuAction(const QString& objectName) {
     QAction* action = application ? application->findChild<QAction*>(objectName) : nullptr;
@@ -195,6 +161,12 @@ QList<QAction*> menuActions() {
 
 page::PageWindow* currentPage() {
     return application ? application->pages().liveWindow(application->state().currentPage) : nullptr;
+}
+
+quint64 envNumber(const char* name, quint64 fallback) {
+    bool ok = false;
+    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? v : fallback;
 }
 
 void settle() {
@@ -242,26 +214,30 @@ void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint) {
 }
 
 QPoint dotCentre(page::PageWindow* w, int dot) {
-    const page::DotData& d = w->puzzle().dots[dot];
-    return d.centre();
+    return w->puzzle().dots[dot].centre();
 }
 
 void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button) {
     clickAt(w, dotCentre(w, dot), button);
 }
 
+void clickPair(page::PageWindow* w, int i) {
+    clickDot(w, i);
+    clickDot(w, i + 1);
+}
+
+QList<int> clickablePairs(const page::PagePuzzle& p) {
+    QList<int> out;
+    for (int i = 0; i + 1 < p.usedDots; ++i)
+        if (p.lineAccepted(i) && kWindowAtColouring.contains(p.dots[i].centre()) &&
+            kWindowAtColouring.contains(p.dots[i + 1].centre()))
+            out << i;
+    return out;
+}
+
 void playWholePuzzle(page::PageWindow* w) {
-    const page::PagePuzzle& p = w->puzzle();
-    const QRect window(0, 0, 895, 685);
-    for (int i = 0; i + 1 < p.usedDots; ++i) {
-        if (!p.lineAccepted(i))
-            continue;
-        // A dot outside the window cannot be clicked by a child either.
-        if (!window.contains(p.dots[i].centre()) || !window.contains(p.dots[i + 1].centre()))
-            continue;
-        clickDot(w, i);
-        clickDot(w, i + 1);
-    }
+    for (int i : clickablePairs(w->puzzle()))
+        clickPair(w, i);
 }
 
 bool waitForColouring(page::PageWindow* w) {
@@ -273,7 +249,32 @@ QRgb pixelAt(page::PageWindow* w, int x, int y) {
     return w->picture() ? w->picture()->pixel(x, y) & 0xffffff : 0;
 }
 
+QPoint whitePixel(page::PageWindow* w) {
+    for (int y = 20; y < 580; y += 7)
+        for (int x = 20; x < 780; x += 7) {
+            bool ok = true;
+            for (int dy = -3; dy <= 3 && ok; ++dy)
+                for (int dx = -3; dx <= 3 && ok; ++dx)
+                    ok = pixelAt(w, x + dx, y + dy) == 0xffffff;
+            if (ok)
+                return {x, y};
+        }
+    return {-1, -1};
+}
+
+QList<int> shownLines(page::PageWindow* w) {
+    QList<int> out;
+    for (int i = 0; i < w->lineCount(); ++i)
+        if (!w->line(i)->isHidden())
+            out << i;
+    return out;
+}
+
 // ---------------------------------------------------------------- files
+
+QString builtResource(const QString& file) {
+    return QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file;
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -295,11 +296,47 @@ void FakeBundle::use() const {
 }
 
 bool FakeBundle::copy(const QString& file) const {
-    return QFile::copy(QStringLiteral(VELK_TEST_BUNDLE "/Contents/Resources/") + file, resources() + "/" + file);
+    return QFile::copy(builtResource(file), resources() + "/" + file);
 }
 
 bool FakeBundle::write(const QString& file, const QByteArray& bytes) const {
     return writeFile(resources() + "/" + file, bytes);
+}
+
+// ---------------------------------------------------------------- ZIP volumes
+
+bool makeZip(const QString& path, const QVector<Member>& members) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const Member& m : members) {
+        zip_source_t* src = zip_source_buffer(z, m.bytes.constData(), zip_uint64_t(m.bytes.size()), 0);
+        zip_int64_t idx = zip_file_add(z, m.name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+        zip_set_file_compression(z, zip_uint64_t(idx), m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+    }
+    return zip_close(z) == 0;
+}
+
+LocalEntry findLocal(const QByteArray& zipBytes, const QString& name) {
+    qint64 pos = 0;
+    const auto* p = reinterpret_cast<const uchar*>(zipBytes.constData());
+    while (pos + 30 <= zipBytes.size() && qFromLittleEndian<quint32>(p + pos) == 0x04034b50u) {
+        quint32 comp = qFromLittleEndian<quint32>(p + pos + 18);
+        quint16 nameLen = qFromLittleEndian<quint16>(p + pos + 26);
+        quint16 extraLen = qFromLittleEndian<quint16>(p + pos + 28);
+        QByteArray n = zipBytes.mid(pos + 30, nameLen);
+        qint64 data = pos + 30 + nameLen + extraLen;
+        if (n == name.toUtf8())
+            return {pos, data, comp};
+        pos = data + comp;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- WAV files

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QAction;
@@ -45,7 +47,6 @@ struct Spoken {
 
 // What the fake devices were asked to do, and how they answer.
 struct FakeEnv {
-    FakeEnv() { clear(); }
     QStringList messages;
     // Runs after a message is recorded, as the box's own event loop would run
     // while the box is up.
@@ -66,9 +67,10 @@ struct FakeEnv {
     int pageSetups = 0;
     int playersMade = 0;
     std::optional<int> systemVersion;
-    QString executablePath;
+    QString executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
 
-    void clear();
+    // Back to the state above, as at the start of a test.
+    void clear() { *this = FakeEnv(); }
 };
 
 FakeEnv& env();
@@ -105,6 +107,9 @@ QAction* menuAction(const QString& objectName);
 QList<QAction*> menuActions();
 
 page::PageWindow* currentPage();
+// The whole number an environment variable holds; fallback when it is unset
+// or holds anything else.
+quint64 envNumber(const char* name, quint64 fallback);
 // Lets deferred deletions and queued events run.
 void settle();
 // Lets every wait a page has started end: the tests shorten the waits to
@@ -118,15 +123,29 @@ void pressAt(page::PageWindow* w, QPoint windowPoint);
 void releaseAt(page::PageWindow* w, QPoint pressPoint, QPoint releasePoint);
 QPoint dotCentre(page::PageWindow* w, int dot);
 void clickDot(page::PageWindow* w, int dot, Qt::MouseButton button = Qt::LeftButton);
-// Clicks every accepted pair of the page in order (each inner dot twice).
+// Clicks dot i, then dot i + 1.
+void clickPair(page::PageWindow* w, int i);
+// A page window's content area on its colouring page, the wider of its two widths.
+inline const QRect kWindowAtColouring(0, 0, 895, 685);
+// The accepted pairs a child can click, by their first dot: both dots inside
+// the window, as a dot outside it cannot be clicked.
+QList<int> clickablePairs(const page::PagePuzzle& p);
+// Clicks every clickable pair of the page in order (each inner dot twice).
 void playWholePuzzle(page::PageWindow* w);
 // Waits for the page to turn into its colouring page.
 bool waitForColouring(page::PageWindow* w);
 // Pixel of the working picture.
 QRgb pixelAt(page::PageWindow* w, int x, int y);
+// A white pixel of the colouring picture well inside a region (white for three
+// pixels each way); (-1, -1) when there is none.
+QPoint whitePixel(page::PageWindow* w);
+// The lines the page shows, by number.
+QList<int> shownLines(page::PageWindow* w);
 
 // ---- files ----
 
+// A file of the bundle the build made, by its name in the bundle's resources.
+QString builtResource(const QString& file);
 // The whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
@@ -144,6 +163,22 @@ struct FakeBundle {
     bool copy(const QString& file) const;
     bool write(const QString& file, const QByteArray& bytes) const;
 };
+
+// ---- ZIP volumes ----
+
+struct Member {
+    QString name;
+    QByteArray bytes;
+    bool stored; // no compression, so a flipped byte reaches the checksum unchanged
+};
+// Writes a ZIP file of these members, in this order.
+bool makeZip(const QString& path, const QVector<Member>& members);
+
+// Where a member's local header and its (compressed) data start in the ZIP file.
+struct LocalEntry {
+    qint64 header = -1, data = -1, compressedSize = 0;
+};
+LocalEntry findLocal(const QByteArray& zipBytes, const QString& name);
 
 // ---- WAV files made byte by byte ----
 

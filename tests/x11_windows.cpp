@@ -3,7 +3,6 @@
 #include "testsupport.h"
 
 #include "page/infobox.h"
-#include "shell/app.h"
 
 #include <QGuiApplication>
 #include <QTest>
