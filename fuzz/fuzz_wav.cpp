@@ -87,15 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!clip)
         return 0;
 
-    const QAudioFormat format = clip->format();
-    require(format.isValid());
+    const platform::WavFormat format = clip->sourceFormat();
     const qint64 frameBytes = format.bytesPerFrame();
-    require(frameBytes > 0);
-    const qint64 held = clip->samples().size();
-    require(held <= bytes.size());
-    require(held % frameBytes == 0);
-    const qint64 frames = held / frameBytes;
-    require(qint64(clip->durationMs()) == frames * 1000 / format.sampleRate());
+    require(frameBytes > 0 && format.sampleRate > 0);
     require(clip->durationMs() == lengthMs);
+    require(lengthMs <= platform::SoundClip::kMaxDurationMs);
+    // The frames the mix gets: as long as the file's samples, and never louder
+    // than full scale, whatever the file holds.
+    const qint64 sourceFrames = (bytes.size() / frameBytes);
+    require(clip->frameCount() <= sourceFrames * platform::SoundClip::kSampleRate / format.sampleRate + 1);
+    require(qint64(clip->frameCount()) * 1000 / platform::SoundClip::kSampleRate <= lengthMs + 1);
+    for (float v : clip->frames())
+        require(v >= -1.0f && v <= 1.0f);
     return 0;
 }

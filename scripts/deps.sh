@@ -6,8 +6,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qt6-base-dev qt6-base-dev-tools
   libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
   flite1-dev
   fonts-dejavu-core fonts-urw-base35

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -367,25 +366,22 @@ class TestMonkey : public QObject {
         if (!old)
             return true;
         ++m_randomWaits;
-        // How many presses fit into the sound depends on the clock: they are
-        // drawn from their own stream, so that the rest of the run does not.
-        std::mt19937_64 impatient(m_rng());
-        auto draw = [&impatient](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(impatient); };
-        QElapsedTimer t;
-        t.start();
-        while (PageWindow* p = waiting()) {
-            if (t.elapsed() > 5000)
-                return false;
+        // A few presses while the sound plays; then the sound ends, and the turn
+        // must follow.
+        const int presses = pick(1, 8);
+        for (int i = 0; i < presses; ++i) {
+            PageWindow* p = waiting();
             if (p != old || pages().liveWindowCount() != 1 || livePages().size() != 1)
                 return false;
-            if (draw(0, 1))
-                clickIn(p, QPoint(draw(0, p->width() - 1), draw(0, p->height() - 1)));
+            if (pick(0, 1))
+                clickIn(p, QPoint(pick(0, p->width() - 1), pick(0, p->height() - 1)));
             else
                 QTest::keyClick(p, Qt::Key_D);
-            QTest::qWait(40);
+            settle();
         }
-        settle();
-        return true;
+        endSounds();
+        letWaitsEnd();
+        return !waiting();
     }
 
     QString broken() {
@@ -465,9 +461,6 @@ private slots:
         startProgram();
         QVERIFY(m_dir.isValid());
         env().pdfPath = m_dir.filePath(QStringLiteral("monkey.pdf"));
-        // A short random page sound: the turn waits for it the same whatever its
-        // length, and the monkey spends its time on events instead.
-        sharedState().randomPageSound = silentSound(m_dir, 100, QStringLiteral("randomWav.wav"));
         QVERIFY(sharedState().randomPageSound);
         // Every random choice the program makes comes from the seeded stream too.
         env().pick = [this](int lo, int hi) { return pick(lo, hi); };

@@ -387,7 +387,6 @@ private slots:
     void leavingDuringTheWaitNeverTurns() {
         QFETCH(QString, how);
         QFETCH(int, newPage);
-        QTemporaryDir dir;
         PageWindow* p = w();
         playWholePuzzle(p);
         QVERIFY(p->completionTimer()->isActive());
@@ -405,7 +404,6 @@ private slots:
         } else if (how == QLatin1String("forward")) {
             QTest::mouseClick(p->forwardButton(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
-            sharedState().randomPageSound = silentSound(dir, 300);
             QVERIFY(sharedState().randomPageSound);
             env().randoms = {newPage};
             QTest::mouseClick(p->randomButton(), Qt::LeftButton);
@@ -416,10 +414,11 @@ private slots:
             QVERIFY(old);
             QVERIFY(!old->isColouringMode());
             QCOMPARE(old->content()->width(), 835);
+            endSounds();
         } else {
             menuAction(QStringLiteral("Go%1").arg(newPage))->trigger();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!old && pages().liveWindow(newPage), 4000);
+        QTRY_VERIFY(!old && pages().liveWindow(newPage));
         letWaitsEnd();
         QVERIFY(!ticked);
         QCOMPARE(sharedState().currentPage, newPage);
@@ -732,9 +731,8 @@ private slots:
         settle();
         QCOMPARE(sharedState().currentPage, 2);
         sharedState().soundOn = true;
-        // A short random sound: the turn waits for the sound to end, whatever its length.
-        QTemporaryDir dir;
-        sharedState().randomPageSound = silentSound(dir, 200, QStringLiteral("randomWav.wav"));
+        // The turn waits for the random sound's last sample, however many passes
+        // of the event loop that takes.
         QVERIFY(sharedState().randomPageSound);
         env().sounds.clear();
         env().randoms = {57};
@@ -752,7 +750,11 @@ private slots:
         QCOMPARE(pages().liveWindow(2), old);
         QVERIFY(!pages().liveWindow(30));
         QCOMPARE(sharedState().currentPage, 57);
-        QTRY_VERIFY_WITH_TIMEOUT(pages().liveWindow(57) != nullptr, 4000);
+        letWaitsEnd();
+        QVERIFY(old->waitingForRandomSound());
+        QVERIFY(turn.isEmpty());
+        endSounds();
+        QTRY_VERIFY(pages().liveWindow(57) != nullptr);
         QCOMPARE(turn.size(), 1);
         QCOMPARE(turn.first().first().toInt(), 57);
         settle();

@@ -3,6 +3,7 @@
 // and BMP files cut short or given impossible sizes.
 #include "testsupport.h"
 
+#include "platform/audiomix.h"
 #include "platform/boundedread.h"
 #include "platform/fluidplayer.h"
 #include "platform/picturevolume.h"
@@ -143,9 +144,8 @@ private slots:
     // ---------------- FluidSynth ----------------
 
     void fluidNoteSoundsAndVelocityZeroSilencesIt() {
-        FluidEngine e(VELK_SOUNDFONT, false);
+        FluidEngine e(VELK_SOUNDFONT);
         QVERIFY(e.hasSoundFont());
-        QVERIFY(!e.hasDriver());
         int ch = e.acquireChannel();
         e.programChange(ch, 19); // church organ: it holds its note until released
         QVERIFY(peak(renderFrames(e, 4410)) == 0.0f); // nothing before the first note
@@ -157,7 +157,7 @@ private slots:
 
         // The same note held a while longer is still loud: what follows is the
         // release's doing, not the instrument dying away on its own.
-        FluidEngine held(VELK_SOUNDFONT, false);
+        FluidEngine held(VELK_SOUNDFONT);
         int hc = held.acquireChannel();
         held.programChange(hc, 19);
         held.noteOn(hc, 60, 127);
@@ -172,14 +172,14 @@ private slots:
     }
 
     void fluidChannelsAreOwnAndSkipPercussion() {
-        FluidEngine e(VELK_SOUNDFONT, false);
+        FluidEngine e(VELK_SOUNDFONT);
         std::set<int> seen;
         for (int i = 0; i < 15; ++i)
             seen.insert(e.acquireChannel());
         QCOMPARE(int(seen.size()), 15);
         QVERIFY(!seen.count(9));
         // Two players made one after the other never share a channel.
-        FluidEngine f(VELK_SOUNDFONT, false);
+        FluidEngine f(VELK_SOUNDFONT);
         int a = f.acquireChannel(), b = f.acquireChannel();
         QVERIFY(a != b);
         f.releaseChannel(a);
@@ -197,14 +197,14 @@ private slots:
     void fluidInstrumentIsProgramMinusOne() {
         QFETCH(int, instrument);
         auto viaPlayer = [&](int instr) {
-            auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+            auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
             FluidNotePlayer p(e);
             p.setInstrument(instr);
             p.playNote(72, 100);
             return renderFrames(*e, kRate / 4);
         };
         auto viaProgram = [&](int program) {
-            FluidEngine e(VELK_SOUNDFONT, false);
+            FluidEngine e(VELK_SOUNDFONT);
             int ch = e.acquireChannel(); // the first channel, as the player's
             e.programChange(ch, program);
             e.noteOn(ch, 72, 100);
@@ -218,7 +218,7 @@ private slots:
 
     void fluidPlayerKeepsItsInstrumentPerPlayer() {
         // Two players on one engine: each keeps its own instrument on its own channel.
-        auto shared = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+        auto shared = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
         FluidNotePlayer a(shared), b(shared);
         a.setInstrument(20);
         b.setInstrument(113);
@@ -228,7 +228,7 @@ private slots:
         b.playNote(84, 100);
         const auto both = renderFrames(*shared, kRate / 4);
 
-        FluidEngine ref(VELK_SOUNDFONT, false);
+        FluidEngine ref(VELK_SOUNDFONT);
         int ca = ref.acquireChannel(), cb = ref.acquireChannel();
         ref.programChange(ca, 19);
         ref.programChange(cb, 112);
@@ -250,7 +250,7 @@ private slots:
         QFETCH(int, instrument);
         QFETCH(int, note);
         QFETCH(int, velocity);
-        auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+        auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
         FluidNotePlayer p(e);
         p.setInstrument(instrument);
         p.playNote(note, velocity);
@@ -268,7 +268,7 @@ private slots:
     }
 
     void fluidSilenceEndsOnlyThatPlayersNotes() {
-        auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+        auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
         FluidNotePlayer a(e), b(e);
         a.setInstrument(20); // church organ: it holds its notes until released
         b.setInstrument(20);
@@ -316,13 +316,13 @@ private slots:
     }
 
     void fluidMissingSoundFontIsSilent() {
-        FluidEngine e("/nonexistent/none.sf2", false);
+        FluidEngine e("/nonexistent/none.sf2");
         QVERIFY(!e.hasSoundFont());
         int ch = e.acquireChannel();
         e.programChange(ch, 0);
         e.noteOn(ch, 60, 127);
         QCOMPARE(peak(renderFrames(e, 4410)), 0.0f);
-        auto engine = std::make_shared<FluidEngine>(nullptr, false);
+        auto engine = std::make_shared<FluidEngine>(nullptr);
         FluidNotePlayer p(engine);
         p.setInstrument(1);
         p.playNote(60, 100);
@@ -481,24 +481,125 @@ private slots:
         QVERIFY(!SoundClip::load(dir.path())); // a folder
     }
 
-    void soundPlaysForItsOwnLengthOnly() {
+    // A sound in the mix: it starts at its first sample and ends when its
+    // samples run out, however the output's buffers divide them; cut short, it
+    // is out of the mix at once and never counts as ended.
+    void mixVoiceEndsWithItsLastSample_data() {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("one buffer") << 512 << 512;
+        QTest::newRow("buffers of 100") << 1000 << 100;
+        QTest::newRow("a buffer past the end") << 700 << 512;
+        QTest::newRow("single frames") << 5 << 1;
+    }
+    void mixVoiceEndsWithItsLastSample() {
+        QFETCH(int, frames);
+        QFETCH(int, chunk);
+        std::vector<float> ramp(size_t(frames) * 2);
+        for (int i = 0; i < frames; ++i) {
+            ramp[size_t(i) * 2] = float(i + 1) / float(frames);
+            ramp[size_t(i) * 2 + 1] = -float(i + 1) / float(frames);
+        }
+        const auto sound = SoundClip::fromSamples("ramp", ramp.data(), frames, 2, SoundClip::kSampleRate);
+        QVERIFY(sound);
+        platform::AudioMix mix;
+        const auto voice = mix.start(sound);
+        std::vector<float> left, right;
+        while (mix.isPlaying(voice)) {
+            QVERIFY(mix.takeEnded().empty());
+            std::vector<float> l(size_t(chunk), 0.25f), r(size_t(chunk), 0.0f);
+            mix.mixInto(l.data(), r.data(), chunk);
+            left.insert(left.end(), l.begin(), l.end());
+            right.insert(right.end(), r.begin(), r.end());
+        }
+        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{voice});
+        QVERIFY(mix.isSilent());
+        // Every frame was played once, added to what the buffer held.
+        QCOMPARE(int(left.size()), (frames + chunk - 1) / chunk * chunk);
+        for (int i = 0; i < int(left.size()); ++i) {
+            const float expected = i < frames ? float(i + 1) / float(frames) : 0.0f;
+            QCOMPARE(left[size_t(i)], 0.25f + expected);
+            QCOMPARE(right[size_t(i)], -expected);
+        }
+    }
+
+    void mixVoicesAddAndStopAlone() {
+        const std::vector<float> ones(200, 0.5f);
+        const auto a = SoundClip::fromSamples("a", ones.data(), 100, 2, SoundClip::kSampleRate);
+        const auto b = SoundClip::fromSamples("b", ones.data(), 50, 2, SoundClip::kSampleRate);
+        platform::AudioMix mix;
+        const auto first = mix.start(a), second = mix.start(b), third = mix.start(a);
+        QVERIFY(first != second && second != third && first != third);
+        std::vector<float> l(10, 0.0f), r(10, 0.0f);
+        mix.mixInto(l.data(), r.data(), 10);
+        QCOMPARE(l[0], 1.5f);
+        // Cut short: out of the mix, and not ended.
+        mix.stop(second);
+        QVERIFY(!mix.isPlaying(second));
+        QVERIFY(mix.isPlaying(first) && mix.isPlaying(third));
+        // Every voice of a sound at once (a sound played again starts over).
+        mix.stopSound(a.get());
+        QVERIFY(mix.isSilent());
+        mix.advance(1000);
+        QVERIFY(mix.takeEnded().empty());
+        // A sound without samples ends at once.
+        const auto empty = SoundClip::fromSamples("empty", nullptr, 0, 2, SoundClip::kSampleRate);
+        QVERIFY(empty);
+        const auto none = mix.start(empty);
+        QVERIFY(!mix.isPlaying(none));
+        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{none});
+    }
+
+    // With no device the output's clock moves the voices on in silence.
+    void mixAdvanceEndsVoicesInTheirOwnTime() {
+        const std::vector<float> ones(2 * 441, 0.1f);
+        const auto tenMs = SoundClip::fromSamples("t", ones.data(), 441, 2, SoundClip::kSampleRate);
+        platform::AudioMix mix;
+        const auto voice = mix.start(tenMs);
+        mix.advance(440);
+        QVERIFY(mix.isPlaying(voice));
+        mix.advance(1);
+        QVERIFY(!mix.isPlaying(voice));
+        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{voice});
+    }
+
+    // Whatever a file stores, the mix gets stereo at its own rate, the same
+    // length, and the same samples where no conversion is needed.
+    void soundIsConvertedForTheMix_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("stereo 16-bit at the mix's rate") << 2 << 44100 << 16;
+        QTest::newRow("mono 16-bit at 16 kHz") << 1 << 16000 << 16;
+        QTest::newRow("mono 8-bit at 22.05 kHz") << 1 << 22050 << 8;
+        QTest::newRow("stereo 32-bit at 48 kHz") << 2 << 48000 << 32;
+    }
+    void soundIsConvertedForTheMix() {
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QFETCH(int, bits);
+        const int frames = rate / 10; // 100 ms of a constant half-scale level
+        QByteArray data;
+        for (int i = 0; i < frames * channels; ++i) {
+            if (bits == 8)
+                data.append(char(128 + 64));
+            else if (bits == 16)
+                put16(data, quint16(16384));
+            else
+                for (quint32 v = 1u << 30; int k : {0, 8, 16, 24})
+                    data.append(char((v >> k) & 0xff));
+        }
         QTemporaryDir dir;
-        const QString path = dir.filePath("beep.wav");
-        QVERIFY(writeFile(path, toneWav(150)));
-        auto clip = SoundClip::load(path);
+        const QString path = dir.filePath("level.wav");
+        QVERIFY(writeFile(path, riff(chunk("fmt ", fmtBody(rate, channels, bits)) + chunk("data", data))));
+        const auto clip = SoundClip::load(path);
         QVERIFY(clip);
-        QCOMPARE(clip->durationMs(), 150);
-        QCOMPARE(clip->fileName(), QStringLiteral("beep.wav"));
-        QVERIFY(!clip->isPlaying());
-        clip->play();
-        QVERIFY(clip->isPlaying());
-        QTest::qWait(clip->durationMs() + 60);
-        QVERIFY(!clip->isPlaying());
-        // Played again, it counts its length from the new start.
-        clip->play();
-        QVERIFY(clip->isPlaying());
-        QTest::qWait(clip->durationMs() + 60);
-        QVERIFY(!clip->isPlaying());
+        QCOMPARE(clip->durationMs(), 100);
+        QCOMPARE(clip->sourceFormat().channels, channels);
+        QCOMPARE(clip->sourceFormat().sampleRate, rate);
+        QCOMPARE(clip->frameCount(), qint64(SoundClip::kSampleRate / 10));
+        for (float v : clip->frames())
+            QCOMPARE(v, 0.5f);
     }
 
     void soundIsHeldInMemoryFromItsLoad() {
@@ -508,21 +609,21 @@ private slots:
         QVERIFY(writeFile(path, wav));
         auto clip = SoundClip::load(path);
         QVERIFY(clip);
-        QCOMPARE(clip->samples(), wavData(wav));
-        QCOMPARE(clip->format().sampleRate(), kRate);
-        QCOMPARE(clip->format().channelCount(), 2);
-        QCOMPARE(clip->format().sampleFormat(), QAudioFormat::Int16);
-        // Replaced by another sound, then deleted: the clip plays what it loaded.
+        QCOMPARE(clip->fileName(), QStringLiteral("beep.wav"));
+        QCOMPARE(clip->sourceFormat().sampleType, platform::WavFormat::SampleType::Int16);
+        const QByteArray samples = wavData(wav);
+        QCOMPARE(clip->frameCount(), qint64(samples.size() / 4));
+        const std::vector<float> loaded = clip->frames();
+        // Replaced by another sound, then deleted: the clip keeps what it loaded.
         QVERIFY(writeFile(path, toneWav(700)));
         QVERIFY(QFile::remove(path));
-        clip->play();
-        QVERIFY(clip->isPlaying());
         QCOMPARE(clip->durationMs(), 120);
-        QCOMPARE(clip->samples(), wavData(wav));
+        QCOMPARE(clip->frames(), loaded);
+        QCOMPARE(loaded[2], qFromLittleEndian<qint16>(samples.constData() + 4) / 32768.0f);
     }
 
     void soundInAnEncodingWeCannotPlayIsDamaged() {
-        // 24-bit samples: the output cannot play them, so there is no sound to
+        // 24-bit samples: the program cannot play them, so there is no sound to
         // play or to wait for.
         QTemporaryDir dir;
         const QString path = dir.filePath("deep.wav");

@@ -4,7 +4,6 @@
 
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
-#include "platform/soundclip.h"
 #include "shell/aboutwindow.h"
 #include "shell/app.h"
 #include "shell/helpwindow.h"
@@ -327,7 +326,7 @@ private slots:
             }
         });
         // A run that does not end fails the test rather than hanging it; the
-        // random sound lasts about a second, so the quit must come before it ends.
+        // fake output never ends the random sound, so the quit comes in its wait.
         QTimer::singleShot(500, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QApplication::exec(), 0);
     }
@@ -621,15 +620,6 @@ private slots:
         settle();
         QCOMPARE(sharedState().currentPage, 40);
         QVERIFY(currentPage());
-    }
-
-    void soundLengthBoundsIsPlaying() {
-        state::Sound s = platform::SoundClip::load(builtResource("randomWav.wav"));
-        QVERIFY(s);
-        QVERIFY(s->durationMs() >= 700 && s->durationMs() <= 1500);
-        s->play();
-        QVERIFY(s->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(!s->isPlaying(), s->durationMs() + 500);
     }
 };
 

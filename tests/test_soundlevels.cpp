@@ -15,7 +15,6 @@
 #include "platform/soundlevels.h"
 
 #include <QTest>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +32,7 @@ constexpr int kRate = 44100;
 // The program's synthesiser settings, rendering to a buffer; one for the whole
 // test, since loading the sound font takes a while.
 const std::shared_ptr<FluidEngine>& engine() {
-    static const auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT, false);
+    static const auto e = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
     return e;
 }
 
@@ -61,38 +60,12 @@ Level renderNote(int instrument, int note, int velocity, int holdMs) {
     return platform::levels::measure(out.data(), size_t(total), 2, kRate);
 }
 
-// 16-bit little-endian samples as floats of -1 to 1.
-std::vector<float> floatSamples(const QByteArray& int16) {
-    std::vector<float> out;
-    out.reserve(size_t(int16.size() / 2));
-    for (qsizetype i = 0; i + 1 < int16.size(); i += 2)
-        out.push_back(qFromLittleEndian<qint16>(int16.constData() + i) / 32768.0f);
-    return out;
-}
-
-// The samples of a 16-bit PCM WAV file as floats, with its channels and rate.
-struct Pcm {
-    std::vector<float> samples;
-    int channels = 0, rate = 0;
-};
-Pcm readWav(const QString& path) {
-    // Read the way the program reads its sounds.
-    const auto clip = platform::SoundClip::load(path);
-    if (!clip || clip->format().sampleFormat() != QAudioFormat::Int16)
-        return {};
-    Pcm pcm;
-    pcm.channels = clip->format().channelCount();
-    pcm.rate = clip->format().sampleRate();
-    pcm.samples = floatSamples(clip->samples());
-    return pcm;
-}
-
-Level measureWav(const QString& path) {
-    const Pcm pcm = readWav(path);
-    if (pcm.channels <= 0 || pcm.samples.empty())
+// A sound as the mix plays it: interleaved stereo at the mix's rate.
+Level measureClip(const std::shared_ptr<const platform::SoundClip>& clip) {
+    if (!clip || clip->frameCount() == 0)
         return {-200, -200};
-    return platform::levels::measure(pcm.samples.data(), pcm.samples.size() / size_t(pcm.channels), pcm.channels,
-                                     pcm.rate);
+    return platform::levels::measure(clip->frames().data(), size_t(clip->frameCount()), 2,
+                                     platform::SoundClip::kSampleRate);
 }
 
 struct Row {
@@ -142,7 +115,8 @@ private slots:
 
     void recordedSounds() {
         for (const char* file : {"chimeWav.wav", "pageBackWav.wav", "pageForwardWav.wav", "randomWav.wav"}) {
-            const Level l = measureWav(builtResource(file));
+            // Read the way the program reads its sounds.
+            const Level l = measureClip(platform::SoundClip::load(builtResource(file)));
             QVERIFY2(l.rmsDb > -150, file);
             add(QString::fromLatin1(file), l);
         }
@@ -155,11 +129,10 @@ private slots:
         const QString caption = currentPage()->captionLabel()->text();
         stopProgram();
         QVERIFY(!caption.isEmpty());
-        const platform::SpeechSamples speech = platform::synthesiseSpeech(caption);
-        QVERIFY(speech.sampleRate > 0 && !speech.samples.isEmpty());
-        const std::vector<float> samples = floatSamples(speech.samples);
+        const auto speech = platform::synthesiseSpeech(caption);
+        QVERIFY(speech && speech->frameCount() > 0);
         add(QStringLiteral("speech (flite, volume %1): \"%2\"").arg(platform::levels::kSpeechVolume).arg(caption),
-            platform::levels::measure(samples.data(), samples.size(), 1, speech.sampleRate));
+            measureClip(speech));
     }
 
     void allWithinSixDecibelsAndNoneClips() {

@@ -10,11 +10,10 @@
 
 #include "widgets/statictext.h"
 #include "page/infobox.h"
-#include "platform/fluidplayer.h"
+#include "platform/audiooutput.h"
 #include "platform/flitespeech.h"
+#include "platform/fluidplayer.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -25,7 +24,9 @@ class TestSpeechStress : public QObject {
 
 private slots:
     void boxesCutSpeechShortAtRandomMoments() {
-        if (QMediaDevices::defaultAudioOutput().isNull())
+        // The real output, on the sound server, opened as the program opens it.
+        auto output = std::make_shared<platform::AudioOutput>();
+        if (!QTest::qWaitFor([&] { return output->hasDevice(); }, 5000))
             QSKIP("no audio output (start a sound server: scripts/speechstress.sh)");
         const int wanted = int(envNumber("VELK_SPEECH_CUTS", 500));
         const quint32 seed = quint32(envNumber("VELK_SPEECH_SEED", QRandomGenerator::global()->generate()));
@@ -34,9 +35,10 @@ private slots:
 
         // Real note players too: the tones, the speech and the boxes share the
         // sound server as they do for the child.
-        auto speech = std::make_shared<platform::FliteSpeech>();
+        auto speech = std::make_shared<platform::FliteSpeech>(output);
         platform::Services devices = fakeServices();
         devices.newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
+        devices.sounds = output;
         devices.speech = speech;
         startProgram({}, std::move(devices));
 
@@ -78,8 +80,10 @@ private slots:
         qInfo("speech stress: %d cuts in %d rounds", cuts, rounds);
         QCOMPARE_GE(cuts, wanted);
 
+        QVERIFY(output->hasDevice());
         stopProgram();
         speech->shutDown();
+        output->close();
     }
 };
 

@@ -17,7 +17,10 @@
 #include <QtEndian>
 #include <cmath>
 #include <zip.h>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -39,6 +42,40 @@ private:
 class FakeSpeech final : public platform::Speech {
 public:
     void speak(const QString& text, bool interrupt) override { env().spoken.append({text, interrupt}); }
+};
+
+// Plays nothing: it records which sound was asked for, and each voice plays
+// until the test ends it (endSounds).
+class FakeSoundOutput final : public platform::SoundOutput {
+public:
+    FakeSoundOutput() { outputs().push_back(this); }
+    ~FakeSoundOutput() override { std::erase(outputs(), this); }
+
+    Voice play(std::shared_ptr<const platform::SoundClip> sound) override {
+        if (!sound)
+            return 0;
+        env().sounds << sound->fileName();
+        std::erase_if(m_playing, [&](const auto& voice) { return voice.second == sound.get(); });
+        m_playing.emplace(++m_lastVoice, sound.get());
+        return m_lastVoice;
+    }
+    void stop(Voice voice) override { m_playing.erase(voice); }
+    bool isPlaying(Voice voice) const override { return m_playing.count(voice) > 0; }
+
+    void endAll() {
+        const auto ended = std::exchange(m_playing, {});
+        for (const auto& voice : ended)
+            emit voiceEnded(voice.first);
+    }
+
+    static std::vector<FakeSoundOutput*>& outputs() {
+        static std::vector<FakeSoundOutput*> all;
+        return all;
+    }
+
+private:
+    std::map<Voice, const platform::SoundClip*> m_playing;
+    Voice m_lastVoice = 0;
 };
 
 class FakePrinting final : public platform::PrintService {
@@ -89,10 +126,7 @@ platform::Services fakeServices() {
     s.newPicture = [](int width, int height) {
         return env().failNewPicture ? QImage() : QImage(width, height, QImage::Format_RGB32);
     };
-    s.playSound = [](platform::SoundClip& sound) {
-        env().sounds << sound.fileName();
-        sound.play();
-    };
+    s.sounds = std::make_shared<FakeSoundOutput>();
     s.speech = std::make_shared<FakeSpeech>();
     s.printing = std::make_shared<FakePrinting>();
     return s;
@@ -167,6 +201,11 @@ quint64 envNumber(const char* name, quint64 fallback) {
     bool ok = false;
     const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
     return ok ? v : fallback;
+}
+
+void endSounds() {
+    for (FakeSoundOutput* output : FakeSoundOutput::outputs())
+        output->endAll();
 }
 
 void settle() {
@@ -392,13 +431,6 @@ QByteArray toneWav(int ms, int amplitude, int rate) {
         put16(data, quint16(v));
     }
     return riff(chunk("fmt ", fmtBody(rate, 2, 16)) + chunk("data", data));
-}
-
-std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms, const QString& name) {
-    const QString path = dir.filePath(name);
-    if (!writeFile(path, toneWav(ms, 0)))
-        return nullptr;
-    return platform::SoundClip::load(path);
 }
 
 } // namespace testsupport

@@ -115,6 +115,9 @@ void settle();
 // Lets every wait a page has started end: the tests shorten the waits to
 // nothing, so each ends within a pass or two of the event loop.
 void letWaitsEnd();
+// Every sound the fake outputs still play reaches its last sample now. The
+// fakes play nothing and end no sound of their own accord.
+void endSounds();
 
 // Clicks at a point of a page window's content area (window coordinates), hitting
 // whatever control lies there, as a real click would.
@@ -191,8 +194,5 @@ QByteArray fmtBody(int rate, int channels, int bits, int extra = 0);
 QByteArray riff(const QByteArray& chunks, const char* form = "WAVE", const char* magic = "RIFF");
 // A 16-bit stereo 440 Hz sine tone, ms long; amplitude 0 gives silence.
 QByteArray toneWav(int ms, int amplitude = 8000, int rate = 44100);
-// A silent sound of the given length, written into dir under the given name and loaded.
-std::shared_ptr<platform::SoundClip> silentSound(const QTemporaryDir& dir, int ms,
-                                                 const QString& name = QStringLiteral("silence.wav"));
 
 } // namespace testsupport

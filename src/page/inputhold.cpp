@@ -1,5 +1,4 @@
 #include "page/inputhold.h"
-#include "platform/soundclip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,21 +13,21 @@ namespace {
 constexpr QKeyCombination kQuitKey{Qt::ControlModifier, Qt::Key_Q};
 } // namespace
 
-InputHold::InputHold(QObject* owner, std::shared_ptr<platform::SoundClip> sound, std::function<void()> done)
-    : QObject(owner), m_sound(std::move(sound)), m_done(std::move(done)) {
+InputHold::InputHold(QObject* owner, platform::SoundOutput& output, platform::SoundOutput::Voice voice,
+                     std::function<void()> done)
+    : QObject(owner), m_voice(voice), m_done(std::move(done)) {
     qApp->installEventFilter(this);
-    m_poll.setInterval(15);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        if (!m_sound || !m_sound->isPlaying())
+    connect(&output, &platform::SoundOutput::voiceEnded, this, [this](platform::SoundOutput::Voice ended) {
+        if (ended == m_voice)
             finish();
     });
-    m_poll.start();
+    if (!voice || !output.isPlaying(voice))
+        QMetaObject::invokeMethod(this, &InputHold::finish, Qt::QueuedConnection);
 }
 
 InputHold::~InputHold() { qApp->removeEventFilter(this); }
 
 void InputHold::cancel() {
-    m_poll.stop();
     m_done = nullptr;
 }
 
@@ -46,6 +45,11 @@ bool InputHold::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        // A real click reaches the native window first and is then handed to
+        // the widget under it; it is judged there, where the menus can be told
+        // from the rest.
+        if (!watched->isWidgetType())
+            return false;
         return !reachesQuit(watched, static_cast<QMouseEvent*>(e));
     case QEvent::Wheel:
     case QEvent::TouchBegin:
@@ -68,7 +72,9 @@ bool InputHold::reachesQuit(QObject* watched, QMouseEvent* e) {
 }
 
 void InputHold::finish() {
-    m_poll.stop();
+    if (m_finished)
+        return;
+    m_finished = true;
     qApp->removeEventFilter(this);
     if (auto d = std::move(m_done))
         d();

@@ -1,27 +1,25 @@
 // While the random-page sound plays, the program takes no input: a second click,
 // key or menu command must not close the page again or open another one. The
-// hold ends when the sound has ended, without a nested event loop; quitting is
-// never held.
+// hold ends when the sound's voice has played its last sample, without a nested
+// event loop; quitting is never held.
 #pragma once
 
+#include "platform/services.h"
+
 #include <QObject>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
 class QMouseEvent;
-
-namespace platform {
-class SoundClip;
-}
 
 namespace page {
 
 class InputHold : public QObject {
     Q_OBJECT
 public:
-    // Holds the input until the sound has ended, then runs done.
-    InputHold(QObject* owner, std::shared_ptr<platform::SoundClip> sound, std::function<void()> done);
+    // Holds the input until the voice has ended on output, then runs done; a
+    // voice that is not playing ends the hold at the event loop's next pass.
+    InputHold(QObject* owner, platform::SoundOutput& output, platform::SoundOutput::Voice voice,
+              std::function<void()> done);
     ~InputHold() override;
     // Ends the hold without running done.
     void cancel();
@@ -34,9 +32,9 @@ private:
     static bool reachesQuit(QObject* watched, QMouseEvent* e);
     void finish();
 
-    std::shared_ptr<platform::SoundClip> m_sound;
+    platform::SoundOutput::Voice m_voice;
     std::function<void()> m_done;
-    QTimer m_poll;
+    bool m_finished = false;
 };
 
 } // namespace page

@@ -279,9 +279,10 @@ bool PageWindow::refuseMissing(int page) {
     return true;
 }
 
-void PageWindow::play(const state::Sound& sound) {
-    if (m_state.soundOn && sound)
-        m_services.playSound(*sound);
+platform::SoundOutput::Voice PageWindow::play(const state::Sound& sound) {
+    if (!m_state.soundOn || !sound || !m_services.sounds)
+        return 0;
+    return m_services.sounds->play(sound);
 }
 
 void PageWindow::turnPage(int newPage, const state::Sound& sound) {
@@ -322,10 +323,8 @@ void PageWindow::turnToRandomPage() {
     // random sound still plays.
     m_completionTimer.stop();
     m_state.currentPage = n;
-    if (m_state.soundOn && m_state.randomPageSound) {
-        play(m_state.randomPageSound);
-        m_inputHold =
-            new InputHold(this, m_state.randomPageSound, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
+    if (const platform::SoundOutput::Voice voice = play(m_state.randomPageSound)) {
+        m_inputHold = new InputHold(this, *m_services.sounds, voice, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }
     finishRandomTurn(oldPage, n);

@@ -147,8 +147,9 @@ private:
     void turnPage(int newPage, const state::Sound& sound);
     // True, after telling the user, when the book has no data for the page.
     bool refuseMissing(int page);
-    // Plays a recorded sound, unless the sound is off or the bundle lacks it.
-    void play(const state::Sound& sound);
+    // Plays a recorded sound, unless the sound is off or the bundle lacks it;
+    // no voice when it does not play.
+    platform::SoundOutput::Voice play(const state::Sound& sound);
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;

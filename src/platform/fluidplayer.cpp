@@ -3,10 +3,9 @@
 
 #include <fluidsynth.h>
 #include <algorithm>
-#include <filesystem>
+#include <chrono>
 #include <future>
 #include <mutex>
-#include <string>
 
 namespace platform {
 
@@ -23,11 +22,16 @@ constexpr int kProbeChannel = 31;
 constexpr int kAllChannels = 32;
 } // namespace
 
-FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : m_channels(kPlayerChannels) {
-    // Missing devices are normal here; FluidSynth would print an error for each.
-    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
+void silenceFluidSynthLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, nullptr, nullptr);
+    });
+}
+
+FluidEngine::FluidEngine(const char* soundFont) : m_channels(kPlayerChannels) {
+    silenceFluidSynthLog();
     m_settings = new_fluid_settings();
     fluid_settings_setnum(m_settings, "synth.sample-rate", 44100.0);
     fluid_settings_setint(m_settings, "synth.reverb.active", 0);
@@ -38,22 +42,9 @@ FluidEngine::FluidEngine(const char* soundFont, bool withDriver) : m_channels(kP
     m_synth = new_fluid_synth(m_settings);
     if (m_synth && soundFont)
         m_sfont = fluid_synth_sfload(m_synth, soundFont, 1);
-    if (m_synth && withDriver) {
-        for (const char* name : {"pulseaudio", "alsa"}) {
-            // Without a sound card, ALSA would only print its complaints.
-            if (std::string(name) == "alsa" && !std::filesystem::exists("/dev/snd"))
-                continue;
-            fluid_settings_setstr(m_settings, "audio.driver", name);
-            m_driver = new_fluid_audio_driver(m_settings, m_synth);
-            if (m_driver)
-                break;
-        }
-    }
 }
 
 FluidEngine::~FluidEngine() {
-    if (m_driver)
-        delete_fluid_audio_driver(m_driver);
     if (m_synth)
         delete_fluid_synth(m_synth);
     if (m_settings)
@@ -68,8 +59,15 @@ std::shared_future<std::shared_ptr<FluidEngine>> gShared;
 void FluidEngine::prepareShared() {
     std::lock_guard lock(gSharedMutex);
     if (!gShared.valid())
-        gShared = std::async(std::launch::async, [] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT, true); })
+        gShared = std::async(std::launch::async, [] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); })
                       .share();
+}
+
+std::shared_ptr<FluidEngine> FluidEngine::sharedIfReady() {
+    std::lock_guard lock(gSharedMutex);
+    if (!gShared.valid() || gShared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    return gShared.get();
 }
 
 std::shared_ptr<FluidEngine> FluidEngine::shared() {

@@ -10,23 +10,24 @@
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
-typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace platform {
 
+// FluidSynth reports a missing device or sound font as an error on the console;
+// here that is normal, and the program says nothing of it.
+void silenceFluidSynthLog();
+
 // One FluidSynth synthesiser shared by every note player; each player has a
-// channel of its own. Without a sound card the synthesiser still runs (and can be
-// rendered to a buffer) but no audio driver is attached.
+// channel of its own. It only makes samples when asked (render): the program's
+// audio output renders it into the device's buffers.
 class FluidEngine {
 public:
-    // withDriver false: never try to open a sound device (for rendering to a buffer).
-    explicit FluidEngine(const char* soundFont, bool withDriver);
+    explicit FluidEngine(const char* soundFont);
     ~FluidEngine();
     FluidEngine(const FluidEngine&) = delete;
     FluidEngine& operator=(const FluidEngine&) = delete;
 
     bool hasSoundFont() const { return m_sfont >= 0; }
-    bool hasDriver() const { return m_driver != nullptr; }
     int acquireChannel();
     // Ends whatever the channel still sounds and gives it back.
     void releaseChannel(int channel);
@@ -40,13 +41,15 @@ public:
     void render(float* out, int frames);
     int activeVoices() const;
 
-    // The run's engine: made (sound font, audio driver) on a worker thread when
+    // The run's engine: made (its sound font loaded) on a worker thread when
     // first asked for, and kept until the program ends. It is process-wide on
-    // purpose: loading the sound font and opening the audio driver take long
-    // enough to delay a page's first note, so every page's players share it.
+    // purpose: loading the sound font takes long enough to delay a page's first
+    // note, so every page's players share it.
     static std::shared_ptr<FluidEngine> shared();
     // Starts making the run's engine without waiting for it.
     static void prepareShared();
+    // The run's engine if it is ready, without waiting; none otherwise.
+    static std::shared_ptr<FluidEngine> sharedIfReady();
 
 private:
     struct Channel {
@@ -63,7 +66,6 @@ private:
 
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
-    fluid_audio_driver_t* m_driver = nullptr;
     int m_sfont = -1;
     std::vector<Channel> m_channels;
     // Per program, for each key: 0 not yet tried, 1 it sounds, 2 it has no sample.

@@ -1,7 +1,7 @@
 #include "platform/services.h"
+#include "platform/audiooutput.h"
 #include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"
-#include "platform/soundclip.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -46,19 +46,9 @@ Services realServices() {
     s.randomInt = [](int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); };
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
-    s.playSound = [](SoundClip& sound) { sound.play(); };
-    auto speech = std::make_shared<FliteSpeech>();
-    s.speech = speech;
+    s.sounds = std::make_shared<AudioOutput>();
+    s.speech = std::make_shared<FliteSpeech>(s.sounds);
     s.printing = std::make_shared<QtPrinting>();
-    // Audio outputs destroyed after the application object crash in Qt's audio
-    // backend. Whoever holds the speech engine or a sound past the end of the
-    // run (a test, say), they let go of their outputs as the run ends.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<FliteSpeech>(speech)] {
-            if (auto sp = weak.lock())
-                sp->shutDown();
-            SoundClip::releaseAudioOutputs();
-        });
     return s;
 }
 

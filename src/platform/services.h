@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -36,6 +37,26 @@ public:
     virtual void speak(const QString& text, bool interrupt) = 0;
 };
 
+// The program's one sound output, open for the whole run. Every recorded sound
+// and every speech is a voice in its mix, and the note players' synthesiser
+// plays into it too; nothing that plays or stops a sound touches the device.
+class SoundOutput : public QObject {
+    Q_OBJECT
+public:
+    using Voice = quint64; // 0 is no voice
+
+    // Plays the sound from its first sample; the same sound still playing
+    // starts over.
+    virtual Voice play(std::shared_ptr<const SoundClip> sound) = 0;
+    // Cuts the voice short.
+    virtual void stop(Voice voice) = 0;
+    virtual bool isPlaying(Voice voice) const = 0;
+
+signals:
+    // The voice has played its last sample. A voice cut short does not end.
+    void voiceEnded(platform::SoundOutput::Voice voice);
+};
+
 class PrintService {
 public:
     virtual ~PrintService() = default;
@@ -55,8 +76,7 @@ struct Services {
     // A new picture of the given size, 32 bits a pixel; a null picture when it
     // cannot be had (tests make it fail on purpose).
     std::function<QImage(int width, int height)> newPicture;
-    // Starts a recorded sound from its beginning.
-    std::function<void(SoundClip& sound)> playSound;
+    std::shared_ptr<SoundOutput> sounds;
     std::shared_ptr<Speech> speech;
     std::shared_ptr<PrintService> printing;
 };

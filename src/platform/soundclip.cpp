@@ -2,14 +2,12 @@
 #include "platform/boundedread.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QtEndian>
 
 namespace platform {
@@ -51,10 +49,10 @@ std::optional<WavLayout> wavLayout(const QByteArray& b) {
     return std::nullopt;
 }
 
-// The format of a PCM or float WAV file the audio output can play, checked
-// against itself: the byte rate and block size must follow from the rate, the
-// channels and the sample size. Anything else is a damaged sound.
-std::optional<QAudioFormat> playableFormat(const QByteArray& b, const WavLayout& layout) {
+// The format of a PCM or float WAV file the program can play, checked against
+// itself: the byte rate and block size must follow from the rate, the channels
+// and the sample size. Anything else is a damaged sound.
+std::optional<WavFormat> playableFormat(const QByteArray& b, const WavLayout& layout) {
     const char* fmt = b.constData() + layout.fmt;
     const quint16 tag = qFromLittleEndian<quint16>(fmt);
     const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
@@ -62,51 +60,91 @@ std::optional<QAudioFormat> playableFormat(const QByteArray& b, const WavLayout&
     const quint32 byteRate = qFromLittleEndian<quint32>(fmt + 8);
     const quint16 blockAlign = qFromLittleEndian<quint16>(fmt + 12);
     const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
-    QAudioFormat::SampleFormat sf = QAudioFormat::Unknown;
+    WavFormat f;
     if (tag == 1 && bits == 8)
-        sf = QAudioFormat::UInt8;
+        f.sampleType = WavFormat::SampleType::UInt8;
     else if (tag == 1 && bits == 16)
-        sf = QAudioFormat::Int16;
+        f.sampleType = WavFormat::SampleType::Int16;
     else if (tag == 1 && bits == 32)
-        sf = QAudioFormat::Int32;
+        f.sampleType = WavFormat::SampleType::Int32;
     else if (tag == 3 && bits == 32)
-        sf = QAudioFormat::Float;
-    if (sf == QAudioFormat::Unknown || channels < 1 || channels > 8 || rate < 1000 || rate > 384000)
+        f.sampleType = WavFormat::SampleType::Float;
+    else
+        return std::nullopt;
+    if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000)
         return std::nullopt;
     const quint32 frameBytes = quint32(channels) * (bits / 8);
     if (blockAlign != frameBytes || quint64(byteRate) != quint64(rate) * frameBytes)
         return std::nullopt;
-    QAudioFormat f;
-    f.setSampleFormat(sf);
-    f.setChannelCount(channels);
-    f.setSampleRate(int(rate));
+    f.channels = channels;
+    f.sampleRate = int(rate);
     return f;
 }
 
-// A sound as the program plays it: its samples and their format, or none when
-// the file is not a WAV file the output can play.
+float sampleAt(const char* p, WavFormat::SampleType type) {
+    switch (type) {
+    case WavFormat::SampleType::UInt8:
+        return (int(quint8(*p)) - 128) / 128.0f;
+    case WavFormat::SampleType::Int16:
+        return qFromLittleEndian<qint16>(p) / 32768.0f;
+    case WavFormat::SampleType::Int32:
+        return float(qFromLittleEndian<qint32>(p) / 2147483648.0);
+    case WavFormat::SampleType::Float: {
+        const float v = qFromLittleEndian<float>(p);
+        // A damaged file's NaN or huge value must not reach the mix.
+        return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    }
+    }
+    return 0.0f;
+}
+
+// Interleaved samples of any channel count and rate as the mix plays them:
+// stereo (a mono sound in both channels, the first two channels of more) at the
+// mix's rate, by linear interpolation.
+std::vector<float> toMixFrames(const std::vector<float>& in, qint64 frames, int channels, int rate) {
+    auto channel = [&](qint64 frame, int c) { return in[size_t(frame * channels + std::min(c, channels - 1))]; };
+    const qint64 outFrames = rate == SoundClip::kSampleRate ? frames : frames * SoundClip::kSampleRate / rate;
+    std::vector<float> out(size_t(outFrames) * 2);
+    for (qint64 i = 0; i < outFrames; ++i) {
+        const double pos = double(i) * rate / SoundClip::kSampleRate;
+        const qint64 at = std::min(qint64(pos), frames - 1);
+        const qint64 next = std::min(at + 1, frames - 1);
+        const float frac = float(pos - double(at));
+        for (int c = 0; c < 2; ++c) {
+            const float a = channel(at, c), b = channel(next, c);
+            out[size_t(i) * 2 + size_t(c)] = a + (b - a) * frac;
+        }
+    }
+    return out;
+}
+
+// A sound as the program reads it: its format, its samples as floats, and its
+// length, or none when the file is not a WAV file the program can play.
 struct ParsedWav {
-    QAudioFormat format;
-    QByteArray samples;
+    WavFormat format;
+    qint64 frames = 0;
     int durationMs = 0;
 };
 
-std::optional<ParsedWav> parseWav(const QByteArray& b) {
-    const auto layout = wavLayout(b);
-    if (!layout)
-        return std::nullopt;
-    const auto format = playableFormat(b, *layout);
+std::optional<ParsedWav> parseWav(const QByteArray& b, const WavLayout& layout) {
+    const auto format = playableFormat(b, layout);
     if (!format)
         return std::nullopt;
     ParsedWav wav;
     wav.format = *format;
-    const qint64 frameBytes = format->bytesPerFrame();
-    const qint64 frames = layout->dataLength / frameBytes;
-    wav.samples = b.mid(layout->data, frames * frameBytes);
+    wav.frames = layout.dataLength / format->bytesPerFrame();
     // The length of what is really there, in 64 bits: no header value can make
     // it wrap or exceed the samples held.
-    wav.durationMs = int(frames * 1000 / format->sampleRate());
+    const qint64 ms = wav.frames * 1000 / format->sampleRate;
+    if (ms > SoundClip::kMaxDurationMs)
+        return std::nullopt;
+    wav.durationMs = int(ms);
     return wav;
+}
+
+std::optional<ParsedWav> parseWav(const QByteArray& b) {
+    const auto layout = wavLayout(b);
+    return layout ? parseWav(b, *layout) : std::nullopt;
 }
 
 } // namespace
@@ -116,67 +154,45 @@ int SoundClip::wavDurationMs(const QByteArray& b) {
     return wav ? wav->durationMs : -1;
 }
 
+int WavFormat::bytesPerFrame() const {
+    return channels * (sampleType == SampleType::UInt8 ? 1 : sampleType == SampleType::Int16 ? 2 : 4);
+}
+
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     const auto bytes = readRegularFile(path, kMaxSoundBytes);
     if (!bytes)
         return nullptr;
-    auto wav = parseWav(*bytes);
+    const auto layout = wavLayout(*bytes);
+    if (!layout)
+        return nullptr;
+    const auto wav = parseWav(*bytes, *layout);
     if (!wav)
         return nullptr;
-    std::shared_ptr<SoundClip> clip(new SoundClip);
-    clip->m_fileName = QFileInfo(path).fileName();
-    clip->m_durationMs = wav->durationMs;
-    clip->m_format = wav->format;
-    clip->m_samples = std::move(wav->samples);
+    const int channels = wav->format.channels;
+    const int sampleBytes = wav->format.bytesPerFrame() / channels;
+    std::vector<float> samples(size_t(wav->frames) * size_t(channels));
+    const char* data = bytes->constData() + layout->data;
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = sampleAt(data + i * size_t(sampleBytes), wav->format.sampleType);
+    auto clip = fromSamples(QFileInfo(path).fileName(), samples.data(), wav->frames, channels, wav->format.sampleRate);
+    if (clip) {
+        clip->m_sourceFormat = wav->format;
+        clip->m_durationMs = wav->durationMs;
+    }
     return clip;
 }
 
-namespace {
-// Clips that hold an audio output, so that they can all let go of it as the
-// run ends. Never destroyed: a clip destroyed as the process exits (held by a
-// test, say) must still find it.
-std::vector<SoundClip*>& withOutput() {
-    static auto* clips = new std::vector<SoundClip*>;
-    return *clips;
-}
-} // namespace
-
-SoundClip::~SoundClip() {
-    auto& clips = withOutput();
-    clips.erase(std::remove(clips.begin(), clips.end(), this), clips.end());
-    // The sink reads from the buffer: it goes first.
-    m_sink.reset();
-    m_buffer.reset();
-}
-
-void SoundClip::releaseAudioOutputs() {
-    for (SoundClip* clip : withOutput()) {
-        clip->m_sink.reset();
-        clip->m_buffer.reset();
-    }
-    withOutput().clear();
-}
-
-void SoundClip::play() {
-    m_started.start();
-    if (!m_sink) {
-        // Only a real output device gets the sound; with none, playing is silent.
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(m_format))
-            return;
-        m_buffer = std::make_unique<QBuffer>(&m_samples);
-        m_sink = std::make_unique<QAudioSink>(device, m_format);
-        withOutput().push_back(this);
-    }
-    // Played again, the sound starts over from its beginning.
-    m_sink->stop();
-    m_buffer->close();
-    m_buffer->open(QIODevice::ReadOnly);
-    m_sink->start(m_buffer.get());
-}
-
-bool SoundClip::isPlaying() const {
-    return m_started.isValid() && m_started.elapsed() < m_durationMs;
+std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const float* samples, qint64 frames,
+                                                  int channels, int sampleRate) {
+    if ((!samples && frames > 0) || frames < 0 || channels < 1 || sampleRate < 1000 || sampleRate > 384000)
+        return nullptr;
+    std::shared_ptr<SoundClip> clip(new SoundClip);
+    clip->m_fileName = name;
+    clip->m_sourceFormat = {WavFormat::SampleType::Float, channels, sampleRate};
+    clip->m_durationMs = int(std::min<qint64>(frames * 1000 / sampleRate, std::numeric_limits<int>::max()));
+    const std::vector<float> in(samples, samples + size_t(frames) * size_t(channels));
+    clip->m_frames = toMixFrames(in, frames, channels, sampleRate);
+    return clip;
 }
 
 } // namespace platform

@@ -1,52 +1,59 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 #include <memory>
-
-class QAudioSink;
-class QBuffer;
+#include <vector>
 
 namespace platform {
 
-// A recorded sound (WAV), read whole into memory when it is loaded: a file
-// deleted or replaced afterwards changes nothing. "Still playing" is judged by the
-// sound's own length, because without a sound device the player would report
-// playing forever.
+// How the samples of a WAV file are stored.
+struct WavFormat {
+    enum class SampleType { UInt8, Int16, Int32, Float };
+    SampleType sampleType = SampleType::Int16;
+    int channels = 0;
+    int sampleRate = 0;
+
+    int bytesPerFrame() const;
+};
+
+// A sound ready for the program's mix: its samples converted once, when it is
+// made, to the mix's own form (interleaved stereo floats at the mix's rate). A
+// recorded sound (WAV) is read whole into memory when it is loaded: a file
+// deleted or replaced afterwards changes nothing.
 class SoundClip {
 public:
-    // None when the file is missing, is not a regular file of a sound's size, or
-    // is not a WAV file whose samples the audio output can play.
-    static std::shared_ptr<SoundClip> load(const QString& path);
-    ~SoundClip();
+    // The mix's sample rate; every clip's frames are at this rate.
+    static constexpr int kSampleRate = 44100;
+    // Longer than any sound of ours by far; a longer file is not one of them.
+    static constexpr int kMaxDurationMs = 30000;
 
-    void play();
-    bool isPlaying() const;
-    int durationMs() const { return m_durationMs; }
+    // None when the file is missing, is not a regular file of a sound's size, or
+    // is not a WAV file whose samples the program can play.
+    static std::shared_ptr<SoundClip> load(const QString& path);
+    // A sound made from samples of full scale 1.0, interleaved by channel (the
+    // speech, say); none when the channels or the rate are unusable.
+    static std::shared_ptr<SoundClip> fromSamples(const QString& name, const float* samples, qint64 frames,
+                                                  int channels, int sampleRate);
+
     QString fileName() const { return m_fileName; }
-    // The sample data as played, and its format.
-    const QByteArray& samples() const { return m_samples; }
-    QAudioFormat format() const { return m_format; }
+    int durationMs() const { return m_durationMs; }
+    // The format the samples were stored in.
+    WavFormat sourceFormat() const { return m_sourceFormat; }
+    // Interleaved stereo at kSampleRate, full scale 1.0.
+    const std::vector<float>& frames() const { return m_frames; }
+    qint64 frameCount() const { return qint64(m_frames.size() / 2); }
 
     // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
     // is not a WAV file the program can play.
     static int wavDurationMs(const QByteArray& bytes);
-    // Closes every clip's audio output. The outputs must go while Qt's
-    // application object still exists, and whoever holds a sound (a test, say)
-    // may keep it past that.
-    static void releaseAudioOutputs();
 
 private:
     SoundClip() = default;
     QString m_fileName;
     int m_durationMs = 0;
-    QByteArray m_samples;
-    QAudioFormat m_format;
-    QElapsedTimer m_started;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QAudioSink> m_sink;
+    WavFormat m_sourceFormat;
+    std::vector<float> m_frames;
 };
 
 } // namespace platform
