@@ -20,8 +20,9 @@ qint64 nowNs() {
 // that have ended.
 constexpr auto kTick = std::chrono::milliseconds(10);
 // A device that has asked for nothing for this long has gone (the sound server
-// stopped, say): it is closed, and the mix runs on without it.
-constexpr qint64 kSilentDeviceNs = 1'000'000'000;
+// stopped, say): it is closed, and the mix runs on without it. A new stream on
+// PulseAudio can take two seconds to start asking.
+constexpr qint64 kSilentDeviceNs = 3'000'000'000;
 // How often a missing device is tried again.
 constexpr auto kRetry = std::chrono::seconds(1);
 

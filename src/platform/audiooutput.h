@@ -31,8 +31,10 @@ class FluidEngine;
 class AudioOutput final : public SoundOutput {
     Q_OBJECT
 public:
-    // The device's buffer: 512 frames at 44.1 kHz, under 12 ms.
-    static constexpr int kPeriodFrames = 512;
+    // The device's buffer: 1024 frames at 44.1 kHz, 23 ms, so that a tone
+    // sounds at once. (PulseAudio's null sink stalls on a stream asking for
+    // half that.)
+    static constexpr int kPeriodFrames = 1024;
 
     AudioOutput();
     ~AudioOutput() override;
