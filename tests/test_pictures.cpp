@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineF>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -172,6 +174,67 @@ std::vector<QRect> dotLikeSpots(const QImage& img, const page::PagePuzzle& puzzl
     return spots;
 }
 
+// How many white pixels a click at p would fill: its 4-connected white region.
+int fillSize(const QImage& img, QPoint p) {
+    if (!img.rect().contains(p) || (img.pixel(p) & 0xffffff) != 0xffffff)
+        return 0;
+    const int w = img.width();
+    std::vector<char> seen(size_t(w) * img.height(), 0);
+    std::vector<QPoint> stack{p};
+    seen[size_t(p.y()) * w + p.x()] = 1;
+    int size = 0;
+    while (!stack.empty()) {
+        const QPoint q = stack.back();
+        stack.pop_back();
+        ++size;
+        for (const QPoint n : {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)})
+            if (img.rect().contains(n) && !seen[size_t(n.y()) * w + n.x()] && (img.pixel(n) & 0xffffff) == 0xffffff) {
+                seen[size_t(n.y()) * w + n.x()] = 1;
+                stack.push_back(n);
+            }
+    }
+    return size;
+}
+
+// Whether the black pixels at a and b are one piece of ink (8-connected).
+bool oneStroke(const QImage& img, QPoint a, QPoint b) {
+    auto black = [&](QPoint q) { return img.rect().contains(q) && (img.pixel(q) & 0xffffff) == 0; };
+    if (!black(a) || !black(b))
+        return false;
+    const int w = img.width();
+    std::vector<char> seen(size_t(w) * img.height(), 0);
+    std::vector<QPoint> stack{a};
+    seen[size_t(a.y()) * w + a.x()] = 1;
+    while (!stack.empty()) {
+        const QPoint q = stack.back();
+        stack.pop_back();
+        if (q == b)
+            return true;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint n = q + QPoint(dx, dy);
+                if (black(n) && !seen[size_t(n.y()) * w + n.x()]) {
+                    seen[size_t(n.y()) * w + n.x()] = 1;
+                    stack.push_back(n);
+                }
+            }
+    }
+    return false;
+}
+
+// The width of the black run through p along its row.
+int rowRun(const QImage& img, QPoint p) {
+    auto black = [&](int x) { return x >= 0 && x < img.width() && (img.pixel(x, p.y()) & 0xffffff) == 0; };
+    if (!black(p.x()))
+        return 0;
+    int left = p.x(), right = p.x();
+    while (black(left - 1))
+        --left;
+    while (black(right + 1))
+        ++right;
+    return right - left + 1;
+}
+
 // Solid spots that are meant and that their picture makes plain, in picture pixels: mostly eyes,
 // which a face around them makes eyes.
 struct AllowedSpot {
@@ -222,6 +285,13 @@ class TestPictures : public QObject {
 
     PictureVolume* volumeFor(const QString& member) {
         return member.endsWith(QLatin1String("c.bmp")) ? m_colouring.get() : m_outlines.get();
+    }
+
+    QImage pictureOf(int page, bool colouring) {
+        PictureVolume* volume = colouring ? m_colouring.get() : m_outlines.get();
+        auto bytes = volume->readMember(QStringLiteral("p%1%2.bmp").arg(page).arg(colouring ? 'c' : 'd'));
+        auto pic = bytes ? platform::decodeBmp(*bytes) : std::nullopt;
+        return pic ? pic->convertToFormat(QImage::Format_RGB32) : QImage();
     }
 
 private slots:
@@ -352,6 +422,118 @@ private slots:
             if (a.page == page)
                 QVERIFY2(std::any_of(spots.begin(), spots.end(), [&](const QRect& spot) { return a.area.contains(spot.center()); }),
                          qPrintable(QStringLiteral("no solid spot any more where %1 was allowed").arg(QLatin1String(a.what))));
+    }
+
+    // Places where a picture once went wrong in a way a child meets; picture pixels throughout.
+
+    // A small part the child colours on its own: a click inside it fills that part, not what lies
+    // around it. One pixel of gap in its outline lets the fill leak.
+    void aSmallPartStaysClosed_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<int>("most");
+        QTest::newRow("p10 the scarf's knot") << 10 << QPoint(450, 265) << 2000;
+        QTest::newRow("p76 the glass's thick bottom") << 76 << QPoint(130, 484) << 4000;
+    }
+    void aSmallPartStaysClosed() {
+        QFETCH(int, page);
+        QFETCH(QPoint, inside);
+        QFETCH(int, most);
+        const QImage img = pictureOf(page, true);
+        QVERIFY(!img.isNull());
+        const int filled = fillSize(img, inside);
+        QVERIFY2(filled > 0, "the point is not on white");
+        QVERIFY2(filled <= most, qPrintable(QStringLiteral("a click there fills %1 pixels").arg(filled)));
+    }
+
+    // Art that is not meant to meet a dot stands clear of it in the outline picture, so that the
+    // dot reads as a dot and not as part of a nose or a mouth.
+    void artStandsClearOfADot_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("dot");
+        QTest::addColumn<double>("gap");
+        QTest::newRow("p84 the nose and dot 20") << 84 << 19 << 4.0;
+        QTest::newRow("p84 the nose and dot 21") << 84 << 20 << 4.0;
+        QTest::newRow("p84 the smile and dot 22") << 84 << 21 << 4.0;
+        QTest::newRow("p84 the smile and dot 24") << 84 << 23 << 4.0;
+    }
+    void artStandsClearOfADot() {
+        QFETCH(int, page);
+        QFETCH(int, dot);
+        QFETCH(double, gap);
+        const QImage img = pictureOf(page, false);
+        QVERIFY(!img.isNull());
+        auto puzzle = puzzleOf(page);
+        QVERIFY(puzzle);
+        const page::DotData& d = puzzle->dots[dot];
+        const QPointF centre(d.x + d.w / 2.0 - puzzle->canvas.x(), d.y + d.h / 2.0 - puzzle->canvas.y());
+        const double reach = d.w / 2.0 + gap;
+        for (int y = int(centre.y() - reach) - 1; y <= int(centre.y() + reach) + 1; ++y)
+            for (int x = int(centre.x() - reach) - 1; x <= int(centre.x() + reach) + 1; ++x)
+                if (img.rect().contains(x, y) && (img.pixel(x, y) & 0xffffff) == 0 &&
+                    QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() <= reach)
+                    QFAIL(qPrintable(QStringLiteral("ink at (%1, %2)").arg(x).arg(y)));
+    }
+
+    // Places that stay white in the outline picture: where a stroke once ran over a dot, doubled a
+    // line or ended in a point.
+    void aPlaceStaysWhite_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("p32 between the left midrib, dot 17 and the stem's closing line") << 32 << QRect(284, 147, 33, 4);
+        QTest::newRow("p32 between the right midrib and the stem's closing line") << 32 << QRect(382, 147, 33, 4);
+        QTest::newRow("p60 the top end of the cap's rim is round") << 60 << QRect(285, 46, 6, 9);
+        QTest::newRow("p60 the bottom end of the cap's rim is round") << 60 << QRect(113, 241, 9, 6);
+    }
+    void aPlaceStaysWhite() {
+        QFETCH(int, page);
+        QFETCH(QRect, place);
+        const QImage img = pictureOf(page, false);
+        QVERIFY(!img.isNull());
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                if ((img.pixel(x, y) & 0xffffff) == 0)
+                    QFAIL(qPrintable(QStringLiteral("ink at (%1, %2)").arg(x).arg(y)));
+    }
+
+    // A stroke that grows out of another (a leaf's midrib out of its stem) is joined to it in the
+    // outline picture rather than floating beside it.
+    void aStrokeGrowsOutOfAnother_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QPoint>("stroke");
+        QTest::addColumn<QPoint>("root");
+        QTest::newRow("p32 the upper left midrib and its stem") << 32 << QPoint(137, 65) << QPoint(286, 68);
+        QTest::newRow("p32 the upper right midrib and its stem") << 32 << QPoint(561, 65) << QPoint(412, 68);
+    }
+    void aStrokeGrowsOutOfAnother() {
+        QFETCH(int, page);
+        QFETCH(QPoint, stroke);
+        QFETCH(QPoint, root);
+        const QImage img = pictureOf(page, false);
+        QVERIFY(!img.isNull());
+        QVERIFY2((img.pixel(stroke) & 0xffffff) == 0, "no ink on the stroke's place");
+        QVERIFY2((img.pixel(root) & 0xffffff) == 0, "no ink on the root's place");
+        QVERIFY2(oneStroke(img, stroke, root), "the stroke does not reach its root");
+    }
+
+    // Where the art carries on a line of the figure, it is as wide as the figure's line, so that the
+    // two read as one line. Both places lie on strokes at about the same slant.
+    void artCarriesOnAFigureLine_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QPoint>("figure");
+        QTest::addColumn<QPoint>("art");
+        QTest::newRow("p26 the body line from Q to R, on from R to A") << 26 << QPoint(558, 125) << QPoint(591, 169);
+    }
+    void artCarriesOnAFigureLine() {
+        QFETCH(int, page);
+        QFETCH(QPoint, figure);
+        QFETCH(QPoint, art);
+        const QImage img = pictureOf(page, true);
+        QVERIFY(!img.isNull());
+        const int figureWidth = rowRun(img, figure), artWidth = rowRun(img, art);
+        QVERIFY(figureWidth > 0);
+        QVERIFY2(std::abs(artWidth - figureWidth) <= 1,
+                 qPrintable(QStringLiteral("the figure's line is %1 pixels across, the art's %2").arg(figureWidth).arg(artWidth)));
     }
 };
 
