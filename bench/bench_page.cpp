@@ -66,7 +66,7 @@ std::unique_ptr<shell::App> application;
 platform::Services benchServices() {
     platform::Services s = platform::realServices();
     s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
-    s.messageBox = [](const QString& text) {
+    s.messageBox = [](QWidget*, const QString& text) {
         std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
         std::abort();
     };

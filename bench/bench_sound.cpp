@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     platform::Services s = platform::realServices();
     s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
-    s.messageBox = [](const QString& text) {
+    s.messageBox = [](QWidget*, const QString& text) {
         std::fprintf(stderr, "bench_sound: the program said: %s\n", qPrintable(text));
         std::abort();
     };

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include "page/lineitem.h"
+#include "page/pageprinter.h"
 #include "page/tones.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
@@ -13,8 +14,11 @@
 #include "shell/app.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -602,19 +607,133 @@ private slots:
         QCOMPARE(env().printDialogs, 0);
     }
 
-    // After both dialogs, an output that cannot be written is said; a cancel
-    // stays silent.
-    void aPrintThatFailsSaysSo() {
+    // After both dialogs, an output that did not come out whole is said and
+    // leaves no cut-short file behind; a cancel stays silent. The dialogs and
+    // the message stand over the page that prints.
+    void printOutcomes_data() {
+        QTest::addColumn<QString>("output"); // "<dir>" is a fresh folder
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("print dialog cancelled") << QStringLiteral("<dir>/page.pdf") << false << false;
+        QTest::newRow("a file that can be written") << QStringLiteral("<dir>/page.pdf") << true << false;
+        QTest::newRow("a folder that is not there") << QStringLiteral("/nonexistent-folder/page.pdf") << true << true;
+        // Takes every byte and keeps none: the writer still answers success.
+        QTest::newRow("a full device") << QStringLiteral("/dev/full") << true << true;
+    }
+    void printOutcomes() {
+        QFETCH(QString, output);
+        QFETCH(bool, accept);
+        QFETCH(bool, fails);
         PageWindow* p = finishPage1();
         QVERIFY(p);
+        QTemporaryDir dir;
+        env().pdfPath = output.replace(QStringLiteral("<dir>"), dir.path());
+        env().acceptPrintDialog = accept;
         sharedState().printingEnabled = true;
-        env().pdfPath = QStringLiteral("/nonexistent-folder/page.pdf");
-        env().acceptPrintDialog = false;
         QVERIFY(!p->print());
-        QVERIFY(env().messages.isEmpty());
-        env().acceptPrintDialog = true;
+        QCOMPARE(env().pageSetupParent.data(), p);
+        QCOMPARE(env().printDialogParent.data(), p);
+        if (fails) {
+            QCOMPARE(env().messages, QStringList{QStringLiteral("The page could not be printed.")});
+            QCOMPARE(env().messageParents, (QList<QPointer<QWidget>>{p}));
+        } else {
+            QVERIFY(env().messages.isEmpty());
+        }
+        if (output == QLatin1String("/dev/full"))
+            QVERIFY(std::filesystem::is_character_file("/dev/full")); // the device stays
+        else
+            QCOMPARE(QFileInfo::exists(output), accept && !fails);
+        if (accept && !fails)
+            QVERIFY(page::PagePrinter::isCompletePdf(output));
+    }
+
+    // A disk that fills up while the page is written: the writer answers
+    // success all the same. The test runs again in a private mount namespace
+    // with a 16 KiB file system to print into, where the machine allows one.
+    void aPrintToAFullDiskSaysSo() {
+        const QString fullDisk = qEnvironmentVariable("VELK_FULL_DISK");
+        if (fullDisk.isEmpty()) {
+            const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+            if (unshare.isEmpty())
+                QSKIP("unshare is not installed");
+            QTemporaryDir dir;
+            const QString mount = QStringLiteral("mount -t tmpfs -o size=16k velk \"$0\"");
+            if (QProcess::execute(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), mount,
+                                            dir.path()}) != 0)
+                QSKIP("no private mount namespace with a tmpfs on this machine");
+            QProcess run;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("VELK_FULL_DISK"), dir.path());
+            run.setProcessEnvironment(e);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                mount + QStringLiteral(" && exec \"$1\" aPrintToAFullDiskSaysSo"), dir.path(),
+                                QCoreApplication::applicationFilePath()});
+            QVERIFY(run.waitForFinished(300000));
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
+            return;
+        }
+        // 4 KiB are left, less than the page takes.
+        QVERIFY(writeFile(fullDisk + QStringLiteral("/other files"), QByteArray(12 * 1024, 'x')));
+        PageWindow* p = finishPage1();
+        QVERIFY(p);
+        env().pdfPath = fullDisk + QStringLiteral("/page.pdf");
+        sharedState().printingEnabled = true;
         QVERIFY(!p->print());
         QCOMPARE(env().messages, QStringList{QStringLiteral("The page could not be printed.")});
+        QCOMPARE(env().messageParents, (QList<QPointer<QWidget>>{p}));
+        QVERIFY(!QFileInfo::exists(env().pdfPath));
+        QCOMPARE(readFile(fullDisk + QStringLiteral("/other files")).size(), 12 * 1024);
+    }
+
+    // A PDF cut short anywhere, or missing a piece inside, is not a whole
+    // page; its end marker may end in a line break or not.
+    void cutShortPdf_data() {
+        QTest::addColumn<int>("keep"); // bytes kept from the start; -1 all
+        QTest::addColumn<int>("lostMidway");
+        QTest::addColumn<QByteArray>("newEnd");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("as written") << -1 << 0 << QByteArray() << true;
+        QTest::newRow("without the last line break") << -1 << 0 << QByteArray("%%EOF") << true;
+        QTest::newRow("with a CR LF line break") << -1 << 0 << QByteArray("%%EOF\r\n") << true;
+        QTest::newRow("empty") << 0 << 0 << QByteArray() << false;
+        QTest::newRow("the first 4 KiB") << 4096 << 0 << QByteArray() << false;
+        QTest::newRow("without the end marker") << -7 << 0 << QByteArray() << false;
+        QTest::newRow("the marker cut") << -3 << 0 << QByteArray() << false;
+        QTest::newRow("4 KiB lost midway") << -1 << 4096 << QByteArray() << false;
+        QTest::newRow("one byte lost midway") << -1 << 1 << QByteArray() << false;
+    }
+    void cutShortPdf() {
+        QFETCH(int, keep);
+        QFETCH(int, lostMidway);
+        QFETCH(QByteArray, newEnd);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QImage picture(800, 600, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x * 7, y * 13, x * y));
+            QPainter painter(&printer);
+            page::PagePrinter::paint(painter, &picture);
+        }
+        QByteArray pdf = readFile(path);
+        QVERIFY(pdf.endsWith("%%EOF\n"));
+        QVERIFY(page::PagePrinter::isCompletePdf(path));
+        if (!newEnd.isEmpty())
+            pdf = pdf.left(pdf.lastIndexOf("%%EOF")) + newEnd;
+        if (lostMidway)
+            pdf.remove(pdf.size() / 2, lostMidway);
+        if (keep >= 0)
+            pdf.truncate(keep);
+        else if (keep < -1)
+            pdf.chop(-keep - 1);
+        QVERIFY(writeFile(path, pdf));
+        QCOMPARE(page::PagePrinter::isCompletePdf(path), whole);
     }
 
     void printedPageHoldsTheFilledPicture() {

@@ -342,6 +342,7 @@ private slots:
     void init() {
         env().randoms.clear();
         env().messages.clear();
+        env().messageParents.clear();
         sharedState().fontSize = 12;
     }
 

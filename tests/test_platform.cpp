@@ -10,12 +10,17 @@
 #include "platform/screenplacement.h"
 #include "platform/soundclip.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +146,48 @@ class TestPlatform : public QObject {
     Q_OBJECT
 
 private slots:
+    // ---------------- modal dialogs ----------------
+
+    // The machine's message box and printing dialogs stand over the window
+    // that asked, centred on it, and are gone once closed.
+    void dialogsStandOverTheirWindow_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("message box") << QStringLiteral("message box");
+        QTest::newRow("page setup") << QStringLiteral("page setup");
+        QTest::newRow("print dialog") << QStringLiteral("print dialog");
+    }
+    void dialogsStandOverTheirWindow() {
+        QFETCH(QString, dialog);
+        QWidget window;
+        window.setGeometry(40, 60, 835, 685);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const platform::Services real = platform::realServices();
+        QPointer<QWidget> shown;
+        QWidget* parent = nullptr;
+        QPoint centre;
+        QTimer::singleShot(0, &window, [&] {
+            shown = QApplication::activeModalWidget();
+            if (!shown)
+                return;
+            parent = shown->parentWidget();
+            centre = shown->geometry().center();
+            shown->close();
+        });
+        QPrinter printer;
+        if (dialog == QLatin1String("message box"))
+            real.messageBox(&window, QStringLiteral("The page could not be printed."));
+        else if (dialog == QLatin1String("page setup"))
+            QVERIFY(!real.printing->pageSetup(printer, &window));
+        else
+            QVERIFY(!real.printing->printDialog(printer, &window));
+        QCOMPARE(parent, &window);
+        QVERIFY2((centre - window.geometry().center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(!shown); // deleted once closed
+        QVERIFY(window.findChildren<QDialog*>().isEmpty());
+    }
+
     // ---------------- FluidSynth ----------------
 
     void fluidNoteSoundsAndVelocityZeroSilencesIt() {

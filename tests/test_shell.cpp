@@ -188,15 +188,21 @@ private slots:
         QCOMPARE(env().sounds, QStringList()); // Go to Page plays no sound
     }
 
-    // Go to Page refuses a page the program has no data for before it closes
-    // anything: the page shown stays, and so does a way to go on.
+    // Go to Page and the page buttons refuse a page the program has no data
+    // for before they close anything: the page shown stays, and so does a way
+    // to go on. The message stands over that page.
     void goToPageWithoutData() {
-        startProgram({40});
+        startProgram({2, 40});
         QPointer<page::PageWindow> page1 = currentPage();
         QVERIFY(page1);
+        page1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page1));
         menuAction("Go40")->trigger();
         settle();
-        QCOMPARE(env().messages, QStringList{"Page 40 is not in this book yet."});
+        QTest::mouseClick(page1->forwardButton(), Qt::LeftButton);
+        settle();
+        QCOMPARE(env().messages, (QStringList{"Page 40 is not in this book yet.", "Page 2 is not in this book yet."}));
+        QCOMPARE(env().messageParents, (QList<QPointer<QWidget>>{page1.data(), page1.data()}));
         QVERIFY(page1);
         QVERIFY(!page1->isClosed());
         QCOMPARE(sharedState().currentPage, 1);

@@ -80,12 +80,14 @@ private:
 
 class FakePrinting final : public platform::PrintService {
 public:
-    bool pageSetup(QPrinter&) override {
+    bool pageSetup(QPrinter&, QWidget* parent) override {
         ++env().pageSetups;
+        env().pageSetupParent = parent;
         return env().acceptPageSetup;
     }
-    bool printDialog(QPrinter& printer) override {
+    bool printDialog(QPrinter& printer, QWidget* parent) override {
         ++env().printDialogs;
+        env().printDialogParent = parent;
         if (!env().acceptPrintDialog)
             return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -106,8 +108,9 @@ FakeEnv& env() {
 platform::Services fakeServices() {
     platform::Services s;
     s.newNotePlayer = [] { return std::make_unique<FakePlayer>(env().playersMade++); };
-    s.messageBox = [](const QString& text) {
+    s.messageBox = [](QWidget* parent, const QString& text) {
         env().messages << text;
+        env().messageParents << parent;
         if (env().onMessage)
             env().onMessage(text);
     };

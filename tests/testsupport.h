@@ -10,12 +10,14 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVector>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -48,6 +50,7 @@ struct Spoken {
 // What the fake devices were asked to do, and how they answer.
 struct FakeEnv {
     QStringList messages;
+    QList<QPointer<QWidget>> messageParents; // the window each message stood over
     // Runs after a message is recorded, as the box's own event loop would run
     // while the box is up.
     std::function<void(const QString& text)> onMessage;
@@ -61,6 +64,8 @@ struct FakeEnv {
     std::function<int(int lo, int hi)> pick;
     bool acceptPageSetup = true;
     bool acceptPrintDialog = true;
+    // The windows the page setup and print dialogs stood over.
+    QPointer<QWidget> pageSetupParent, printDialogParent;
     bool failNewPicture = false; // no picture can be had for a page
     QString pdfPath;         // where the fake printer writes
     int printDialogs = 0;

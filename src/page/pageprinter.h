@@ -4,6 +4,8 @@
 
 class QImage;
 class QPainter;
+class QString;
+class QWidget;
 
 namespace platform {
 struct Services;
@@ -16,8 +18,13 @@ public:
     // Draws the printed page onto an open printer (or any paint device in points).
     static void paint(QPainter& painter, const QImage* picture);
     // Asks for the page setup and the printer, then prints; says so when an
-    // accepted print did not come out. False when nothing was printed.
-    static bool print(const QImage* picture, const platform::Services& services);
+    // accepted print did not come out. The dialogs and the message stand over
+    // window, the page that prints. False when nothing was printed.
+    static bool print(const QImage* picture, const platform::Services& services, QWidget* window);
+    // The file is a PDF written to its end: it closes with the end marker, and
+    // the cross-reference table stands where the trailer says, so no part of it
+    // went missing on the way to the disk.
+    static bool isCompletePdf(const QString& fileName);
 };
 
 } // namespace page

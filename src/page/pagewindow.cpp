@@ -275,7 +275,7 @@ void PageWindow::onCanvasClicked(int x, int y) {
 bool PageWindow::refuseMissing(int page) {
     if (m_pages.has(page))
         return false;
-    m_services.messageBox(PageSource::missingPageMessage(page));
+    m_services.messageBox(this, PageSource::missingPageMessage(page));
     return true;
 }
 
@@ -376,7 +376,7 @@ bool PageWindow::print() {
         showBox(m_boxes.box(BoxKind::PrintingUnavailable, m_state));
     if (m_colouringMode) {
         if (m_state.printingEnabled)
-            PagePrinter::print(m_picture.get(), m_services);
+            PagePrinter::print(m_picture.get(), m_services, this);
         else
             showBox(m_boxes.box(BoxKind::PrintingDisabled, m_state));
     }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -17,15 +18,24 @@ namespace platform {
 
 namespace {
 
+// Shows a dialog made on the heap until it is closed, then deletes it; true
+// when it was accepted. On the heap: should its parent window go while the
+// dialog is up, the parent deletes it, and a dialog on the stack would then be
+// deleted twice.
+bool runModal(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    delete guard;
+    return ok;
+}
+
 class QtPrinting final : public PrintService {
 public:
-    bool pageSetup(QPrinter& printer) override {
-        QPageSetupDialog dialog(&printer, nullptr);
-        return dialog.exec() == QDialog::Accepted;
+    bool pageSetup(QPrinter& printer, QWidget* parent) override {
+        return runModal(new QPageSetupDialog(&printer, parent));
     }
-    bool printDialog(QPrinter& printer) override {
-        QPrintDialog dialog(&printer, nullptr);
-        return dialog.exec() == QDialog::Accepted;
+    bool printDialog(QPrinter& printer, QWidget* parent) override {
+        return runModal(new QPrintDialog(&printer, parent));
     }
 };
 
@@ -34,11 +44,11 @@ public:
 Services realServices() {
     Services s;
     s.newNotePlayer = [] { return makeFluidNotePlayer(); };
-    s.messageBox = [](const QString& text) {
-        QMessageBox box;
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+    s.messageBox = [](QWidget* parent, const QString& text) {
+        auto* box = new QMessageBox(parent);
+        box->setText(text);
+        box->setStandardButtons(QMessageBox::Ok);
+        runModal(box);
     };
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.

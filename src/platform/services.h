@@ -13,6 +13,7 @@
 #include <optional>
 
 class QPrinter;
+class QWidget;
 
 namespace platform {
 
@@ -60,13 +61,16 @@ signals:
 class PrintService {
 public:
     virtual ~PrintService() = default;
-    virtual bool pageSetup(QPrinter& printer) = 0;   // false: cancelled
-    virtual bool printDialog(QPrinter& printer) = 0; // false: no printer page
+    // Each dialog is modal and stands over parent, the window that prints.
+    virtual bool pageSetup(QPrinter& printer, QWidget* parent) = 0;   // false: cancelled
+    virtual bool printDialog(QPrinter& printer, QWidget* parent) = 0; // false: no printer page
 };
 
 struct Services {
     std::function<std::unique_ptr<NotePlayer>()> newNotePlayer;
-    std::function<void(const QString& text)> messageBox;
+    // A modal box with the text and an OK button, over parent (the window the
+    // message belongs to; none centres it on the screen). Returns once dismissed.
+    std::function<void(QWidget* parent, const QString& text)> messageBox;
     std::function<void(const QUrl& url)> openUrl;
     // Operating-system version in the 0xMMmp form, or none where it cannot be had.
     std::function<std::optional<int>()> systemVersion;

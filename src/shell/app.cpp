@@ -162,7 +162,7 @@ bool App::systemRequirementMet() {
     if (!version)
         return true;
     if (*version < 0x1070) {
-        m_services.messageBox(versionMessage());
+        m_services.messageBox(QApplication::activeWindow(), versionMessage());
         return false;
     }
     return true;
@@ -203,7 +203,7 @@ void App::setInitialState() {
 void App::stopOnFatalError(const QString& message) {
     if (m_runEnded)
         return;
-    m_services.messageBox(message);
+    m_services.messageBox(QApplication::activeWindow(), message);
     endRun(1);
 }
 
@@ -261,7 +261,7 @@ void App::goToPage(int n) {
     // A page the program has no data for is refused before the current page
     // closes, or the run would be left without a window.
     if (!m_book.has(n)) {
-        m_services.messageBox(page::PageSource::missingPageMessage(n));
+        m_services.messageBox(QApplication::activeWindow(), page::PageSource::missingPageMessage(n));
         return;
     }
     m_pages.closePage(m_state.currentPage);

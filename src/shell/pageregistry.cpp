@@ -5,6 +5,8 @@
 #include "platform/services.h"
 #include "state/sharedstate.h"
 
+#include <QApplication>
+
 namespace shell {
 
 PageRegistry::PageRegistry(state::SharedState& state, const page::PageSource& book,
@@ -19,11 +21,11 @@ PageRegistry::~PageRegistry() = default;
 
 void PageRegistry::openPage(int n) {
     if (n < 1 || n > 100) {
-        m_services.messageBox(QStringLiteral("Error OnOpen") + QString::number(n));
+        m_services.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnOpen") + QString::number(n));
         return;
     }
     if (!m_book.has(n)) {
-        m_services.messageBox(page::PageSource::missingPageMessage(n));
+        m_services.messageBox(QApplication::activeWindow(), page::PageSource::missingPageMessage(n));
         return;
     }
     page::PageWindow* w = pageWindow(n);
@@ -37,7 +39,7 @@ void PageRegistry::openPage(int n) {
 
 void PageRegistry::closePage(int n) {
     if (n < 1 || n > 100) {
-        m_services.messageBox(QStringLiteral("Error OnClose") + QString::number(n));
+        m_services.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnClose") + QString::number(n));
         return;
     }
     if (page::PageWindow* w = pageWindow(n))
