@@ -77,7 +77,16 @@ App::App(platform::Services services, page::PageSource book)
     qApp->installEventFilter(this);
 }
 
-App::~App() = default;
+App::~App() {
+    // The windows go before the devices they use: closed, and their deferred
+    // deletes carried out now that no event loop will. The devices (the sound
+    // output among them) close after them, with the rest of the run.
+    qApp->removeEventFilter(this);
+    m_pages.closeAll();
+    m_boxes.closeAll();
+    m_infoWindows.closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void App::createActions() {
     m_printAct = newAction(this, QStringLiteral("Print"), QStringLiteral("FilePrint"),
