@@ -327,6 +327,15 @@ private slots:
         QTest::newRow("flite speaks every spoken text")
             << "ReadMeFirstMac2.txt" << QStringList{"speaks every spoken text", "instruction or title"}
             << QStringList{"for the spoken explanations of the colour tools"};
+        // The program links the speech library: without it, it does not start.
+        QTest::newRow("flite is needed")
+            << "ReadMeFirstMac2.txt" << QStringList{"flite speech library", "does not start without it"}
+            << QStringList{};
+        QTest::newRow("FluidSynth plays every sound")
+            << "ReadMeFirstMac2.txt" << QStringList{"FluidSynth plays everything you hear", "ALSA"}
+            << QStringList{"sound system that Qt"};
+        QTest::newRow("a click reads the words whenever sound is on")
+            << "ReadMeFirst0.txt" << QStringList{"read aloud (when sound is on)"} << QStringList{"speech engine"};
         QTest::newRow("the window and its menu bar")
             << "ReadMeFirstMac2.txt" << QStringList{"835 by 685 pixels with its menu bar"} << QStringList{};
         QTest::newRow("the sounds' sound font is credited")
@@ -343,6 +352,15 @@ private slots:
             QVERIFY2(text.contains(s), qPrintable(s));
         for (const QString& s : never)
             QVERIFY2(!text.contains(s, Qt::CaseInsensitive), qPrintable(s));
+    }
+
+    // The program needs no part of Qt for its sound or its speech: no help
+    // text sends a reader to install one.
+    void helpTextsAskForNoQtSoundOrSpeech() {
+        for (const QString& f : QDir(kHelpSource).entryList(QDir::Files))
+            for (const char* stale : {"Text to Speech", "speech plugin", "Multimedia"})
+                QVERIFY2(!helpText(f).contains(QLatin1String(stale), Qt::CaseInsensitive),
+                         qPrintable(f + QLatin1String(": ") + QLatin1String(stale)));
     }
 
     // The default text's steps stand together as one numbered list, and
