@@ -11,6 +11,7 @@
 #include "shell/indexwindow.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
+#include "platform/boundedread.h"
 #include "shell/preferenceswindow.h"
 #include "state/resources.h"
 
@@ -19,7 +20,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <map>
 
@@ -98,6 +101,14 @@ bool allWhite(const QImage& img) {
 const QString kHelpSource = QStringLiteral(VELK_SOURCE_DIR "/help/");
 QString helpText(const QString& file) {
     return QString::fromLatin1(readFile(kHelpSource + file));
+}
+
+// unit repeated to exactly this many bytes, the last whole unit followed by "W"s.
+QByteArray repeated(const QByteArray& unit, qint64 bytes) {
+    QByteArray text;
+    while (text.size() + unit.size() <= bytes)
+        text += unit;
+    return text + QByteArray(qsizetype(bytes) - text.size(), 'W');
 }
 
 QWidget* infoWindow(int kind) {
@@ -316,6 +327,15 @@ private slots:
         QTest::newRow("flite speaks every spoken text")
             << "ReadMeFirstMac2.txt" << QStringList{"speaks every spoken text", "instruction or title"}
             << QStringList{"for the spoken explanations of the colour tools"};
+        // The program links the speech library: without it, it does not start.
+        QTest::newRow("flite is needed")
+            << "ReadMeFirstMac2.txt" << QStringList{"flite speech library", "does not start without it"}
+            << QStringList{};
+        QTest::newRow("FluidSynth plays every sound")
+            << "ReadMeFirstMac2.txt" << QStringList{"FluidSynth plays everything you hear", "ALSA"}
+            << QStringList{"sound system that Qt"};
+        QTest::newRow("a click reads the words whenever sound is on")
+            << "ReadMeFirst0.txt" << QStringList{"read aloud (when sound is on)"} << QStringList{"speech engine"};
         QTest::newRow("the window and its menu bar")
             << "ReadMeFirstMac2.txt" << QStringList{"835 by 685 pixels with its menu bar"} << QStringList{};
         QTest::newRow("the sounds' sound font is credited")
@@ -332,6 +352,15 @@ private slots:
             QVERIFY2(text.contains(s), qPrintable(s));
         for (const QString& s : never)
             QVERIFY2(!text.contains(s, Qt::CaseInsensitive), qPrintable(s));
+    }
+
+    // The program needs no part of Qt for its sound or its speech: no help
+    // text sends a reader to install one.
+    void helpTextsAskForNoQtSoundOrSpeech() {
+        for (const QString& f : QDir(kHelpSource).entryList(QDir::Files))
+            for (const char* stale : {"Text to Speech", "speech plugin", "Multimedia"})
+                QVERIFY2(!helpText(f).contains(QLatin1String(stale), Qt::CaseInsensitive),
+                         qPrintable(f + QLatin1String(": ") + QLatin1String(stale)));
     }
 
     // The default text's steps stand together as one numbered list, and
@@ -410,6 +439,48 @@ private slots:
         shell::HelpWindow* w = infoWindows().help();
         QVERIFY(w->textView()->toPlainText().startsWith("Caf"));
         QVERIFY(w->textView()->toPlainText().contains("and more"));
+    }
+
+    // The largest help text the program reads is one the Help window can lay
+    // out: one unbroken line of it, whatever its bytes, is wrapped into the
+    // text area's width. A text one byte longer is not read at all, like a
+    // file that cannot be opened: the area stays empty and nothing is said.
+    void helpLaysOutTheLargestTextItReads_data() {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::addColumn<qint64>("bytes");
+        const qint64 cap = platform::kMaxTextBytes;
+        QTest::newRow("one line at the cap") << QByteArray("W") << cap;
+        QTest::newRow("no UTF-8 at the cap") << QByteArray("\xff") << cap;
+        // Each letter a run of its own, in a writing direction of its own.
+        QTest::newRow("two scripts by turns at the cap") << QByteArray("W\xd8\xb9") << cap;
+        QTest::newRow("one line over the cap") << QByteArray("W") << cap + 1;
+        QTest::newRow("no UTF-8 over the cap") << QByteArray("\xff") << cap + 1;
+    }
+    void helpLaysOutTheLargestTextItReads() {
+        QFETCH(QByteArray, unit);
+        QFETCH(qint64, bytes);
+        FakeBundle b;
+        const QByteArray text = repeated(unit, bytes);
+        QVERIFY(b.write("ReadMeFirst0.txt", text));
+        b.use();
+        buildWithStartUpState();
+        shell::HelpWindow* w = infoWindows().help();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTextEdit* view = w->textView();
+        if (bytes > platform::kMaxTextBytes) {
+            QVERIFY(view->toPlainText().isEmpty());
+            QVERIFY(sharedState().resources->welcomeText().isEmpty());
+        } else {
+            QCOMPARE(view->toPlainText(), QString::fromUtf8(text));
+            const QTextLayout* layout = view->document()->firstBlock().layout();
+            QVERIFY(layout->lineCount() > 10);
+            for (int i = 0; i < layout->lineCount(); ++i)
+                QVERIFY(layout->lineAt(i).naturalTextWidth() <= view->viewport()->width());
+            QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        }
+        QVERIFY(env().messages.isEmpty());
     }
 
     // ---- About ----

@@ -12,6 +12,7 @@
 #include "widgets/statictext.h"
 #include "page/pagepuzzle.h"
 #include "shell/pageregistry.h"
+#include "state/pagetexts.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -707,7 +708,7 @@ private slots:
         QVERIFY(turnNow(w));
         QCOMPARE(sharedState().currentPage, n);
         QCOMPARE(w->content()->width(), 895);
-        QCOMPARE(w->captionLabel()->text(), state::titleText(n).value_or(QString()));
+        QCOMPARE(w->captionLabel()->text(), state::titleText(n, fakeServices().messageBox));
         QCOMPARE(w->captionLabel()->text().isEmpty(), n > 50);
         QVERIFY(env().messages.isEmpty());
 

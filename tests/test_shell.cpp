@@ -11,6 +11,7 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "shell/preferenceswindow.h"
+#include "state/pagetexts.h"
 #include "state/resources.h"
 #include "widgets/statictext.h"
 
@@ -148,9 +149,6 @@ private slots:
         QCOMPARE(env().messages, (QStringList{QStringLiteral("Error OnOpen%1").arg(n),
                                               QStringLiteral("Error OnClose%1").arg(n)}));
         QCOMPARE(pages().liveWindowCount(), 0);
-        // Nor has it texts.
-        QVERIFY(!state::instructionText(n));
-        QVERIFY(!state::titleText(n));
     }
 
     void closingAPageThatIsNotOpenBuildsItFirst() {
@@ -418,9 +416,65 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, instruction);
         QFETCH(QString, title);
-        QCOMPARE(state::instructionText(n), instruction);
-        QCOMPARE(state::titleText(n), title);
+        const platform::Services services = fakeServices();
+        QCOMPARE(state::instructionText(n, services.messageBox), instruction);
+        QCOMPARE(state::titleText(n, services.messageBox), title);
         QVERIFY(env().messages.isEmpty());
+    }
+
+    // A number outside the book has no texts: each of the two says so in a
+    // message of its own and gives the empty text.
+    void pageTextsOutsideTheBook_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0") << 0 << "Error SetText0";
+        QTest::newRow("101") << 101 << "Error SetText101";
+        QTest::newRow("-1") << -1 << "Error SetText-1";
+    }
+    void pageTextsOutsideTheBook() {
+        QFETCH(int, n);
+        QFETCH(QString, message);
+        const platform::Services services = fakeServices();
+        QCOMPARE(state::instructionText(n, services.messageBox), QString());
+        QCOMPARE(env().messages, QStringList{message});
+        QCOMPARE(state::titleText(n, services.messageBox), QString());
+        QCOMPARE(env().messages, (QStringList{message, message}));
+    }
+
+    // The page window shows the texts of the shared page number, whatever page
+    // it was built from. No page turn leaves that number outside the book; when
+    // it is, the page tells the user as it opens and again as it turns into a
+    // colouring page, shows the empty text both times, and plays on.
+    void pageWindowTakesItsTexts_data() {
+        QTest::addColumn<int>("currentPage");
+        QTest::addColumn<int>("built");
+        QTest::addColumn<QString>("instruction");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("8") << 8 << 8 << "Connect the dots. Count by twos." << "A Safety Pin" << "";
+        QTest::newRow("0") << 0 << 1 << "" << "" << "Error SetText0";
+        QTest::newRow("101") << 101 << 1 << "" << "" << "Error SetText101";
+        QTest::newRow("-1") << -1 << 1 << "" << "" << "Error SetText-1";
+    }
+    void pageWindowTakesItsTexts() {
+        QFETCH(int, currentPage);
+        QFETCH(int, built);
+        QFETCH(QString, instruction);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        const QStringList once = message.isEmpty() ? QStringList() : QStringList{message};
+        buildProgram();
+        sharedState().currentPage = currentPage;
+        page::PageWindow* w = pages().pageWindow(built);
+        QVERIFY(w);
+        QCOMPARE(env().messages, once);
+        QCOMPARE(w->captionLabel()->text(), instruction);
+        playWholePuzzle(w);
+        QVERIFY(waitForColouring(w));
+        QCOMPARE(env().messages, once + once);
+        QCOMPARE(w->captionLabel()->text(), title);
+        QCOMPARE(pages().liveWindow(built), w);
+        QVERIFY(!w->isClosed());
     }
 
     void pickersReadTheRightMember() {

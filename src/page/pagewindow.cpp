@@ -8,6 +8,7 @@
 #include "page/tones.h"
 #include "platform/screenplacement.h"
 #include "platform/soundclip.h"
+#include "state/pagetexts.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
 #include "widgets/oval.h"
@@ -135,7 +136,7 @@ void PageWindow::setWidth(int w) {
 void PageWindow::startPuzzle() {
     m_controls->applyAppearance(m_state.fontFamily, m_state.fontSize,
                                 QStringLiteral("Page %1 of 100").arg(m_state.currentPage),
-                                state::instructionText(m_state.currentPage).value_or(QString()));
+                                state::instructionText(m_state.currentPage, m_services.messageBox));
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
     m_colouringMode = false;
     m_colouring.reset();
@@ -190,7 +191,7 @@ void PageWindow::becomeColouringPage() {
     m_controls->parkElements();
     setWidth(kColouringWidth);
     m_controls->showColouringTools(m_colouring.selectedColour());
-    m_controls->captionLabel()->setText(state::titleText(m_state.currentPage).value_or(QString()));
+    m_controls->captionLabel()->setText(state::titleText(m_state.currentPage, m_services.messageBox));
     m_tones->chooseInstrument(isDotToDotMode(), m_colouringMode);
     loadColouringPicture();
 }

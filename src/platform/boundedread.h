@@ -12,7 +12,13 @@ namespace platform {
 // Largest files the program reads from its resources folder.
 inline constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
 inline constexpr qint64 kMaxSoundBytes = 8 * 1024 * 1024;
-inline constexpr qint64 kMaxTextBytes = 1024 * 1024;
+// A help text is a topic of a few screens: ours are at most 3.7 KiB (some 600
+// words), and 16 KiB is about nine screens of the Help window. The text area lays
+// out a paragraph in a time that grows with the square of its length, so this cap
+// is also what keeps the window quick whatever the file holds: at 16 KiB one
+// unbroken line opens in about 0.05 s and the costliest mix of scripts found in
+// about 0.3 s, where at 64 KiB that mix takes 4 s (bench_help).
+inline constexpr qint64 kMaxTextBytes = 16 * 1024;
 
 // The whole file, or none when it is missing, unreadable, not a regular file or
 // larger than maxBytes.

@@ -1,4 +1,6 @@
-#include "state/sharedstate.h"
+#include "state/pagetexts.h"
+
+#include <optional>
 
 namespace state {
 
@@ -17,9 +19,7 @@ const char* const kTitles[50] = {
     "Letter Blocks", "A Cup of Tea", "A Cat", "Cherries", "Mirror on the Wall",
 };
 
-} // namespace
-
-std::optional<QString> instructionText(int page) {
+std::optional<QString> instructionEntry(int page) {
     if (page < 1 || page > 100)
         return std::nullopt;
     switch (page) {
@@ -38,10 +38,27 @@ std::optional<QString> instructionText(int page) {
     }
 }
 
-std::optional<QString> titleText(int page) {
+std::optional<QString> titleEntry(int page) {
     if (page < 1 || page > 100)
         return std::nullopt;
     return page <= 50 ? QString::fromLatin1(kTitles[page - 1]) : QString();
+}
+
+QString entryOrMessage(const std::optional<QString>& entry, int page, const MessageBox& messageBox) {
+    if (entry)
+        return *entry;
+    messageBox(QStringLiteral("Error SetText") + QString::number(page));
+    return QString();
+}
+
+} // namespace
+
+QString instructionText(int page, const MessageBox& messageBox) {
+    return entryOrMessage(instructionEntry(page), page, messageBox);
+}
+
+QString titleText(int page, const MessageBox& messageBox) {
+    return entryOrMessage(titleEntry(page), page, messageBox);
 }
 
 } // namespace state

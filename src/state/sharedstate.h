@@ -1,5 +1,5 @@
 // The state the whole program shares, with the service every page asks of it:
-// its pictures. It knows no windows: the application object holds the one
+// its pictures (its texts are in pagetexts.h). It knows no windows: the application object holds the one
 // instance and hands it to the windows, which read and write it.
 #pragma once
 
@@ -19,10 +19,6 @@ struct PagePicture {
     std::optional<QImage> image; // none: the page starts from a blank picture
     QString fatalError;
 };
-
-// Page texts, none for a page outside the book.
-std::optional<QString> instructionText(int page);
-std::optional<QString> titleText(int page);
 
 struct SharedState {
     int currentPage = 0;
