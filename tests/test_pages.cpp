@@ -708,7 +708,7 @@ private slots:
         QVERIFY(turnNow(w));
         QCOMPARE(sharedState().currentPage, n);
         QCOMPARE(w->content()->width(), 895);
-        QCOMPARE(w->captionLabel()->text(), state::titleText(n, fakeServices().messageBox));
+        QCOMPARE(w->captionLabel()->text(), state::titleText(n, fakeMessageBox()));
         QCOMPARE(w->captionLabel()->text().isEmpty(), n > 50);
         QVERIFY(env().messages.isEmpty());
 

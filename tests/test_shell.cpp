@@ -416,9 +416,8 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, instruction);
         QFETCH(QString, title);
-        const platform::Services services = fakeServices();
-        QCOMPARE(state::instructionText(n, services.messageBox), instruction);
-        QCOMPARE(state::titleText(n, services.messageBox), title);
+        QCOMPARE(state::instructionText(n, fakeMessageBox()), instruction);
+        QCOMPARE(state::titleText(n, fakeMessageBox()), title);
         QVERIFY(env().messages.isEmpty());
     }
 
@@ -434,10 +433,9 @@ private slots:
     void pageTextsOutsideTheBook() {
         QFETCH(int, n);
         QFETCH(QString, message);
-        const platform::Services services = fakeServices();
-        QCOMPARE(state::instructionText(n, services.messageBox), QString());
+        QCOMPARE(state::instructionText(n, fakeMessageBox()), QString());
         QCOMPARE(env().messages, QStringList{message});
-        QCOMPARE(state::titleText(n, services.messageBox), QString());
+        QCOMPARE(state::titleText(n, fakeMessageBox()), QString());
         QCOMPARE(env().messages, (QStringList{message, message}));
     }
 

@@ -135,6 +135,10 @@ platform::Services fakeServices() {
     return s;
 }
 
+state::MessageBox fakeMessageBox() {
+    return [messageBox = fakeServices().messageBox](const QString& text) { messageBox(nullptr, text); };
+}
+
 namespace {
 void makeProgram(page::PageSource book, std::optional<platform::Services> services) {
     application = std::make_unique<shell::App>(services ? std::move(*services) : fakeServices(), std::move(book));

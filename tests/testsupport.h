@@ -6,6 +6,7 @@
 #include "page/pagesource.h"
 #include "page/pagewindow.h"
 #include "platform/services.h"
+#include "state/pagetexts.h"
 #include "state/sharedstate.h"
 
 #include <QByteArray>
@@ -83,6 +84,8 @@ FakeEnv& env();
 // Devices that record what they are asked into env(), and run the program
 // from the bundle env().executablePath lies in (the one the build made).
 platform::Services fakeServices();
+// The fakes' message box, standing over no window.
+state::MessageBox fakeMessageBox();
 // Starts the program as at launch, on a fresh application object with the
 // fakes cleared: missingPages are pages the book lacks; services, when given,
 // stand in for the fakes.

@@ -136,7 +136,7 @@ void PageWindow::setWidth(int w) {
 void PageWindow::startPuzzle() {
     m_controls->applyAppearance(m_state.fontFamily, m_state.fontSize,
                                 QStringLiteral("Page %1 of 100").arg(m_state.currentPage),
-                                state::instructionText(m_state.currentPage, m_services.messageBox));
+                                state::instructionText(m_state.currentPage, messageBox()));
     setWindowTitle(QStringLiteral("Velk Dottaroo"));
     m_colouringMode = false;
     m_colouring.reset();
@@ -191,7 +191,7 @@ void PageWindow::becomeColouringPage() {
     m_controls->parkElements();
     setWidth(kColouringWidth);
     m_controls->showColouringTools(m_colouring.selectedColour());
-    m_controls->captionLabel()->setText(state::titleText(m_state.currentPage, m_services.messageBox));
+    m_controls->captionLabel()->setText(state::titleText(m_state.currentPage, messageBox()));
     m_tones->chooseInstrument(isDotToDotMode(), m_colouringMode);
     loadColouringPicture();
 }
@@ -272,6 +272,10 @@ void PageWindow::onCanvasClicked(int x, int y) {
 }
 
 // ---------------------------------------------------------------- page turning
+
+state::MessageBox PageWindow::messageBox() {
+    return [this](const QString& text) { m_services.messageBox(this, text); };
+}
 
 bool PageWindow::refuseMissing(int page) {
     if (m_pages.has(page))

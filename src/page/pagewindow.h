@@ -13,6 +13,7 @@
 #include "page/dotrules.h"
 #include "page/pagepuzzle.h"
 #include "platform/services.h"
+#include "state/pagetexts.h"
 #include "state/sharedstate.h"
 
 #include <QColor>
@@ -147,6 +148,8 @@ private:
     void turnPage(int newPage, const state::Sound& sound);
     // True, after telling the user, when the book has no data for the page.
     bool refuseMissing(int page);
+    // The devices' message box, standing over this window.
+    state::MessageBox messageBox();
     // Plays a recorded sound, unless the sound is off or the bundle lacks it;
     // no voice when it does not play.
     platform::SoundOutput::Voice play(const state::Sound& sound);
