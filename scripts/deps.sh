@@ -10,7 +10,7 @@ PKGS=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
   flite1-dev
-  fonts-dejavu-core fonts-urw-base35
+  fonts-dejavu-core fonts-urw-base35 fonts-liberation2
 )
 TEST_PKGS=(
   # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures
