@@ -9,7 +9,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools
   libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
   flite1-dev
-  fonts-dejavu-core fonts-urw-base35
+  fonts-dejavu-core fonts-urw-base35 fonts-liberation2
 )
 TEST_PKGS=(
   # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures

@@ -11,6 +11,9 @@
 #include "widgets/oval.h"
 #include "widgets/statictext.h"
 #include "page/pagepuzzle.h"
+#include "platform/designfaces.h"
+#include "shell/indexwindow.h"
+#include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "state/pagetexts.h"
 
@@ -22,7 +25,9 @@
 #include <QJsonObject>
 #include <QLine>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -325,6 +330,99 @@ QPoint swatchPoint(PageWindow* w, int n) {
     return windowPos(w, w->swatch(n)) + QPoint(32, 16);
 }
 
+
+// ---------------------------------------------------------------- text in its box
+
+// The smallest rectangle round the pixels that pass, in the image's coordinates
+// less offset.
+template <class Ink>
+QRect inkBounds(const QImage& img, QPoint offset, Ink ink) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (ink(img.pixel(x, y)))
+                r |= QRect(x, y, 1, 1);
+    return r.translated(-offset);
+}
+
+// A one-line text drawn as a label draws it, in a box of this size, but with
+// room all round so that nothing is clipped: black on transparent, every pixel
+// the text touches at all counted as ink.
+struct TextInk {
+    QImage image;
+    int room = 0;
+    QRect bounds; // in the box's coordinates; empty when the text has no ink
+    bool inside(QSize box) const { return QRect(QPoint(0, 0), box).contains(bounds); }
+};
+
+TextInk measureText(const QFont& font, const QString& text, QSize box, Qt::Alignment align) {
+    TextInk t;
+    t.room = std::max(2 * box.height(), QFontMetrics(font).horizontalAdvance(text));
+    t.image = QImage(box + QSize(2 * t.room, 2 * t.room), QImage::Format_ARGB32_Premultiplied);
+    t.image.fill(Qt::transparent);
+    QPainter p(&t.image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(QPoint(t.room, t.room), box), int(align) | Qt::TextDontClip, text);
+    p.end();
+    t.bounds = inkBounds(t.image, QPoint(t.room, t.room), [](QRgb c) { return qAlpha(c) > 0; });
+    return t;
+}
+
+QString inkText(const QRect& ink, QSize box) {
+    return QStringLiteral("ink %1 x %2 at (%3, %4) in a %5 x %6 box")
+        .arg(ink.width()).arg(ink.height()).arg(ink.left()).arg(ink.top()).arg(box.width()).arg(box.height());
+}
+
+// Whether a text label of a page window shows its whole text: its ink, drawn
+// without a clip, lies inside its box, and the label itself draws just that.
+void expectWholeText(Problems& pr, const QString& what, widgets::StaticText* t) {
+    const QSize box = t->size();
+    const TextInk ink = measureText(t->font(), t->text(), box, t->alignment());
+    if (!ink.inside(box)) {
+        pr.expect(false, what + QStringLiteral(": ") + inkText(ink.bounds, box));
+        return;
+    }
+    // The measure is worth something only if it is where the label draws (to
+    // the pixel: at half-pixel offsets the smoothing may differ).
+    QImage drawn(box, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    t->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect drawnInk = inkBounds(drawn, QPoint(0, 0), [](QRgb c) { return qAlpha(c) > 0; });
+    pr.expect(drawnInk == ink.bounds, what + QStringLiteral(": the label draws its text elsewhere than measured, ") +
+                                          inkText(drawnInk, box));
+}
+
+// A label's text size is the one it was given, or smaller only where its text
+// would not stand whole in its box at that size, and then not much smaller.
+bool sizeOrFitted(const widgets::StaticText* t, int given) {
+    if (t->textSize() == given)
+        return true;
+    QFont f = t->font();
+    f.setPixelSize(given);
+    return t->textSize() < given && t->textSize() >= given * 2 / 3 &&
+           !measureText(f, t->text(), t->size(), t->alignment()).inside(t->size());
+}
+
+// A cell of the Index drawn by the list's own delegate into a white picture of
+// the list's width (and room to the right), its row line left out.
+QImage indexCell(QTreeWidget* list, const QModelIndex& index, QRect rect, int room) {
+    QImage img(QSize(list->viewport()->width() + room, rect.height()), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QStyleOptionViewItem opt;
+    opt.initFrom(list->viewport());
+    opt.widget = list;
+    opt.font = list->font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.textElideMode = list->textElideMode();
+    opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    opt.rect = rect.translated(0, -rect.top());
+    QPainter p(&img);
+    list->itemDelegate()->paint(&p, opt, index);
+    p.end();
+    return img.copy(0, 0, img.width(), rect.height() - 1);
+}
 } // namespace
 
 class TestPages : public QObject {
@@ -644,7 +742,7 @@ private slots:
                           where(a, i) + QStringLiteral(" takes clicks meant for the dot beneath"));
                 // A shown array is formatted at open, every element of it; the others keep their creation size.
                 const int size = shownArray(n, a) ? base + expectedOffset(n, a) : l.createSize;
-                pr.expect(t->textSize() == size,
+                pr.expect(l.shown ? sizeOrFitted(t, size) : t->textSize() == size,
                           QStringLiteral("%1 size %2, not %3").arg(where(a, i)).arg(t->textSize()).arg(size));
                 pr.expect(t->isBold() == shownArray(n, a), where(a, i) + QStringLiteral(" bold"));
                 if (shownArray(n, a))
@@ -1031,6 +1129,65 @@ private slots:
         }
         QVERIFY(*w->picture() == before);
         QVERIFY(env().notes.isEmpty());
+    }
+
+    // Every text a page shows as it opens, and every cell of the Index, shows
+    // whole: no letter runs past its box's edge, no descender below its bottom,
+    // and no cell is cut short with an ellipsis.
+    void textsStandWholeInTheirBoxes_data() {
+        QTest::addColumn<int>("n"); // 0: the Index
+        for (int n = 1; n <= kPages; ++n)
+            QTest::addRow("page %d", n) << n;
+        QTest::newRow("Index") << 0;
+    }
+    void textsStandWholeInTheirBoxes() {
+        QFETCH(int, n);
+        Problems pr;
+        if (n > 0) {
+            PageWindow* w = openPage(n);
+            QVERIFY(w);
+            // The design face is the Mac's own; the nearest face the machine
+            // has stands in for it.
+            const QStringList& standIns = platform::designFaceStandIns();
+            const auto have = std::find_if(standIns.begin(), standIns.end(),
+                                           [](const QString& f) { return QFontDatabase::hasFamily(f); });
+            QVERIFY(have != standIns.end());
+            QCOMPARE(QFontInfo(w->pageNumberLabel()->font()).family().section(QStringLiteral(" ["), 0, 0), *have);
+            const QRect window(QPoint(0, 0), w->content()->size());
+            int seen = 0;
+            for (widgets::StaticText* t : w->content()->findChildren<widgets::StaticText*>()) {
+                // A label parked beyond the window's edges is not shown to anyone.
+                if (!t->isVisibleTo(w) || t->text().isEmpty() || !window.intersects(QRect(windowPos(w, t), t->size())))
+                    continue;
+                ++seen;
+                expectWholeText(pr, QStringLiteral("'%1' at %2, size %3").arg(t->text(), pt(windowPos(w, t))).arg(t->textSize()), t);
+            }
+            QVERIFY(seen > 2);
+        } else {
+            shell::IndexWindow* index = infoWindows().index();
+            index->show();
+            QVERIFY(QTest::qWaitForWindowExposed(index));
+            QTreeWidget* list = index->puzzleList();
+            const int visibleRight = list->viewport()->width() - 1;
+            constexpr int kRoom = 300;
+            auto notWhite = [](QRgb c) { return c != qRgb(255, 255, 255); };
+            for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                for (int c = 0; c < list->columnCount(); ++c) {
+                    const QModelIndex cell = list->model()->index(r, c);
+                    const QRect rect = list->visualRect(cell);
+                    QRect box(rect.left(), 0, std::min(rect.right(), visibleRight) - rect.left() + 1, rect.height() - 1);
+                    const QImage inPlace = indexCell(list, cell, rect, kRoom);
+                    const QImage roomy = indexCell(list, cell, rect.adjusted(0, 0, kRoom, 0), kRoom);
+                    const QRect ink = inkBounds(roomy, QPoint(0, 0), notWhite);
+                    const QString what = QStringLiteral("row %1 '%2'").arg(r + 1).arg(cell.data().toString());
+                    pr.expect(box.contains(ink), what + QStringLiteral(": ") + inkText(ink.translated(-box.left(), 0), box.size()));
+                    pr.expect(inPlace == roomy, what + QStringLiteral(": cut short"));
+                }
+            }
+            index->close();
+            settle();
+        }
+        QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
     }
 
     // Page 28's captions stand whole in their boxes, in the handwriting face the

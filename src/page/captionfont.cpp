@@ -1,8 +1,8 @@
 #include "page/captionfont.h"
 
+#include "page/textfit.h"
+
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QRect>
 
 #include <algorithm>
 
@@ -22,16 +22,9 @@ QFont captionFont(QFont f, const QString& text, QSize box, const QStringList& fa
     f.setItalic(have == faces.end());
     if (have == faces.begin())
         return f;
-    // The text stands at the box's top left corner, its baseline one ascent
-    // down; every inked pixel has to lie inside the box.
-    for (int size = std::max(1, f.pixelSize()); size > 6; --size) {
-        f.setPixelSize(size);
-        const QFontMetrics m(f);
-        const QRect ink = m.tightBoundingRect(text).translated(0, m.ascent());
-        if (m.horizontalAdvance(text) <= box.width() && QRect(QPoint(0, 0), box).contains(ink))
-            break;
-    }
-    return f;
+    // The text stands at the box's top left corner; every inked pixel has to
+    // lie inside the box.
+    return shrunkToFit(f, text, box, Qt::AlignLeft);
 }
 
 } // namespace page

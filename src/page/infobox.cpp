@@ -1,5 +1,6 @@
 #include "page/infobox.h"
 #include "widgets/canvas.h"
+#include "platform/designfaces.h"
 #include "platform/services.h"
 #include "platform/windowtitle.h"
 
@@ -69,7 +70,7 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings, InfoBoxes& bo
     m_text = new QLabel(this);
     QFont f = m_text->font();
     f.setPixelSize(14);
-    f.setFamily(QStringLiteral("Geneva"));
+    f.setFamily(platform::kDesignFace);
     f.setBold(false);
     m_text->setFont(f);
     m_text->setGeometry(d.text);
@@ -82,7 +83,7 @@ InfoBox::InfoBox(BoxKind kind, const state::SharedState& settings, InfoBoxes& bo
 
     m_button = new QPushButton(QStringLiteral("OK"), this);
     QFont bf = m_button->font();
-    bf.setFamily(QStringLiteral("Geneva"));
+    bf.setFamily(platform::kDesignFace);
     bf.setPixelSize(14);
     m_button->setFont(bf);
     m_button->setGeometry(d.button);

@@ -2,6 +2,8 @@
 #include "page/captionfont.h"
 #include "page/colouring.h"
 #include "page/lineitem.h"
+#include "page/textfit.h"
+#include "platform/designfaces.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
 #include "widgets/oval.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr QPoint kDotLinePark{920, 25};
 constexpr int kLabelParkTop = 724;
+// The most of the window a child ever sees: its colouring page.
+constexpr QRect kWindowArea(0, 0, 895, 685);
 
 QPushButton* makePageButton(QWidget* parent, const QString& caption, QRect geometry) {
     auto* b = new QPushButton(caption, parent);
@@ -93,7 +97,7 @@ void PageControls::createElement(const ElementRef& r) {
         const LabelData& l = m_puzzle.arrays[r.array].items[r.index];
         StaticText* t = makeText(parentFor(l.parent), l.createSize,
                                  QRect(local(l.parent, QPoint(l.x, l.y)), QSize(l.w, l.h)), l.align, l.text);
-        t->setFontName(QStringLiteral("Geneva"));
+        t->setFontName(platform::kDesignFace);
         t->setMouseTransparent(true);
         t->setVisible(l.shown);
         m_labels[r.array][r.index] = t;
@@ -197,10 +201,18 @@ void PageControls::applyAppearance(const QString& font, int base, const QString&
     for (int a = 0; a < kArrayCount; ++a) {
         if (!m_puzzle.arrays[a].present || !m_puzzle.arrays[a].shownArray())
             continue;
-        for (StaticText* t : m_labels[a]) {
+        for (int i = 0; i < m_labels[a].size(); ++i) {
+            StaticText* t = m_labels[a][i];
             t->setFontName(font);
             t->setTextSize(base + m_puzzle.arrays[a].openOffset);
             t->setBold(true);
+            // The boxes were drawn for the design's own face; where the face
+            // standing in for it is wider or deeper, a label the child sees is
+            // made smaller rather than cut. Spares, hidden or kept beyond the
+            // window, keep their size.
+            const LabelData& l = m_puzzle.arrays[a].items[i];
+            if (l.shown && kWindowArea.intersects(QRect(l.x, l.y, l.w, l.h)))
+                t->setFont(shrunkToFit(t->font(), t->text(), t->size(), t->alignment()));
         }
     }
 }

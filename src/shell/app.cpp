@@ -1,5 +1,6 @@
 #include "shell/app.h"
 #include "page/pagewindow.h"
+#include "platform/designfaces.h"
 #include "platform/services.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
@@ -62,6 +63,7 @@ App::App(platform::Services services, page::PageSource book)
     : m_services(std::move(services)), m_book(std::move(book)), m_boxes(m_services),
       m_pages(m_state, m_book, m_services, m_boxes, [this](QMainWindow* window) { addMenuBar(window); }),
       m_infoWindows(m_state, m_services) {
+    platform::mapDesignFaces();
     const QString executable = m_services.executablePath ? m_services.executablePath() : QString();
     m_state.resources = std::make_shared<state::Resources>(platform::resourcesFolder(executable));
     // The picture volumes are read from the book's bundle under its own name,
@@ -178,7 +180,7 @@ bool App::systemRequirementMet() {
 }
 
 void App::setDefaultFont() {
-    m_state.fontFamily = QStringLiteral("Geneva");
+    m_state.fontFamily = platform::kDesignFace;
     m_state.fontSize = 12;
 }
 

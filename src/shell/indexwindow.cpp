@@ -1,9 +1,11 @@
 #include "shell/indexwindow.h"
 
+#include "page/textfit.h"
 #include "shell/infowindowsupport.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -203,6 +205,19 @@ IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullpt
     for (int c = 0; c < 4; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         m_puzzleList->setColumnWidth(c, widths[c]);
+    }
+
+    // The columns were sized for the design face; a cell too wide for its
+    // column in the face standing in for it is set a little smaller rather
+    // than cut short. The view keeps a margin on each side of a cell's text.
+    const int margin = m_puzzleList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_puzzleList) + 1;
+    const QFont font = m_puzzleList->font();
+    for (QTreeWidgetItem* row : rows) {
+        for (int c = 0; c < 4; ++c) {
+            const QSize room(widths[c] - 2 * margin, QFontMetrics(font).height());
+            if (!page::textFits(font, row->text(c), room, Qt::AlignLeft))
+                row->setFont(c, page::shrunkToFit(font, row->text(c), room, Qt::AlignLeft));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // one live window per class that stops counting as live once it is closed.
 #pragma once
 
+#include "platform/designfaces.h"
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -23,11 +25,11 @@ inline void setUpInfoWindow(QWidget* w, const QString& title, int width, int hei
     w->setFixedSize(width, height); // also the minimum and maximum: not resizable
 }
 
-// The design face "Geneva" at a design size (screen points at 72 dpi, so pixels),
+// The design face at a design size (screen points at 72 dpi, so pixels),
 // plain unless told otherwise.
 inline QFont designFont(QFont f, int size, bool bold = false, bool underline = false) {
     f.setPixelSize(size);
-    f.setFamily(QStringLiteral("Geneva"));
+    f.setFamily(platform::kDesignFace);
     f.setBold(bold);
     f.setItalic(false);
     f.setUnderline(underline);
