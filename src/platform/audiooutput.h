@@ -32,8 +32,7 @@ class AudioOutput final : public SoundOutput {
     Q_OBJECT
 public:
     // The device's buffer: 1024 frames at 44.1 kHz, 23 ms, so that a tone
-    // sounds at once. (PulseAudio's null sink stalls on a stream asking for
-    // half that.)
+    // sounds at once; feeding it costs well under 1 % of a core.
     static constexpr int kPeriodFrames = 1024;
 
     AudioOutput();
