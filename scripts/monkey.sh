@@ -6,8 +6,9 @@
 #   VELK_MONKEY_SEED=1718000000 bash scripts/monkey.sh
 #   VELK_MONKEY_EVENTS=20000 bash scripts/monkey.sh
 #
-# It first builds test_monkey in build/, configured as scripts/build.sh does;
-# with --built it runs the tree as it is (the CI run has just built it).
+# It first builds test_monkey in build/, configured as scripts/build.sh does
+# (with the tests on, whatever scripts/run.sh left there); with --built it runs
+# the tree as it is (the CI run has just built it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,7 @@ BUILD="${MONKEY_BUILD_DIR:-build}"
 if [ "${1:-}" != --built ]; then
   bash scripts/deps.sh
   source scripts/configure.sh
-  velk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
+  velk_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
   cmake --build "$BUILD" --target test_monkey
 fi
 
