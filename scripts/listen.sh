@@ -99,9 +99,6 @@ start_x() {
 
 # Microseconds since the epoch.
 now_us() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
-# Seconds since the recording's first sample, as text.
-rec_time() { local d=$(($(now_us) - rec_t0))
-  printf '%d.%03d' $((d / 1000000)) $(((d % 1000000) / 1000)); }
 
 # start_rec NAME: records the sink's monitor into $work/NAME.wav. The first
 # sample's time is found from how much the file holds when it first grows.
@@ -358,7 +355,14 @@ check_quit() {
 # menu_popup BEFORE: the window that has appeared since the list BEFORE (the
 # menu's popup), or nothing.
 menu_popup() {
-  comm -13 <(echo "$1") <(xdo search --onlyvisible --name '.*' | sort) | head -1
+  local w
+  for w in $(comm -13 <(echo "$1") <(xdo search --onlyvisible --name '.*' | sort)); do
+    # Not a page window (835 or 895 wide) that a turn has opened meanwhile.
+    case "$(xdo getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')" in
+      835 | 895) ;;
+      *) echo "$w"; return ;;
+    esac
+  done
 }
 
 check_menu() {
