@@ -14,8 +14,9 @@ PKGS=(
 TEST_PKGS=(
   # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures
   xvfb xauth libbenchmark-dev desktop-file-utils poppler-utils imagemagick
-  # the speech stress run: a private sound server
-  pulseaudio pulseaudio-utils
+  # the speech stress run and the listening run: a private sound server; the
+  # listening run drives the real program with X input
+  pulseaudio pulseaudio-utils xdotool
   # the sanitizer and fuzzer builds
   clang-14 libclang-rt-14-dev llvm-14
 )
