@@ -433,13 +433,14 @@ check_server() {
   event caption-after-2s 3.0 click_caption
   event caption-after-5s 3.0 click_caption
   event caption-after-8s 3.0 click_caption
-  event dot-tone-after-11s 1.5 click_dot 0
-  event page-back-after-13s 2.5 click_back
+  # Back to page 1 (the page turned while there was no server), then its dot.
+  event page-back-after-11s 2.5 click_back
+  event dot-tone-after-13s 1.5 click_dot 0
   stop_rec
   "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/server-levels.txt"
   cat "$work/server-levels.txt"
   # Heard again within a few seconds: the last caption, the tone and the page sound.
-  for e in caption-after-8s dot-tone-after-11s page-back-after-13s; do
+  for e in caption-after-8s page-back-after-11s dot-tone-after-13s; do
     grep -q "^$e .* heard$" "$work/server-levels.txt" || ok=1
   done
   quit_program

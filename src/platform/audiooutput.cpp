@@ -103,6 +103,20 @@ void AudioOutput::render(int frames, float* left, float* right) {
     }
 }
 
+void AudioOutput::renderSilently(qint64 frames) {
+    std::vector<float>& left = m_silentFrames[0];
+    std::vector<float>& right = m_silentFrames[1];
+    left.resize(kPeriodFrames);
+    right.resize(kPeriodFrames);
+    while (frames > 0) {
+        const int n = int(std::min<qint64>(frames, kPeriodFrames));
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        render(n, left.data(), right.data());
+        frames -= n;
+    }
+}
+
 bool AudioOutput::openDevice() {
     for (const char* name : {"pulseaudio", "alsa"}) {
         // Without a sound card, ALSA would only print its complaints.
@@ -159,10 +173,13 @@ void AudioOutput::supervise() {
         }
         const qint64 now = nowNs();
         if (!m_driver) {
-            // No device to set the pace: the mix keeps the wall clock's.
+            // No device to set the pace: the synthesiser and the mix are
+            // rendered into nowhere at the wall clock's, so that each goes on
+            // exactly as it would with a device (a synthesiser left unrendered
+            // stops taking its notes).
             pendingFrames += double(now - lastTick) * SoundClip::kSampleRate / 1e9;
-            const auto frames = qint64(pendingFrames);
-            m_mix.advance(frames);
+            const auto frames = qint64(std::min(pendingFrames, double(SoundClip::kSampleRate)));
+            renderSilently(frames);
             pendingFrames -= double(frames);
         }
         lastTick = now;

@@ -53,6 +53,8 @@ public:
 private:
     static int renderDevice(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     void render(int frames, float* left, float* right);
+    // Where there is no device: frames rendered and let go.
+    void renderSilently(qint64 frames);
     void supervise();
     bool openDevice();
     void closeDevice();
@@ -70,8 +72,10 @@ private:
     // When the device last asked for samples (steady clock, nanoseconds).
     std::atomic<qint64> m_lastRender{0};
     std::atomic<bool> m_deviceOpen{false};
-    // The audio thread's buffer for the synthesiser's interleaved frames.
+    // The rendering thread's buffer for the synthesiser's interleaved frames
+    // (the device's, or the supervising thread's where there is no device).
     std::vector<float> m_synthFrames;
+    std::vector<float> m_silentFrames[2];
 
     std::mutex m_controlMutex;
     std::condition_variable m_wake;
