@@ -17,13 +17,11 @@
 #include "platform/boundedread.h"
 #include "shell/helpwindow.h"
 #include "shell/infowindows.h"
+#include "benchsupport.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QPointer>
 #include <QTextEdit>
 #include <benchmark/benchmark.h>
 
@@ -33,34 +31,7 @@ namespace {
 
 using namespace testsupport;
 
-// Notes when a widget has been painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* w) : m_w(w) { w->installEventFilter(this); }
-    ~PaintWatch() override {
-        if (m_w)
-            m_w->removeEventFilter(this);
-    }
-    // Runs the event loop until the widget has been painted; false after 60 s.
-    bool wait() {
-        QElapsedTimer t;
-        t.start();
-        while (!m_painted && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_w;
-    bool m_painted = false;
-};
+using benchsupport::PaintWatch;
 
 // A text of the given kind, exactly as many bytes as the reader accepts.
 QByteArray largestText(int kind) {
@@ -103,7 +74,7 @@ void HelpOpen(benchmark::State& state) {
         shell::HelpWindow* w = infoWindows().help();
         PaintWatch watch(w->textView()->viewport());
         help->trigger();
-        if (!watch.wait()) {
+        if (!watch.wait(60000)) {
             state.SkipWithError("the help text was never painted");
             break;
         }
@@ -121,10 +92,7 @@ BENCHMARK(HelpOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "*.warning=false");
+    benchsupport::useQuietPlatform();
     QApplication qtApp(argc, argv);
     std::printf("largest help text read: %lld bytes\n", static_cast<long long>(platform::kMaxTextBytes));
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 //
 //   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/pagewindow.h"
+#include "benchsupport.h"
 #include "testsupport.h"
 #include "widgets/canvas.h"
 #include "platform/services.h"
@@ -18,8 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QPointer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,34 +29,7 @@ namespace {
 
 using testsupport::settle;
 
-// Notes when a widget has been painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* w) : m_w(w) { w->installEventFilter(this); }
-    ~PaintWatch() override {
-        if (m_w)
-            m_w->removeEventFilter(this);
-    }
-    // Runs the event loop until the widget has been painted; false after 5 s.
-    bool wait() {
-        QElapsedTimer t;
-        t.start();
-        while (!m_painted && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_w;
-    bool m_painted = false;
-};
+using benchsupport::PaintWatch;
 
 std::unique_ptr<shell::App> application;
 
@@ -81,7 +53,7 @@ bool startProgram() {
     if (!w)
         return false;
     PaintWatch watch(w->canvas());
-    return watch.wait();
+    return watch.wait(5000);
 }
 
 void stopProgram() {
@@ -106,7 +78,7 @@ void PageOpen(benchmark::State& state) {
             break;
         }
         PaintWatch watch(w->canvas());
-        if (!watch.wait()) {
+        if (!watch.wait(5000)) {
             state.SkipWithError("the page was never painted");
             break;
         }
@@ -151,11 +123,7 @@ BENCHMARK(StartToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns at every raise(); the table is what counts.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "*.warning=false");
+    benchsupport::useQuietPlatform();
     QApplication qtApp(argc, argv);
     const qint64 qtAppMs = sinceMain.elapsed();
     // The very first start in this process, with nothing warm yet.

@@ -17,6 +17,7 @@
 #include "page/tones.h"
 #include "widgets/canvas.h"
 #include "page/pagewindow.h"
+#include "benchsupport.h"
 #include "testsupport.h"
 #include "platform/fluidplayer.h"
 #include "platform/services.h"
@@ -124,10 +125,7 @@ BENCHMARK(ClickToNoteOn)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRea
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "*.warning=false");
+    benchsupport::useQuietPlatform();
     QApplication qtApp(argc, argv);
     platform::Services s = platform::realServices();
     s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
