@@ -63,36 +63,7 @@ trap 'echo "listen: stopped (time limit?)" >&2; exit 124' TERM INT
 
 # ---------------------------------------------------------------- servers
 
-start_pulse() {
-  # Runs as root in CI containers; PulseAudio only warns about that.
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --load="module-null-sink sink_name=nul" --load=module-native-protocol-unix --load=module-always-sink \
-    >>"$work/pulse.log" 2>&1 &
-  pulse=$!
-  for _ in $(seq 50); do
-    timeout 5 pactl info >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  cat "$work/pulse.log" >&2
-  return 1
-}
-
-stop_pulse() {
-  kill "$pulse" 2>/dev/null
-  wait "$pulse" 2>/dev/null
-  pulse=""
-}
-
-start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || return 1
-  export DISPLAY=":$(head -1 "$work/display")"
-}
+source scripts/servers.sh
 
 # ---------------------------------------------------------------- time and the recording
 

@@ -47,20 +47,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs as root in CI containers; PulseAudio only warns about that.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-  --load="module-null-sink sink_name=nul" --load=module-native-protocol-unix --load=module-always-sink \
-  >"$work/pulse.log" 2>&1 &
-pulse=$!
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
-pactl info >/dev/null 2>&1 || { cat "$work/pulse.log"; die "no sound server"; }
-
-# The X server chooses a free display itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || die "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
+source scripts/servers.sh
+start_pulse || die "no sound server"
+start_x || die "no X server"
 
 runs="${VELK_STORM_RUNS:-20}"
 events="${VELK_STORM_EVENTS:-40}"

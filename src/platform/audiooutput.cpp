@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -34,8 +35,6 @@ AudioOutput::AudioOutput() {
     m_synthFrames.resize(size_t(kPeriodFrames) * 2);
     m_settings = new_fluid_settings();
     fluid_settings_setnum(m_settings, "synth.sample-rate", double(SoundClip::kSampleRate));
-    fluid_settings_setint(m_settings, "audio.period-size", kPeriodFrames);
-    fluid_settings_setint(m_settings, "audio.periods", 2);
     // FluidSynth would otherwise publish the role through the environment,
     // from this thread while others may read it.
     fluid_settings_setstr(m_settings, "audio.pulseaudio.media-role", "");
@@ -118,11 +117,16 @@ void AudioOutput::renderSilently(qint64 frames) {
 }
 
 bool AudioOutput::openDevice() {
-    for (const char* name : {"pulseaudio", "alsa"}) {
+    for (const std::string name : {"pulseaudio", "alsa"}) {
+        const bool alsa = name == "alsa";
         // Without a sound card, ALSA would only print its complaints.
-        if (std::string(name) == "alsa" && !std::filesystem::exists("/dev/snd"))
+        if (alsa && !std::filesystem::exists("/dev/snd"))
             continue;
-        fluid_settings_setstr(m_settings, "audio.driver", name);
+        fluid_settings_setstr(m_settings, "audio.driver", name.c_str());
+        // PulseAudio's stream holds one period, ALSA's device buffer all of
+        // them: either way 1024 frames.
+        fluid_settings_setint(m_settings, "audio.period-size", alsa ? kPeriodFrames / 2 : kPeriodFrames);
+        fluid_settings_setint(m_settings, "audio.periods", 2);
         m_lastRender.store(nowNs());
         m_driver = new_fluid_audio_driver2(m_settings, &AudioOutput::renderDevice, this);
         if (m_driver) {
