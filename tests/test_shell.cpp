@@ -296,7 +296,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("duringRandomWait");
         for (bool waiting : {false, true})
-            for (const char* how : {"menu", "Ctrl+Q", "close"})
+            for (const char* how : {"menu", "menu through the native window", "Ctrl+Q", "close"})
                 QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(how, waiting ? " during the random wait" : "")))
                     << QString::fromLatin1(how) << waiting;
     }
@@ -318,15 +318,23 @@ private slots:
             } else if (how == QLatin1String("close")) {
                 w->close();
             } else {
-                // Through the menus with the mouse, as a user chooses it.
+                // Through the menus with the mouse, as a user chooses it: a real
+                // click reaches the native window first, then the widget under it.
+                const bool native = how != QLatin1String("menu");
                 QMenuBar* bar = w->menuBar();
                 QAction* file = bar->actions().value(0);
                 QVERIFY(file && file->menu());
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+                auto click = [native](QWidget* widget, QPoint at) {
+                    if (native)
+                        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                                          widget->mapTo(widget->window(), at));
+                    else
+                        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+                };
+                click(bar, bar->actionGeometry(file).center());
                 QMenu* menu = file->menu();
                 QTRY_VERIFY(menu->isVisible());
-                QAction* quit = menuAction("FileQuit");
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+                click(menu, menu->actionGeometry(menuAction("FileQuit")).center());
             }
         });
         // A run that does not end fails the test rather than hanging it; the
