@@ -587,7 +587,7 @@ private slots:
         // Every voice of a sound at once (a sound played again starts over).
         mix.stopSound(a.get());
         QVERIFY(mix.isSilent());
-        mix.advance(1000);
+        mix.mixInto(l.data(), r.data(), 10);
         QVERIFY(mix.takeEnded().empty());
         // A sound without samples ends at once.
         const auto empty = SoundClip::fromSamples("empty", nullptr, 0, 2, SoundClip::kSampleRate);
@@ -595,19 +595,6 @@ private slots:
         const auto none = mix.start(empty);
         QVERIFY(!mix.isPlaying(none));
         QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{none});
-    }
-
-    // With no device the output's clock moves the voices on in silence.
-    void mixAdvanceEndsVoicesInTheirOwnTime() {
-        const std::vector<float> ones(2 * 441, 0.1f);
-        const auto tenMs = SoundClip::fromSamples("t", ones.data(), 441, 2, SoundClip::kSampleRate);
-        platform::AudioMix mix;
-        const auto voice = mix.start(tenMs);
-        mix.advance(440);
-        QVERIFY(mix.isPlaying(voice));
-        mix.advance(1);
-        QVERIFY(!mix.isPlaying(voice));
-        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{voice});
     }
 
     // Whatever a file stores, the mix gets stereo at its own rate, the same

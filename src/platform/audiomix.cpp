@@ -62,13 +62,6 @@ void AudioMix::mixInto(float* left, float* right, int frames) {
     endFinished();
 }
 
-void AudioMix::advance(qint64 frames) {
-    std::lock_guard lock(m_mutex);
-    for (Playing& p : m_playing)
-        p.position = std::min(p.sound->frameCount(), p.position + frames);
-    endFinished();
-}
-
 void AudioMix::endFinished() {
     for (auto it = m_playing.begin(); it != m_playing.end();) {
         if (it->position >= it->sound->frameCount()) {

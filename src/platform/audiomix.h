@@ -30,9 +30,6 @@ public:
     // Adds the next frames of every voice into left and right (which hold the
     // rest of the output already), and moves the voices on.
     void mixInto(float* left, float* right, int frames);
-    // Moves the voices on by frames without sound: the output's clock where
-    // there is no device to play to.
-    void advance(qint64 frames);
     // The voices that have played their last sample since the last call.
     std::vector<Voice> takeEnded();
 
