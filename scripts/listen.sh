@@ -281,12 +281,25 @@ check_sounds() {
   event printing-off-box 5.5 key ctrl+p
   dismiss_box || missing=1
   sleep 0.5
+  # The title's speech cut short by the colour circle's box: past the end the
+  # title would have had, the box's own speech is heard.
+  for i in 1 2 3; do
+    event_window "box-cuts-title-$i" 2.0 3.5 5.0 caption_then_box
+    dismiss_box || missing=1
+    sleep 0.5
+  done
   stop_rec
   quit_program
   status=$?
   echo "sounds: the run ended with status $status"
   [ "$status" -eq 0 ] || program_tail sounds
   "$LEVELS" "$rec_file" "$rec_events" -60 && [ "$missing" -eq 0 ] && [ "$status" -eq 0 ]
+}
+
+caption_then_box() {
+  click_caption
+  sleep 0.4
+  click 857 650
 }
 
 check_quit() {
