@@ -17,6 +17,8 @@ TEST_PKGS=(
   # the speech stress run and the listening run: a private sound server; the
   # listening run drives the real program with X input
   pulseaudio pulseaudio-utils xdotool
+  # a private session bus for the runs on a real X server
+  dbus-daemon
   # the sanitizer and fuzzer builds
   clang-14 libclang-rt-14-dev llvm-14
 )

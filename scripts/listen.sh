@@ -52,10 +52,10 @@ export PULSE_CLIENTCONFIG="$work/client.conf"
 export QT_QPA_PLATFORM=xcb
 export QT_LOGGING_RULES='*.warning=false'
 
-pulse="" xvfb="" prog="" rec=""
+pulse="" xvfb="" bus="" prog="" rec=""
 cleanup() {
-  for p in $prog $rec $pulse $xvfb; do kill "$p" 2>/dev/null; done
-  for p in $prog $rec $pulse $xvfb; do wait "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $xvfb $bus; do kill "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $xvfb $bus; do wait "$p" 2>/dev/null; done
   if [ -n "${VELK_LISTEN_KEEP:-}" ]; then echo "listen: recordings and logs kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -439,6 +439,7 @@ check_server() {
 
 start_pulse || die "no sound server"
 start_x || die "no X server"
+start_bus || die "no session bus"
 failures=0
 for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server}; do
   echo "=== listen: $check"

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run the real program on a private sound server and
-# X server. Both keep their logs in $work (which the caller makes, mode 700, and
-# exports as XDG_RUNTIME_DIR) and leave their process ids in $pulse and $xvfb.
+# X server. They keep their logs in $work (which the caller makes, mode 700, and
+# exports as XDG_RUNTIME_DIR) and leave their process ids in $pulse, $xvfb and
+# $bus.
 
 # start_pulse: a PulseAudio with a null sink named nul, whose monitor can be
 # recorded; false when it does not answer.
@@ -24,9 +25,11 @@ stop_pulse() {
   pulse=""
 }
 
-# start_x: an Xvfb on a display it chooses itself, exported as DISPLAY.
+# start_x: an Xvfb on a display it chooses itself, exported as DISPLAY. It must
+# not reset when its last client goes: it would refuse the next program that
+# connects during the reset.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   for _ in $(seq 50); do
     [ -s "$work/display" ] && break
@@ -34,4 +37,20 @@ start_x() {
   done
   [ -s "$work/display" ] || return 1
   export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# start_bus: a private session bus, as every desktop has, exported as
+# DBUS_SESSION_BUS_ADDRESS. Without one, the first menu bar makes Qt ask D-Bus
+# to launch a bus, which forks the program; a sanitizer build's child can then
+# hang before it runs anything, and with it the program's start.
+start_bus() {
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" \
+    >>"$work/bus.log" 2>&1 &
+  bus=$!
+  for _ in $(seq 50); do
+    [ -S "$work/bus" ] && break
+    sleep 0.1
+  done
+  [ -S "$work/bus" ] || return 1
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 }

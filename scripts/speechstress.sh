@@ -43,6 +43,7 @@ export QT_LOGGING_RULES='*.warning=false'
 unset QT_QPA_PLATFORM
 # The test skips without an audio output; here one must be found.
 out="$runtime/stress.log"
-timeout 3000 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/test_speechstress" 2>&1 | tee "$out"
+# A session bus of its own, as a desktop has (see scripts/servers.sh).
+timeout 3000 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/test_speechstress" 2>&1 | tee "$out"
 grep -q "SKIP" "$out" && { echo "speechstress: the sound server was not found" >&2; exit 1; }
 grep -q "^PASS   : TestSpeechStress::boxesCutSpeechShortAtRandomMoments" "$out"

@@ -39,10 +39,10 @@ export QT_LOGGING_RULES='*.warning=false'
 work="$(mktemp -d)"
 chmod 700 "$work"
 export XDG_RUNTIME_DIR="$work"
-pulse="" xvfb="" prog=""
+pulse="" xvfb="" bus="" prog=""
 cleanup() {
-  for p in $prog $pulse $xvfb; do kill "$p" 2>/dev/null; done
-  for p in $prog $pulse $xvfb; do wait "$p" 2>/dev/null; done
+  for p in $prog $pulse $xvfb $bus; do kill "$p" 2>/dev/null; done
+  for p in $prog $pulse $xvfb $bus; do wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,6 +50,7 @@ trap cleanup EXIT
 source scripts/servers.sh
 start_pulse || die "no sound server"
 start_x || die "no X server"
+start_bus || die "no session bus"
 
 runs="${VELK_STORM_RUNS:-20}"
 events="${VELK_STORM_EVENTS:-40}"
@@ -60,8 +61,42 @@ RANDOM=$seed
 # A point of the page window, in the window's own coordinates.
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1 2>/dev/null; }
 
+# What a program that stopped answering is doing: its visible windows and
+# every thread's stack.
+show_stuck() {
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    echo "  window: $(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+  timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)"
+  tail -20 "$log"
+}
+
+# One instance's events, drawn from the seed, a line each: what is sent, and
+# the pause after it.
+draw_events() {
+  for _ in $(seq "$events"); do
+    case $((RANDOM % 11)) in
+      0 | 1) echo "click 730 647" ;;                # the caption: its speech
+      2) echo "click 47 680" ;;                     # back
+      3) echo "click 120 680" ;;                    # forward
+      4) echo "click 195 680" ;;                    # Random
+      5) echo "key ctrl+p" ;;                       # Print, or its box when printing is off
+      6 | 7) echo "click $((10 + RANDOM % 1000)) $((25 + RANDOM % 680))" ;;
+      8) echo "key d" ;;
+      9) echo "key l" ;;
+      10) if ((RANDOM % 2)); then echo "key Escape"; else echo "key Return"; fi ;;
+    esac
+    printf '0.%03d\n' $((RANDOM % 400))
+  done
+}
+
+# VELK_STORM_FROM=N replays a seed from its Nth instance: the earlier ones only
+# draw their events.
+from="${VELK_STORM_FROM:-1}"
 failed=0
 for run in $(seq "$runs"); do
+  draw_events >"$work/run$run.events"
+  [ "$run" -lt "$from" ] && continue
   log="$work/run$run.log"
   "$PROGRAM" >"$log" 2>&1 &
   prog=$!
@@ -72,31 +107,34 @@ for run in $(seq "$runs"); do
     sleep 0.05
   done
   if [ -z "$wid" ]; then
-    echo "storm: instance $run showed no window"; failed=1; kill "$prog"; wait "$prog"; prog=""; continue
+    echo "storm: instance $run showed no window; its threads:"; failed=1
+    show_stuck "$prog"; kill -9 "$prog"; wait "$prog"; prog=""; continue
   fi
   eval "$(xdotool getwindowgeometry --shell "$wid")"
-  for _ in $(seq "$events"); do
-    case $((RANDOM % 11)) in
-      0 | 1) click 730 647 ;;                 # the caption: its speech
-      2) click 47 680 ;;                      # back
-      3) click 120 680 ;;                     # forward
-      4) click 195 680 ;;                     # Random
-      5) xdotool key ctrl+p 2>/dev/null ;;    # Print, or its box when printing is off
-      6 | 7) click $((10 + RANDOM % 1000)) $((25 + RANDOM % 680)) ;;
-      8) xdotool key d 2>/dev/null ;;
-      9) xdotool key l 2>/dev/null ;;
-      10) xdotool key $([ $((RANDOM % 2)) = 0 ] && echo Return || echo Escape) 2>/dev/null ;;
+  while read -r what a b && read -r pause; do
+    case $what in
+      click) click "$a" "$b" ;;
+      key) xdotool key "$a" 2>/dev/null ;;
     esac
-    sleep "0.$(printf '%03d' $((RANDOM % 400)))"
+    sleep "$pause"
+  done <"$work/run$run.events"
+  # Whatever dialog is up goes, then the program is quit. There is no window
+  # manager to hand the focus back when a dialog or box closes, so the keys are
+  # sent where a desktop would have put it: the newest window, then the page.
+  for _ in 1 2 3; do
+    top="$(xdotool search --onlyvisible --pid "$prog" 2>/dev/null | tail -1)"
+    [ -n "$top" ] && xdotool windowfocus --sync "$top" 2>/dev/null
+    xdotool key Escape 2>/dev/null
+    sleep 0.1
   done
-  # Whatever dialog or box is up goes, then the program is quit.
-  for _ in 1 2 3; do xdotool key Escape 2>/dev/null; sleep 0.1; done
   wid="$(xdotool search --onlyvisible --name "Velk Dottaroo" 2>/dev/null | tail -1)"
-  [ -n "$wid" ] && xdotool windowactivate --sync "$wid" 2>/dev/null
+  [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
   xdotool key ctrl+q 2>/dev/null
   for _ in $(seq 300); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$prog" 2>/dev/null; then
-    echo "storm: instance $run did not end after Ctrl+Q"; failed=1; kill -9 "$prog"
+    echo "storm: instance $run did not end after Ctrl+Q; its windows and threads:"; failed=1
+    show_stuck "$prog"; kill -9 "$prog"
+    echo "storm: instance $run's events:"; paste -d' ' - - <"$work/run$run.events"
   fi
   wait "$prog"
   status=$?
