@@ -127,10 +127,16 @@ for run in $(seq "$runs"); do
     xdotool key Escape 2>/dev/null
     sleep 0.1
   done
-  wid="$(xdotool search --onlyvisible --name "Velk Dottaroo" 2>/dev/null | tail -1)"
-  [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
-  xdotool key ctrl+q 2>/dev/null
-  for _ in $(seq 300); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+  # A key pressed just as a page turns can reach the window that goes, so Ctrl+Q
+  # is pressed again, up to three times, 10 s apart.
+  for press in 1 2 3; do
+    wid="$(xdotool search --onlyvisible --name "Velk Dottaroo" 2>/dev/null | tail -1)"
+    [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool key ctrl+q 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$prog" 2>/dev/null || break
+  done
+  [ "$press" -gt 1 ] && echo "storm: instance $run: Ctrl+Q pressed $press times"
   if kill -0 "$prog" 2>/dev/null; then
     echo "storm: instance $run did not end after Ctrl+Q; its windows and threads:"; failed=1
     show_stuck "$prog"; kill -9 "$prog"
