@@ -10,6 +10,7 @@
 # fails the run.
 #
 #   VELK_STORM_SEED=12345 bash scripts/storm.sh     # replay a seed
+#   VELK_STORM_SEED=12345 VELK_STORM_FROM=7 bash scripts/storm.sh   # from its 7th instance
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -120,7 +121,7 @@ for run in $(seq "$runs"); do
   done <"$work/run$run.events"
   # Whatever dialog is up goes, then the program is quit. There is no window
   # manager to hand the focus back when a dialog or box closes, so the keys are
-  # sent where a desktop would have put it: the newest window, then the page.
+  # sent where a desktop would have put it: the window on top, then the page.
   for _ in 1 2 3; do
     top="$(xdotool search --onlyvisible --pid "$prog" 2>/dev/null | tail -1)"
     [ -n "$top" ] && xdotool windowfocus --sync "$top" 2>/dev/null
