@@ -3,6 +3,18 @@
 # exports as XDG_RUNTIME_DIR) and leave their process ids in $pulse, $xvfb and
 # $bus.
 
+# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds, false when it
+# has not within SECONDS.
+wait_until() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_pulse: a PulseAudio with a null sink named nul, whose monitor can be
 # recorded; false when it does not answer.
 start_pulse() {
@@ -11,13 +23,12 @@ start_pulse() {
     --load="module-null-sink sink_name=nul" --load=module-native-protocol-unix --load=module-always-sink \
     >>"$work/pulse.log" 2>&1 &
   pulse=$!
-  for _ in $(seq 50); do
-    timeout 5 pactl info >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
+  wait_until 10 pulse_answers && return 0
   cat "$work/pulse.log" >&2
   return 1
 }
+
+pulse_answers() { timeout 5 pactl info >/dev/null 2>&1; }
 
 stop_pulse() {
   kill "$pulse" 2>/dev/null
@@ -31,11 +42,7 @@ stop_pulse() {
 start_x() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || return 1
+  wait_until 5 test -s "$work/display" || return 1
   export DISPLAY=":$(head -1 "$work/display")"
 }
 
@@ -47,10 +54,6 @@ start_bus() {
   dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" \
     >>"$work/bus.log" 2>&1 &
   bus=$!
-  for _ in $(seq 50); do
-    [ -S "$work/bus" ] && break
-    sleep 0.1
-  done
-  [ -S "$work/bus" ] || return 1
+  wait_until 5 test -S "$work/bus" || return 1
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 }
