@@ -7,7 +7,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libxcb1-dev
+  libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libpulse-dev libxcb1-dev
   flite1-dev
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2
 )

@@ -162,7 +162,7 @@ private slots:
         window.setGeometry(40, 60, 835, 685);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const platform::Services real = platform::realServices();
+        const std::shared_ptr<platform::PrintService> printing = platform::systemPrinting();
         QPointer<QWidget> shown;
         QWidget* parent = nullptr;
         QPoint centre;
@@ -176,11 +176,11 @@ private slots:
         });
         QPrinter printer;
         if (dialog == QLatin1String("message box"))
-            real.messageBox(&window, QStringLiteral("The page could not be printed."));
+            platform::showMessageBox(&window, QStringLiteral("The page could not be printed."));
         else if (dialog == QLatin1String("page setup"))
-            QVERIFY(!real.printing->pageSetup(printer, &window));
+            QVERIFY(!printing->pageSetup(printer, &window));
         else
-            QVERIFY(!real.printing->printDialog(printer, &window));
+            QVERIFY(!printing->printDialog(printer, &window));
         QCOMPARE(parent, &window);
         QVERIFY2((centre - window.geometry().center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
@@ -530,7 +530,7 @@ private slots:
 
     // A sound in the mix: it starts at its first sample and ends when its
     // samples run out, however the output's buffers divide them; cut short, it
-    // is out of the mix at once and never counts as ended.
+    // is out of the mix at once, and reported as gone like any other.
     void mixVoiceEndsWithItsLastSample_data() {
         QTest::addColumn<int>("frames");
         QTest::addColumn<int>("chunk");
@@ -580,13 +580,16 @@ private slots:
         std::vector<float> l(10, 0.0f), r(10, 0.0f);
         mix.mixInto(l.data(), r.data(), 10);
         QCOMPARE(l[0], 1.5f);
-        // Cut short: out of the mix, and not ended.
+        // Cut short: out of the mix, and gone, so that whoever waits for it
+        // is not held.
         mix.stop(second);
         QVERIFY(!mix.isPlaying(second));
         QVERIFY(mix.isPlaying(first) && mix.isPlaying(third));
+        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{second});
         // Every voice of a sound at once (a sound played again starts over).
         mix.stopSound(a.get());
         QVERIFY(mix.isSilent());
+        QCOMPARE(mix.takeEnded(), (std::vector<platform::AudioMix::Voice>{first, third}));
         mix.mixInto(l.data(), r.data(), 10);
         QVERIFY(mix.takeEnded().empty());
         // A sound without samples ends at once.

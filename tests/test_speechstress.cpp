@@ -11,6 +11,7 @@
 #include "widgets/statictext.h"
 #include "page/infobox.h"
 #include "platform/audiooutput.h"
+#include "platform/systemaudio.h"
 #include "platform/flitespeech.h"
 #include "platform/fluidplayer.h"
 
@@ -25,7 +26,9 @@ class TestSpeechStress : public QObject {
 private slots:
     void boxesCutSpeechShortAtRandomMoments() {
         // The real output, on the sound server, opened as the program opens it.
-        auto output = std::make_shared<platform::AudioOutput>();
+        platform::AudioOutput::Options options;
+        options.openDevice = platform::systemAudioDevices();
+        auto output = std::make_shared<platform::AudioOutput>(std::move(options));
         if (!QTest::qWaitFor([&] { return output->hasDevice(); }, 5000))
             QSKIP("no audio output (start a sound server: scripts/speechstress.sh)");
         const int wanted = int(envNumber("VELK_SPEECH_CUTS", 500));

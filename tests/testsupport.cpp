@@ -59,7 +59,11 @@ public:
         m_playing.emplace(++m_lastVoice, sound.get());
         return m_lastVoice;
     }
-    void stop(Voice voice) override { m_playing.erase(voice); }
+    // A voice cut short leaves the mix, as the real output reports it.
+    void stop(Voice voice) override {
+        if (m_playing.erase(voice))
+            QMetaObject::invokeMethod(this, [this, voice] { emit voiceEnded(voice); }, Qt::QueuedConnection);
+    }
     bool isPlaying(Voice voice) const override { return m_playing.count(voice) > 0; }
 
     void endAll() {

@@ -18,6 +18,7 @@ void AudioMix::stop(Voice voice) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_playing.begin(); it != m_playing.end(); ++it) {
         if (it->voice == voice) {
+            m_ended.push_back(voice);
             m_released.push_back(std::move(it->sound));
             m_playing.erase(it);
             return;
@@ -29,6 +30,7 @@ void AudioMix::stopSound(const SoundClip* sound) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_playing.begin(); it != m_playing.end();) {
         if (it->sound.get() == sound) {
+            m_ended.push_back(it->voice);
             m_released.push_back(std::move(it->sound));
             it = m_playing.erase(it);
         } else {
@@ -59,6 +61,13 @@ void AudioMix::mixInto(float* left, float* right, int frames) {
         }
         p.position += n;
     }
+    endFinished();
+}
+
+void AudioMix::skip(qint64 frames) {
+    std::lock_guard lock(m_mutex);
+    for (Playing& p : m_playing)
+        p.position = std::min(p.sound->frameCount(), p.position + frames);
     endFinished();
 }
 

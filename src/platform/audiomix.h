@@ -20,7 +20,7 @@ public:
 
     // Starts the sound from its first sample. A sound without samples ends at once.
     Voice start(std::shared_ptr<const SoundClip> sound);
-    // Takes the voice out of the mix; it does not count as having ended.
+    // Takes the voice out of the mix; it ends there.
     void stop(Voice voice);
     // Stops every voice of this sound.
     void stopSound(const SoundClip* sound);
@@ -30,7 +30,10 @@ public:
     // Adds the next frames of every voice into left and right (which hold the
     // rest of the output already), and moves the voices on.
     void mixInto(float* left, float* right, int frames);
-    // The voices that have played their last sample since the last call.
+    // Moves the voices on by frames without adding them anywhere.
+    void skip(qint64 frames);
+    // The voices that have left the mix since the last call: played to their
+    // last sample, or stopped.
     std::vector<Voice> takeEnded();
 
 private:

@@ -1,198 +1,256 @@
 #include "platform/audiooutput.h"
+#include "platform/audiomix.h"
 #include "platform/fluidplayer.h"
 
-#include <fluidsynth.h>
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <string>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// How often the supervising thread looks at the device and hands on the voices
-// that have ended.
 constexpr auto kTick = std::chrono::milliseconds(10);
-// A device that has asked for nothing for this long has gone (the sound server
-// stopped, say): it is closed, and the mix runs on without it. A new stream on
-// PulseAudio can take two seconds to start asking.
-constexpr qint64 kSilentDeviceNs = 3'000'000'000;
-// How often a missing device is tried again.
-constexpr auto kRetry = std::chrono::seconds(1);
+// The synthesiser is rendered this many frames at a time.
+constexpr int kSynthChunk = 1024;
+// Where the mix moves on without a device, a gap longer than this (the machine
+// slept, say) is not rendered: the notes would be heard by nobody.
+constexpr qint64 kLongestPaceFrames = SoundClip::kSampleRate;
+
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
-AudioOutput::AudioOutput() {
+struct AudioOutput::Core {
+    explicit Core(Options o) : options(std::move(o)) {
+        if (!options.clock)
+            options.clock = steadyNow;
+        synthFrames.resize(size_t(kSynthChunk) * 2);
+        const qint64 now = options.clock();
+        lastRender = now;
+        pacedUntil = now;
+        lastActive = now;
+        lastTry = now - kRetryAfterNs;
+    }
+
+    // The device's thread: the synthesiser and the mix, added into its buffers.
+    void renderDevice(float* left, float* right, int frames) {
+        lastRender.store(options.clock());
+        std::lock_guard lock(renderMutex);
+        if (FluidEngine* synth = engine.load()) {
+            for (int done = 0; done < frames;) {
+                const int n = std::min(frames - done, kSynthChunk);
+                synth->render(synthFrames.data(), n);
+                for (int i = 0; i < n; ++i) {
+                    left[done + i] += synthFrames[size_t(i) * 2];
+                    right[done + i] += synthFrames[size_t(i) * 2 + 1];
+                }
+                done += n;
+            }
+        }
+        mix.mixInto(left, right, frames);
+        for (int i = 0; i < frames; ++i) {
+            left[i] = std::clamp(left[i], -1.0f, 1.0f);
+            right[i] = std::clamp(right[i], -1.0f, 1.0f);
+        }
+    }
+
+    // Moves the mix and the synthesiser on by frames that nobody hears.
+    void moveOn(qint64 frames) {
+        if (frames <= 0)
+            return;
+        std::lock_guard lock(renderMutex);
+        mix.skip(frames);
+        // A synthesiser left unrendered stops taking its notes; one that sounds
+        // nothing needs no rendering.
+        FluidEngine* synth = engine.load();
+        for (qint64 left = std::min(frames, kLongestPaceFrames); synth && left > 0 && synth->activeVoices() > 0;) {
+            const int n = int(std::min<qint64>(left, kSynthChunk));
+            synth->render(synthFrames.data(), n);
+            left -= n;
+        }
+    }
+
+    void tick(AudioOutput* owner) {
+        const qint64 now = options.clock();
+        if (!engineHeld) {
+            engineHeld = FluidEngine::sharedIfReady();
+            engine.store(engineHeld.get());
+        }
+        if (device && device->state() == AudioDevice::State::Failed)
+            device.reset();
+        if (!device && options.openDevice && now - lastTry >= kRetryAfterNs) {
+            lastTry = now;
+            device = options.openDevice([this](float* left, float* right, int frames) {
+                renderDevice(left, right, frames);
+            });
+            if (device && resting)
+                device->setResting(true);
+            lastRender = std::max(lastRender.load(), now);
+        }
+        running = device && device->state() == AudioDevice::State::Running;
+
+        FluidEngine* synth = engine.load();
+        if (!mix.isSilent() || (synth && synth->activeVoices() > 0))
+            lastActive = now;
+        const bool rest = now - lastActive > kRestAfterNs;
+        if (rest != resting) {
+            resting = rest;
+            if (device)
+                device->setResting(rest);
+            // Woken, the device is given its time to ask again before the mix
+            // goes on without it.
+            if (!rest)
+                lastRender = std::max(lastRender.load(), now);
+        }
+        restingSeen = resting;
+
+        const qint64 asked = lastRender.load();
+        if (now - asked > kStalledAfterNs) {
+            const qint64 from = std::max(asked, pacedUntil);
+            moveOn((now - from) * SoundClip::kSampleRate / 1'000'000'000);
+            pacedUntil = now;
+        } else {
+            pacedUntil = std::max(pacedUntil, asked);
+        }
+        announceEnded(owner);
+    }
+
+    void announceEnded(AudioOutput* owner) {
+        std::vector<Voice> ended = mix.takeEnded();
+        if (ended.empty())
+            return;
+        std::lock_guard lock(controlMutex);
+        if (closing)
+            return;
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, ended = std::move(ended)] {
+                for (Voice voice : ended)
+                    emit owner->voiceEnded(voice);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The supervising thread.
+    void watch(AudioOutput* owner) {
+        std::unique_lock lock(controlMutex);
+        while (!closing) {
+            lock.unlock();
+            tick(owner);
+            lock.lock();
+            wake.wait_for(lock, kTick, [this] { return closing || woken; });
+            woken = false;
+        }
+        lock.unlock();
+        letGo();
+    }
+
+    void letGo() {
+        device.reset();
+        std::lock_guard lock(controlMutex);
+        finished = true;
+        finishedChanged.notify_all();
+    }
+
+    Options options;
+    AudioMix mix;
+    // One renderer at a time: the device, or the watch where the device does not ask.
+    std::mutex renderMutex;
+    std::vector<float> synthFrames;
+    std::shared_ptr<FluidEngine> engineHeld;
+    std::atomic<FluidEngine*> engine{nullptr};
+
+    // The watch's own (the supervising thread, or whoever calls tick()).
+    std::unique_ptr<AudioDevice> device;
+    qint64 pacedUntil = 0;
+    qint64 lastActive = 0;
+    qint64 lastTry = 0;
+    bool resting = false;
+
+    std::atomic<qint64> lastRender{0};
+    std::atomic<bool> running{false};
+    std::atomic<bool> restingSeen{false};
+
+    std::mutex controlMutex;
+    std::condition_variable wake;
+    std::condition_variable finishedChanged;
+    bool woken = false;
+    bool closing = false;
+    bool finished = false;
+};
+
+AudioOutput::AudioOutput(Options options) : m_core(std::make_shared<Core>(std::move(options))) {
     silenceFluidSynthLog();
-    FluidEngine::prepareShared();
-    m_synthFrames.resize(size_t(kPeriodFrames) * 2);
-    m_settings = new_fluid_settings();
-    fluid_settings_setnum(m_settings, "synth.sample-rate", double(SoundClip::kSampleRate));
-    // FluidSynth would otherwise publish the role through the environment,
-    // from this thread while others may read it.
-    fluid_settings_setstr(m_settings, "audio.pulseaudio.media-role", "");
-    m_supervisor = std::thread([this] { supervise(); });
+    if (m_core->options.ownThread)
+        m_thread = std::thread([core = m_core, this] { core->watch(this); });
 }
 
 AudioOutput::~AudioOutput() {
     close();
-    delete_fluid_settings(m_settings);
 }
 
 void AudioOutput::close() {
     {
-        std::lock_guard lock(m_controlMutex);
-        if (m_closing)
+        std::lock_guard lock(m_core->controlMutex);
+        if (m_core->closing)
             return;
-        m_closing = true;
+        m_core->closing = true;
     }
-    m_wake.notify_all();
-    if (m_supervisor.joinable())
-        m_supervisor.join();
+    m_core->wake.notify_all();
+    if (!m_thread.joinable()) {
+        // Without a watch of its own the device is let go on a thread that
+        // holds what it needs, so that a device that will not let go holds
+        // only that thread.
+        m_thread = std::thread([core = m_core] { core->letGo(); });
+    }
+    std::unique_lock lock(m_core->controlMutex);
+    const bool done = m_core->finishedChanged.wait_for(lock, m_core->options.closeWait,
+                                                       [this] { return m_core->finished; });
+    lock.unlock();
+    if (done)
+        m_thread.join();
+    else
+        m_thread.detach(); // the process may end; the stuck device goes with it
 }
 
 AudioOutput::Voice AudioOutput::play(std::shared_ptr<const SoundClip> sound) {
     if (!sound)
         return 0;
-    m_mix.stopSound(sound.get());
-    return m_mix.start(std::move(sound));
+    m_core->mix.stopSound(sound.get());
+    const Voice voice = m_core->mix.start(std::move(sound));
+    {
+        std::lock_guard lock(m_core->controlMutex);
+        m_core->woken = true;
+    }
+    m_core->wake.notify_all();
+    return voice;
 }
 
 void AudioOutput::stop(Voice voice) {
-    m_mix.stop(voice);
+    m_core->mix.stop(voice);
 }
 
 bool AudioOutput::isPlaying(Voice voice) const {
-    return m_mix.isPlaying(voice);
+    return m_core->mix.isPlaying(voice);
 }
 
-int AudioOutput::renderDevice(void* data, int len, int, float*[], int nout, float* out[]) {
-    if (nout < 2 || len <= 0)
-        return FLUID_OK;
-    for (int c = 0; c < nout; ++c)
-        std::fill(out[c], out[c] + len, 0.0f);
-    static_cast<AudioOutput*>(data)->render(len, out[0], out[1]);
-    return FLUID_OK;
+bool AudioOutput::hasDevice() const {
+    return m_core->running.load();
 }
 
-void AudioOutput::render(int frames, float* left, float* right) {
-    m_lastRender.store(nowNs());
-    if (FluidEngine* engine = m_engine.load()) {
-        for (int done = 0; done < frames;) {
-            const int n = std::min(frames - done, kPeriodFrames);
-            engine->render(m_synthFrames.data(), n);
-            for (int i = 0; i < n; ++i) {
-                left[done + i] += m_synthFrames[size_t(i) * 2];
-                right[done + i] += m_synthFrames[size_t(i) * 2 + 1];
-            }
-            done += n;
-        }
-    }
-    m_mix.mixInto(left, right, frames);
-    for (int i = 0; i < frames; ++i) {
-        left[i] = std::clamp(left[i], -1.0f, 1.0f);
-        right[i] = std::clamp(right[i], -1.0f, 1.0f);
-    }
+bool AudioOutput::isResting() const {
+    return m_core->restingSeen.load();
 }
 
-void AudioOutput::renderSilently(qint64 frames) {
-    std::vector<float>& left = m_silentFrames[0];
-    std::vector<float>& right = m_silentFrames[1];
-    left.resize(kPeriodFrames);
-    right.resize(kPeriodFrames);
-    while (frames > 0) {
-        const int n = int(std::min<qint64>(frames, kPeriodFrames));
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        render(n, left.data(), right.data());
-        frames -= n;
-    }
-}
-
-bool AudioOutput::openDevice() {
-    for (const std::string name : {"pulseaudio", "alsa"}) {
-        const bool alsa = name == "alsa";
-        // Without a sound card, ALSA would only print its complaints.
-        if (alsa && !std::filesystem::exists("/dev/snd"))
-            continue;
-        fluid_settings_setstr(m_settings, "audio.driver", name.c_str());
-        // PulseAudio's stream holds one period, ALSA's device buffer all of
-        // them: either way 1024 frames.
-        fluid_settings_setint(m_settings, "audio.period-size", alsa ? kPeriodFrames / 2 : kPeriodFrames);
-        fluid_settings_setint(m_settings, "audio.periods", 2);
-        m_lastRender.store(nowNs());
-        m_driver = new_fluid_audio_driver2(m_settings, &AudioOutput::renderDevice, this);
-        if (m_driver) {
-            m_deviceOpen.store(true);
-            return true;
-        }
-    }
-    return false;
-}
-
-void AudioOutput::closeDevice() {
-    if (!m_driver)
-        return;
-    delete_fluid_audio_driver(m_driver);
-    m_driver = nullptr;
-    m_deviceOpen.store(false);
-}
-
-void AudioOutput::announceEnded() {
-    std::vector<Voice> ended = m_mix.takeEnded();
-    if (ended.empty())
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, ended = std::move(ended)] {
-            for (Voice voice : ended)
-                emit voiceEnded(voice);
-        },
-        Qt::QueuedConnection);
-}
-
-void AudioOutput::supervise() {
-    auto lastTry = Clock::now() - kRetry;
-    qint64 lastTick = nowNs();
-    double pendingFrames = 0;
-    std::unique_lock lock(m_controlMutex);
-    while (!m_closing) {
-        lock.unlock();
-        if (!m_engineHeld) {
-            m_engineHeld = FluidEngine::sharedIfReady();
-            m_engine.store(m_engineHeld.get());
-        }
-        if (m_driver && nowNs() - m_lastRender.load() > kSilentDeviceNs)
-            closeDevice();
-        if (!m_driver && Clock::now() - lastTry >= kRetry) {
-            lastTry = Clock::now();
-            openDevice();
-        }
-        const qint64 now = nowNs();
-        if (!m_driver) {
-            // No device to set the pace: the synthesiser and the mix are
-            // rendered into nowhere at the wall clock's, so that each goes on
-            // exactly as it would with a device (a synthesiser left unrendered
-            // stops taking its notes).
-            pendingFrames += double(now - lastTick) * SoundClip::kSampleRate / 1e9;
-            const auto frames = qint64(std::min(pendingFrames, double(SoundClip::kSampleRate)));
-            renderSilently(frames);
-            pendingFrames -= double(frames);
-        }
-        lastTick = now;
-        announceEnded();
-        lock.lock();
-        m_wake.wait_for(lock, kTick, [this] { return m_closing; });
-    }
-    lock.unlock();
-    closeDevice();
+void AudioOutput::tick() {
+    m_core->tick(this);
 }
 
 } // namespace platform

@@ -1,41 +1,55 @@
-// The machine's sound device, opened once for the whole run and fed without a
-// break: the note players' synthesiser and the program's mix of sounds and
-// speech are rendered into its buffers as FluidSynth's audio driver asks for
-// them (PulseAudio, or ALSA where there is no sound server). Nothing restarts
-// the device between sounds.
+// The program's one audio output, open for the whole run: the note players'
+// synthesiser and the program's mix of sounds and speech are rendered into the
+// sound device's buffers as the device asks for them.
 //
-// A thread of its own opens the device, so that neither the first window nor
-// any sound waits for it. Where there is no device, or the sound server goes
-// away, the mix runs on in silence at the device's pace, so every sound still
-// ends in its own time; the device is tried again every second, and sound comes
-// back by itself when the server returns.
+// A thread of its own opens the device and watches it, so that neither the
+// first window nor any sound waits for it, and nothing the program does ever
+// waits for the sound server. Whenever the device does not ask for samples (there
+// is none, its server has stopped answering or its sink is suspended) the mix
+// goes on in silence at the clock's pace, so every sound still ends in its own
+// time. A device that fails is tried again every second, and sound comes back by
+// itself when the server returns. When nothing has sounded for a few seconds the
+// device rests, asking for nothing, until the next sound.
 #pragma once
 
-#include "platform/audiomix.h"
+#include "platform/audiodevice.h"
 #include "platform/services.h"
 
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
-
-typedef struct _fluid_hashtable_t fluid_settings_t;
-typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace platform {
-
-class FluidEngine;
 
 class AudioOutput final : public SoundOutput {
     Q_OBJECT
 public:
-    // The device's buffer: 1024 frames at 44.1 kHz, 23 ms, so that a tone
-    // sounds at once; feeding it costs well under 1 % of a core.
-    static constexpr int kPeriodFrames = 1024;
+    // A steady clock, in nanoseconds.
+    using Clock = std::function<qint64()>;
 
-    AudioOutput();
+    struct Options {
+        // The devices to open; none: there is no device, and the mix goes on at
+        // the clock's pace.
+        AudioDeviceFactory openDevice;
+        // None: the steady clock.
+        Clock clock;
+        // A thread of its own calls tick() every 10 ms; without it, whoever
+        // made the output calls tick().
+        bool ownThread = true;
+        // The longest closing waits for the device to let go.
+        std::chrono::milliseconds closeWait{500};
+    };
+
+    // A device that has not asked for samples for this long no longer sets
+    // the mix's pace: a little longer than its buffer of 23 ms.
+    static constexpr qint64 kStalledAfterNs = 100'000'000;
+    // After this long without a sound the device rests.
+    static constexpr qint64 kRestAfterNs = 3'000'000'000;
+    // How often a device that failed, or could not be opened, is tried again.
+    static constexpr qint64 kRetryAfterNs = 1'000'000'000;
+
+    explicit AudioOutput(Options options);
     ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -44,43 +58,22 @@ public:
     void stop(Voice voice) override;
     bool isPlaying(Voice voice) const override;
 
-    // A sound device is open and being fed.
-    bool hasDevice() const { return m_deviceOpen.load(); }
-    // Closes the device for good; sounds still playing are cut short. Also done
-    // by the destructor.
+    // A device is open and asking for samples.
+    bool hasDevice() const;
+    // The device rests: nothing has sounded for a while.
+    bool isResting() const;
+    // One pass of the watch: opens, rests or wakes the device, moves the mix on
+    // where the device does not, and reports the voices that have ended.
+    void tick();
+    // Closes the device for good; sounds still playing are cut short. Never waits
+    // longer than Options::closeWait, whatever the device does. Also done by the
+    // destructor.
     void close();
 
 private:
-    static int renderDevice(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
-    void render(int frames, float* left, float* right);
-    // Where there is no device: frames rendered and let go.
-    void renderSilently(qint64 frames);
-    void supervise();
-    bool openDevice();
-    void closeDevice();
-    void announceEnded();
-
-    AudioMix m_mix;
-
-    // Touched by the supervising thread only.
-    fluid_settings_t* m_settings = nullptr;
-    fluid_audio_driver_t* m_driver = nullptr;
-    std::shared_ptr<FluidEngine> m_engineHeld;
-
-    // The synthesiser, once its sound font has loaded; read by the audio thread.
-    std::atomic<FluidEngine*> m_engine{nullptr};
-    // When the device last asked for samples (steady clock, nanoseconds).
-    std::atomic<qint64> m_lastRender{0};
-    std::atomic<bool> m_deviceOpen{false};
-    // The rendering thread's buffer for the synthesiser's interleaved frames
-    // (the device's, or the supervising thread's where there is no device).
-    std::vector<float> m_synthFrames;
-    std::vector<float> m_silentFrames[2];
-
-    std::mutex m_controlMutex;
-    std::condition_variable m_wake;
-    bool m_closing = false;
-    std::thread m_supervisor;
+    struct Core;
+    std::shared_ptr<Core> m_core;
+    std::thread m_thread;
 };
 
 } // namespace platform

@@ -1,10 +1,5 @@
 #include "platform/services.h"
-#include "platform/audiooutput.h"
-#include "platform/flitespeech.h"
-#include "platform/fluidplayer.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -12,7 +7,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRandomGenerator>
 
 namespace platform {
 
@@ -41,25 +35,15 @@ public:
 
 } // namespace
 
-Services realServices() {
-    Services s;
-    s.newNotePlayer = [] { return makeFluidNotePlayer(); };
-    s.messageBox = [](QWidget* parent, const QString& text) {
-        auto* box = new QMessageBox(parent);
-        box->setText(text);
-        box->setStandardButtons(QMessageBox::Ok);
-        runModal(box);
-    };
-    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    // There is no Mac OS version to read here, and the check passes when none can be had.
-    s.systemVersion = []() -> std::optional<int> { return std::nullopt; };
-    s.randomInt = [](int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); };
-    s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
-    s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
-    s.sounds = std::make_shared<AudioOutput>();
-    s.speech = std::make_shared<FliteSpeech>(s.sounds);
-    s.printing = std::make_shared<QtPrinting>();
-    return s;
+void showMessageBox(QWidget* parent, const QString& text) {
+    auto* box = new QMessageBox(parent);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    runModal(box);
+}
+
+std::shared_ptr<PrintService> systemPrinting() {
+    return std::make_shared<QtPrinting>();
 }
 
 QString resourcesFolder(const QString& executablePath) {

@@ -54,7 +54,8 @@ public:
     virtual bool isPlaying(Voice voice) const = 0;
 
 signals:
-    // The voice has played its last sample. A voice cut short does not end.
+    // The voice has left the mix: it played its last sample, was cut short or
+    // could not start.
     void voiceEnded(platform::SoundOutput::Voice voice);
 };
 
@@ -88,6 +89,9 @@ struct Services {
 // The machine's own devices. Made once, after the application object, for the
 // whole run.
 Services realServices();
+// The machine's message box and printing dialogs, which need no sound device.
+void showMessageBox(QWidget* parent, const QString& text);
+std::shared_ptr<PrintService> systemPrinting();
 
 // Folder "Resources" beside the folder of the executable.
 QString resourcesFolder(const QString& executablePath);

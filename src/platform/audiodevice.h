@@ -1,0 +1,34 @@
+// A sound device as the audio output sees it: once opened it asks for samples
+// on a thread of its own, whenever it wants more, and nothing the output calls
+// on it ever waits for the sound server. A server that stops answering only
+// makes the device stop asking; one that goes away makes it fail.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class AudioDevice {
+public:
+    enum class State {
+        Starting, // connecting, or its stream is being set up
+        Running,  // open; it asks for samples as it plays them
+        Failed,   // gone for good: the output opens another
+    };
+    // Fills left and right, which hold frames zeroed samples each, with what is
+    // to be heard next. Called on the device's own thread.
+    using Render = std::function<void(float* left, float* right, int frames)>;
+
+    // Closing never waits for a sound server.
+    virtual ~AudioDevice() = default;
+    virtual State state() const = 0;
+    // A resting device asks for nothing and costs nothing; leaving rest, it
+    // drops what it still held, so that the next samples are heard at once.
+    virtual void setResting(bool resting) = 0;
+};
+
+// Opens a device that renders with render; none when there is no device to try.
+using AudioDeviceFactory = std::function<std::unique_ptr<AudioDevice>(AudioDevice::Render render)>;
+
+} // namespace platform

@@ -1,0 +1,268 @@
+#include "platform/systemaudio.h"
+#include "platform/fluidplayer.h"
+#include "platform/soundclip.h"
+
+#include <fluidsynth.h>
+#include <pulse/pulseaudio.h>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The stream's buffer: 1024 frames at 44.1 kHz, 23 ms, so that a tone sounds at once.
+constexpr int kBufferFrames = 1024;
+constexpr int kChannels = 2;
+constexpr size_t kFrameBytes = sizeof(float) * kChannels;
+// Frames rendered at a time into a request.
+constexpr int kChunkFrames = 1024;
+
+// A PulseAudio stream on the asynchronous API: its requests are answered on
+// libpulse's own thread, and every call made on the server only queues a
+// message, so a server that is frozen, suspended or never answers holds
+// nothing but its own sound.
+class PulseDevice final : public AudioDevice {
+public:
+    PulseDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer)
+        : m_render(std::move(render)), m_noServer(std::move(noServer)) {
+        m_left.resize(kChunkFrames);
+        m_right.resize(kChunkFrames);
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop) {
+            fail();
+            return;
+        }
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Velk Dottaroo");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "velk-dottaroo");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "velk-dottaroo");
+        m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Velk Dottaroo", props);
+        pa_proplist_free(props);
+        if (!m_context) {
+            fail();
+            return;
+        }
+        pa_context_set_state_callback(m_context, &PulseDevice::onContextState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            *m_noServer = true;
+            fail();
+            return;
+        }
+        if (pa_threaded_mainloop_start(m_loop) < 0)
+            fail();
+    }
+
+    ~PulseDevice() override {
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        closeStream();
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    State state() const override { return m_state.load(); }
+
+    // A resting device has no stream at all: a stream that is only corked
+    // still keeps a sink that never suspends itself awake.
+    void setResting(bool resting) override {
+        if (!m_loop || m_state.load() == State::Failed)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        if (resting != m_resting) {
+            m_resting = resting;
+            if (resting)
+                closeStream();
+            else if (pa_context_get_state(m_context) == PA_CONTEXT_READY)
+                openStream();
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+private:
+    void fail() { m_state.store(State::Failed); }
+
+    static void onContextState(pa_context* context, void* data) {
+        auto* self = static_cast<PulseDevice*>(data);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_AUTHORIZING:
+        case PA_CONTEXT_SETTING_NAME:
+            self->m_reachedServer = true;
+            break;
+        case PA_CONTEXT_READY:
+            self->m_reachedServer = true;
+            if (self->m_resting)
+                self->m_state.store(State::Running);
+            else
+                self->openStream();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            if (!self->m_reachedServer)
+                *self->m_noServer = true;
+            self->fail();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // On libpulse's thread, its lock held.
+    void openStream() {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(SoundClip::kSampleRate), kChannels};
+        m_stream = pa_stream_new(m_context, "Velk Dottaroo", &spec, nullptr);
+        if (!m_stream)
+            return fail();
+        pa_stream_set_state_callback(m_stream, &PulseDevice::onStreamState, this);
+        pa_stream_set_write_callback(m_stream, &PulseDevice::onWrite, this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(kBufferFrames * kFrameBytes);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
+            fail();
+    }
+
+    // On libpulse's thread or under its lock.
+    void closeStream() {
+        if (!m_stream)
+            return;
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+
+    static void onStreamState(pa_stream* stream, void* data) {
+        auto* self = static_cast<PulseDevice*>(data);
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            self->m_state.store(State::Running);
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            self->fail();
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void onWrite(pa_stream* stream, size_t bytes, void* data) {
+        auto* self = static_cast<PulseDevice*>(data);
+        while (bytes >= kFrameBytes) {
+            void* buffer = nullptr;
+            size_t size = std::min(bytes, kChunkFrames * kFrameBytes);
+            if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
+                return;
+            const int frames = int(std::min(size, kChunkFrames * kFrameBytes) / kFrameBytes);
+            if (frames == 0) {
+                pa_stream_cancel_write(stream);
+                return;
+            }
+            std::fill_n(self->m_left.begin(), frames, 0.0f);
+            std::fill_n(self->m_right.begin(), frames, 0.0f);
+            self->m_render(self->m_left.data(), self->m_right.data(), frames);
+            auto* out = static_cast<float*>(buffer);
+            for (int i = 0; i < frames; ++i) {
+                out[2 * i] = self->m_left[size_t(i)];
+                out[2 * i + 1] = self->m_right[size_t(i)];
+            }
+            const size_t written = size_t(frames) * kFrameBytes;
+            if (pa_stream_write(stream, buffer, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                return;
+            bytes -= std::min(bytes, written);
+        }
+    }
+
+    Render m_render;
+    std::shared_ptr<std::atomic<bool>> m_noServer;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    std::atomic<State> m_state{State::Starting};
+    std::atomic<bool> m_reachedServer{false};
+    bool m_resting = false; // under libpulse's lock
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+};
+
+// ALSA through FluidSynth's own driver, for a machine without a sound server.
+// A resting device is closed, and opened again for the next sound.
+class AlsaDevice final : public AudioDevice {
+public:
+    explicit AlsaDevice(Render render) : m_render(std::move(render)) {
+        silenceFluidSynthLog();
+        m_settings = new_fluid_settings();
+        fluid_settings_setnum(m_settings, "synth.sample-rate", double(SoundClip::kSampleRate));
+        fluid_settings_setstr(m_settings, "audio.driver", "alsa");
+        // ALSA's device buffer holds both periods: 1024 frames in all.
+        fluid_settings_setint(m_settings, "audio.period-size", kBufferFrames / 2);
+        fluid_settings_setint(m_settings, "audio.periods", 2);
+        open();
+    }
+    ~AlsaDevice() override {
+        close();
+        delete_fluid_settings(m_settings);
+    }
+    State state() const override { return m_failed ? State::Failed : State::Running; }
+    void setResting(bool resting) override {
+        if (resting)
+            close();
+        else if (!m_driver)
+            open();
+    }
+
+private:
+    void open() {
+        m_driver = new_fluid_audio_driver2(m_settings, &AlsaDevice::onRender, this);
+        m_failed = !m_driver;
+    }
+    void close() {
+        if (m_driver)
+            delete_fluid_audio_driver(m_driver);
+        m_driver = nullptr;
+    }
+    static int onRender(void* data, int len, int, float*[], int nout, float* out[]) {
+        if (nout < 2 || len <= 0)
+            return FLUID_OK;
+        for (int c = 0; c < nout; ++c)
+            std::fill(out[c], out[c] + len, 0.0f);
+        static_cast<AlsaDevice*>(data)->m_render(out[0], out[1], len);
+        return FLUID_OK;
+    }
+
+    Render m_render;
+    fluid_settings_t* m_settings = nullptr;
+    fluid_audio_driver_t* m_driver = nullptr;
+    std::atomic<bool> m_failed{false};
+};
+
+} // namespace
+
+AudioDeviceFactory systemAudioDevices() {
+    auto noServer = std::make_shared<std::atomic<bool>>(false);
+    return [noServer](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+        // Without a sound card, ALSA would only print its complaints.
+        if (noServer->exchange(false) && std::filesystem::exists("/dev/snd")) {
+            auto alsa = std::make_unique<AlsaDevice>(render);
+            if (alsa->state() != AudioDevice::State::Failed)
+                return alsa;
+        }
+        return std::make_unique<PulseDevice>(std::move(render), noServer);
+    };
+}
+
+} // namespace platform

@@ -1,0 +1,13 @@
+// The machine's own sound devices: a PulseAudio stream (which PipeWire's
+// PulseAudio service also serves), or ALSA where there is no sound server.
+#pragma once
+
+#include "platform/audiodevice.h"
+
+namespace platform {
+
+// Each call opens the next device to try: the sound server first, ALSA when the
+// last try found no server at all.
+AudioDeviceFactory systemAudioDevices();
+
+} // namespace platform
