@@ -843,6 +843,23 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 1);
     }
 
+    // The wait ends however the random sound leaves the mix: a sound cut short
+    // must not hold the child's input for good.
+    void randomPageWaitEndsWhenItsSoundIsCutShort() {
+        sharedState().soundOn = true;
+        QVERIFY(sharedState().randomPageSound);
+        env().randoms = {57};
+        PageWindow* old = w();
+        QTest::mouseClick(old->randomButton(), Qt::LeftButton);
+        QVERIFY(old->waitingForRandomSound());
+        letWaitsEnd();
+        QVERIFY(!pages().liveWindow(57));
+        stopSounds();
+        QTRY_VERIFY(pages().liveWindow(57) != nullptr);
+        settle();
+        QCOMPARE(pages().liveWindowCount(), 1);
+    }
+
     void randomPageNeverRepeatsAndWaitsForItsSound() {
         sharedState().soundOn = false;
         env().randoms = {1}; // the open page: the next page is taken

@@ -66,6 +66,14 @@ public:
     }
     bool isPlaying(Voice voice) const override { return m_playing.count(voice) > 0; }
 
+    void stopAll() {
+        std::vector<Voice> voices;
+        for (const auto& voice : m_playing)
+            voices.push_back(voice.first);
+        for (Voice voice : voices)
+            stop(voice);
+    }
+
     void endAll() {
         const auto ended = std::exchange(m_playing, {});
         for (const auto& voice : ended)
@@ -217,6 +225,11 @@ quint64 envNumber(const char* name, quint64 fallback) {
 void endSounds() {
     for (FakeSoundOutput* output : FakeSoundOutput::outputs())
         output->endAll();
+}
+
+void stopSounds() {
+    for (FakeSoundOutput* output : FakeSoundOutput::outputs())
+        output->stopAll();
 }
 
 void settle() {

@@ -126,6 +126,9 @@ void letWaitsEnd();
 // Every sound the fake outputs still play reaches its last sample now. The
 // fakes play nothing and end no sound of their own accord.
 void endSounds();
+// Every sound the fake outputs still play is cut short now, as something else
+// in the program might cut it.
+void stopSounds();
 
 // Clicks at a point of a page window's content area (window coordinates), hitting
 // whatever control lies there, as a real click would.

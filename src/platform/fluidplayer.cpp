@@ -1,4 +1,5 @@
 #include "platform/fluidplayer.h"
+#include "platform/boundedread.h"
 #include "platform/soundlevels.h"
 
 #include <fluidsynth.h>
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -40,7 +42,9 @@ FluidEngine::FluidEngine(const char* soundFont) : m_channels(kPlayerChannels) {
     // Only the instruments in use are decoded: a General MIDI font holds far more.
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     m_synth = new_fluid_synth(m_settings);
-    if (m_synth && soundFont)
+    // Anything but a readable regular file (a FIFO, a device) in the font's place
+    // would hold the synthesiser's reader for good: it counts as missing.
+    if (m_synth && soundFont && isReadableRegularFile(QString::fromLocal8Bit(soundFont), kMaxSoundFontBytes))
         m_sfont = fluid_synth_sfload(m_synth, soundFont, 1);
 }
 
@@ -58,9 +62,15 @@ std::shared_future<std::shared_ptr<FluidEngine>> gShared;
 
 void FluidEngine::prepareShared() {
     std::lock_guard lock(gSharedMutex);
-    if (!gShared.valid())
-        gShared = std::async(std::launch::async, [] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); })
-                      .share();
+    if (gShared.valid())
+        return;
+    // A thread let go rather than std::async, whose future would make the end of
+    // the run wait for a sound font that is slow to read.
+    std::promise<std::shared_ptr<FluidEngine>> made;
+    gShared = made.get_future().share();
+    std::thread([made = std::move(made)]() mutable {
+        made.set_value(std::make_shared<FluidEngine>(VELK_SOUNDFONT));
+    }).detach();
 }
 
 std::shared_ptr<FluidEngine> FluidEngine::sharedIfReady() {
@@ -232,7 +242,8 @@ void FluidNotePlayer::silence() {
 namespace {
 // The player takes its channel on the run's synthesiser with its first note; the
 // synthesiser itself starts loading when the first player is made, on a worker
-// thread, so that neither start-up nor the first tone waits for the sound font.
+// thread, so that neither start-up nor any tone waits for the sound font: a
+// note asked for before the synthesiser is ready is not heard.
 class LazyFluidNotePlayer final : public NotePlayer {
 public:
     LazyFluidNotePlayer() { FluidEngine::prepareShared(); }
@@ -246,7 +257,10 @@ public:
         if (!m_player) {
             if (velocity == 0)
                 return; // nothing can be sounding yet
-            m_player = std::make_unique<FluidNotePlayer>(FluidEngine::shared());
+            std::shared_ptr<FluidEngine> engine = FluidEngine::sharedIfReady();
+            if (!engine)
+                return;
+            m_player = std::make_unique<FluidNotePlayer>(std::move(engine));
             m_player->setInstrument(m_instrument);
         }
         m_player->playNote(note, velocity);

@@ -1,0 +1,362 @@
+// The one audio output on a device and a clock of the test's own: no sound
+// server is needed and nothing is heard. The device renders only when the test
+// asks it to, the clock moves only when the test moves it, and the output's
+// watch runs only when the test calls tick().
+#include "testsupport.h"
+
+#include "platform/audiooutput.h"
+#include "platform/boundedread.h"
+#include "platform/flitespeech.h"
+#include "platform/fluidplayer.h"
+#include "platform/soundclip.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <future>
+#include <vector>
+
+using platform::AudioDevice;
+using platform::AudioOutput;
+using platform::SoundClip;
+using platform::SoundOutput;
+
+namespace {
+
+constexpr qint64 kMs = 1'000'000;
+
+// What the test sees of the device the output opened, and how it behaves.
+struct DeviceScript {
+    std::atomic<AudioDevice::State> state{AudioDevice::State::Running};
+    AudioDevice::Render render;
+    std::atomic<int> opened{0};
+    std::atomic<int> closed{0};
+    std::vector<bool> restCalls;
+    // Closing waits for this, when set: a device whose server does not answer.
+    std::shared_future<void> closingHangs;
+};
+
+class ScriptedDevice final : public AudioDevice {
+public:
+    explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
+    ~ScriptedDevice() override {
+        if (m_script->closingHangs.valid())
+            m_script->closingHangs.wait();
+        ++m_script->closed;
+    }
+    State state() const override { return m_script->state; }
+    void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
+
+private:
+    std::shared_ptr<DeviceScript> m_script;
+};
+
+struct Rig {
+    std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(1'000 * kMs);
+    std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
+    std::unique_ptr<AudioOutput> output;
+
+    // withDevice false: a machine with no sound device at all.
+    explicit Rig(bool withDevice = true, bool ownThread = false, std::chrono::milliseconds closeWait = {}) {
+        AudioOutput::Options options;
+        if (withDevice) {
+            options.openDevice = [script = device](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+                ++script->opened;
+                script->render = std::move(render);
+                return std::make_unique<ScriptedDevice>(script);
+            };
+        }
+        options.clock = [now = now] { return now->load(); };
+        options.ownThread = ownThread;
+        options.closeWait = closeWait;
+        output = std::make_unique<AudioOutput>(std::move(options));
+    }
+
+    void advance(qint64 ns) { *now += ns; }
+    // The device asks for frames, as a sound card does once it has played the
+    // last ones: the left channel of what it got.
+    std::vector<float> ask(int frames) {
+        std::vector<float> left(size_t(frames), 0.0f), right(size_t(frames), 0.0f);
+        if (device->render)
+            device->render(left.data(), right.data(), frames);
+        return left;
+    }
+    // The device plays frames in real time: the clock moves on by their length
+    // and the device asks for them.
+    void play(int frames) {
+        advance(qint64(frames) * 1'000'000'000 / SoundClip::kSampleRate);
+        ask(frames);
+    }
+};
+
+// A constant level for frames at the mix's rate.
+std::shared_ptr<const SoundClip> level(int frames, float value = 0.25f) {
+    std::vector<float> samples(size_t(frames) * 2, value);
+    return SoundClip::fromSamples(QStringLiteral("level"), samples.data(), frames, 2, SoundClip::kSampleRate);
+}
+
+// The speech's output, which records what it is asked and plays each voice
+// until the test ends it.
+class RecordingOutput final : public SoundOutput {
+public:
+    Voice play(std::shared_ptr<const SoundClip> sound) override {
+        if (!sound)
+            return 0;
+        played.push_back(++m_last);
+        return m_last;
+    }
+    void stop(Voice voice) override { stopped.push_back(voice); }
+    bool isPlaying(Voice voice) const override {
+        return std::find(stopped.begin(), stopped.end(), voice) == stopped.end() && voice == m_last;
+    }
+    std::vector<Voice> played;
+    std::vector<Voice> stopped;
+
+private:
+    Voice m_last = 0;
+};
+
+} // namespace
+
+class TestAudioOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every voice that leaves the mix is reported once, whichever way it went:
+    // the random page's wait ends on that report.
+    void voicesThatEndAreReported_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("played to its last sample") << QStringLiteral("played");
+        QTest::newRow("cut short") << QStringLiteral("stopped");
+        QTest::newRow("the same sound played again") << QStringLiteral("replayed");
+        QTest::newRow("a sound without samples") << QStringLiteral("empty");
+    }
+    void voicesThatEndAreReported() {
+        QFETCH(QString, how);
+        Rig rig;
+        rig.output->tick(); // opens the device
+        QCOMPARE(rig.device->opened.load(), 1);
+        QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
+        const auto sound = how == QLatin1String("empty") ? level(0) : level(1000);
+        const SoundOutput::Voice voice = rig.output->play(sound);
+        QVERIFY(voice != 0);
+        if (how == QLatin1String("played")) {
+            rig.play(512);
+            rig.output->tick();
+            QCoreApplication::processEvents();
+            QVERIFY(ended.isEmpty());
+            QVERIFY(rig.output->isPlaying(voice));
+            rig.play(512);
+        } else if (how == QLatin1String("stopped")) {
+            rig.output->stop(voice);
+        } else if (how == QLatin1String("replayed")) {
+            rig.output->play(sound);
+        }
+        QVERIFY(!rig.output->isPlaying(voice));
+        rig.output->tick();
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().value<SoundOutput::Voice>(), voice);
+    }
+
+    // Whenever the device does not ask for samples, the mix goes on at the
+    // clock's pace, so that a sound still ends in its own time; while it asks,
+    // it alone sets the pace.
+    void mixIsPacedWhereTheDeviceDoesNotAsk_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("no device") << QStringLiteral("none");
+        QTest::newRow("a device that stopped asking") << QStringLiteral("stopped");
+        QTest::newRow("a device that never starts") << QStringLiteral("starting");
+        QTest::newRow("a device that failed") << QStringLiteral("failed");
+    }
+    void mixIsPacedWhereTheDeviceDoesNotAsk() {
+        QFETCH(QString, device);
+        Rig rig(device != QLatin1String("none"));
+        if (device == QLatin1String("starting"))
+            rig.device->state = AudioDevice::State::Starting;
+        rig.output->tick();
+        QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
+        // Half a second of sound; the device plays its first 50 ms, then
+        // (but for the last row) asks for nothing more: its server froze.
+        const SoundOutput::Voice voice = rig.output->play(level(SoundClip::kSampleRate / 2));
+        if (device == QLatin1String("stopped"))
+            rig.play(SoundClip::kSampleRate / 20);
+        if (device == QLatin1String("failed"))
+            rig.device->state = AudioDevice::State::Failed;
+        for (int ms = 0; ms < 400; ms += 10) {
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(ended.isEmpty());
+        for (int ms = 0; ms < 200; ms += 10) {
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().value<SoundOutput::Voice>(), voice);
+    }
+
+    void deviceThatAsksSetsThePace() {
+        Rig rig;
+        rig.output->tick();
+        QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
+        const int frames = SoundClip::kSampleRate / 2;
+        const SoundOutput::Voice voice = rig.output->play(level(frames));
+        // The device asks in 10 ms buffers while the watch runs between them:
+        // each frame is played once, and the sound lasts its own length.
+        const int buffer = SoundClip::kSampleRate / 100;
+        std::vector<float> heard;
+        for (int i = 0; i < 60 && rig.output->isPlaying(voice); ++i) {
+            rig.advance(qint64(buffer) * 1'000'000'000 / SoundClip::kSampleRate);
+            const std::vector<float> got = rig.ask(buffer);
+            heard.insert(heard.end(), got.begin(), got.end());
+            rig.output->tick();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.25f)), frames);
+    }
+
+    // After a few seconds without a sound the device rests; the next sound
+    // wakes it, and it is heard from its first sample, not from wherever the
+    // clock would have moved it while the device woke.
+    void deviceRestsAndWakesForTheNextSound() {
+        Rig rig;
+        rig.output->tick();
+        rig.output->play(level(4410));
+        for (int i = 0; i < 10; ++i) {
+            rig.play(441);
+            rig.output->tick();
+        }
+        QVERIFY(rig.device->restCalls.empty());
+        QVERIFY(!rig.output->isResting());
+        // Silence: the device keeps asking until the rest begins.
+        for (int ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 20; ms += 10) {
+            rig.play(441);
+            rig.output->tick();
+        }
+        QVERIFY(rig.output->isResting());
+        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
+        // A long rest, then a sound.
+        for (int s = 0; s < 60; ++s) {
+            rig.advance(1000 * kMs);
+            rig.output->tick();
+        }
+        QCOMPARE(rig.device->restCalls.size(), size_t(1));
+        const SoundOutput::Voice voice = rig.output->play(level(4410, 0.5f));
+        rig.advance(10 * kMs);
+        rig.output->tick();
+        QCOMPARE(rig.device->restCalls, (std::vector<bool>{true, false}));
+        QVERIFY(!rig.output->isResting());
+        // The device takes a few ms to ask again; then the sound is all there.
+        rig.advance(30 * kMs);
+        rig.output->tick();
+        std::vector<float> heard = rig.ask(4410);
+        QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.5f)), 4410);
+        QVERIFY(!rig.output->isPlaying(voice));
+    }
+
+    // A device that failed is let go and another opened a second later; the
+    // next one is asked to rest if the output is resting.
+    void failedDeviceIsOpenedAgain() {
+        Rig rig;
+        rig.output->tick();
+        QCOMPARE(rig.device->opened.load(), 1);
+        QVERIFY(rig.output->hasDevice());
+        rig.device->state = AudioDevice::State::Failed;
+        rig.output->tick();
+        QCOMPARE(rig.device->closed.load(), 1);
+        QVERIFY(!rig.output->hasDevice());
+        rig.device->state = AudioDevice::State::Running;
+        rig.advance(AudioOutput::kRetryAfterNs / 2);
+        rig.output->tick();
+        QCOMPARE(rig.device->opened.load(), 1);
+        rig.advance(AudioOutput::kRetryAfterNs / 2);
+        rig.output->tick();
+        QCOMPARE(rig.device->opened.load(), 2);
+        QVERIFY(rig.output->hasDevice());
+    }
+
+    // Closing never waits for a device that will not let go (its server is
+    // frozen): the output returns, and the device is let go when it can.
+    void stuckDeviceNeverDelaysClosing_data() {
+        QTest::addColumn<bool>("ownThread");
+        QTest::newRow("the output's own watch") << true;
+        QTest::newRow("a watch run by its owner") << false;
+    }
+    void stuckDeviceNeverDelaysClosing() {
+        QFETCH(bool, ownThread);
+        std::promise<void> unfreeze;
+        auto script = std::make_shared<DeviceScript>();
+        script->closingHangs = unfreeze.get_future().share();
+        AudioOutput::Options options;
+        options.openDevice = [script](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+            script->render = std::move(render);
+            ++script->opened;
+            return std::make_unique<ScriptedDevice>(script);
+        };
+        options.ownThread = ownThread;
+        options.closeWait = std::chrono::milliseconds(0);
+        auto output = std::make_unique<AudioOutput>(std::move(options));
+        if (!ownThread)
+            output->tick();
+        QTRY_COMPARE(script->opened.load(), 1);
+        output->play(level(44100));
+        output.reset(); // closes, and returns although the device hangs
+        QCOMPARE(script->closed.load(), 0);
+        unfreeze.set_value();
+        QTRY_COMPARE(script->closed.load(), 1);
+    }
+
+    // Speech is cut short only by a speech that interrupts; one that does not
+    // is dropped while the first still plays.
+    void speechIsCutShortOnlyWhenInterrupted() {
+        auto output = std::make_shared<RecordingOutput>();
+        platform::FliteSpeech speech(output);
+        speech.speak(QStringLiteral("Connect the dots."), false);
+        QTRY_COMPARE(output->played.size(), size_t(1));
+        speech.speak(QStringLiteral("Pick a colour."), false);
+        speech.speak(QStringLiteral("Pick a colour."), false);
+        QCoreApplication::processEvents();
+        QVERIFY(output->stopped.empty());
+        speech.speak(QStringLiteral("Printing has not been enabled."), true);
+        QCOMPARE(output->stopped, std::vector<SoundOutput::Voice>{output->played.front()});
+        QTRY_COMPARE(output->played.size(), size_t(2));
+        QCOMPARE(output->stopped.size(), size_t(1));
+    }
+
+    // A sound font that cannot be read as a file counts as missing: the
+    // synthesiser is made at once, silent, rather than waiting for ever on a
+    // FIFO or a device in its place.
+    void unreadableSoundFontCountsAsMissing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("not a sound font") << QStringLiteral("text");
+    }
+    void unreadableSoundFontCountsAsMissing() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("font.sf3"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("font.sf3")));
+        else if (kind == QLatin1String("text"))
+            QVERIFY(testsupport::writeFile(path, QByteArray("not a sound font")));
+        platform::FluidEngine engine(QFile::encodeName(path).constData());
+        QVERIFY(!engine.hasSoundFont());
+        const int channel = engine.acquireChannel();
+        engine.noteOn(channel, 60, 127);
+        QCOMPARE(engine.activeVoices(), 0);
+    }
+};
+
+QTEST_MAIN(TestAudioOutput)
+#include "test_audiooutput.moc"
