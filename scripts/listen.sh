@@ -17,19 +17,27 @@
 #   server    the sound server stopped while speech plays and started again:
 #             the program goes on, is heard again within a few seconds, and
 #             Ctrl+Q still ends it with status 0
+#   stuck     a sound server that stops answering: frozen while speech plays,
+#             its sink suspended, frozen before the program starts, and a
+#             socket that accepts and never answers; each time the random
+#             page turns after its sound's length and Ctrl+Q ends the run
+#             with status 0 within 1 s
+#   rest      the program at rest for 60 s: it and the sound server each use
+#             under 0.5 % of a core, and the first sound after the rest starts
+#             within 30 ms of when the same sound starts during play
 #
-#   bash scripts/listen.sh                        # all four
+#   bash scripts/listen.sh                        # all six
 #   VELK_LISTEN_CHECKS="sounds server" bash scripts/listen.sh
 #   VELK_LISTEN_KEEP=1 bash scripts/listen.sh     # keep the recordings and logs
 #
-# The whole run is bounded (VELK_LISTEN_TIMEOUT seconds, 600 by default); each
+# The whole run is bounded (VELK_LISTEN_TIMEOUT seconds, 900 by default); each
 # program run and each tool call has its own bound too.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${VELK_LISTEN_BOUNDED:-}" ]; then
   export VELK_LISTEN_BOUNDED=1
-  exec timeout -k 15 "${VELK_LISTEN_TIMEOUT:-600}" bash "$0" "$@"
+  exec timeout -k 15 "${VELK_LISTEN_TIMEOUT:-900}" bash "$0" "$@"
 fi
 
 die() { echo "listen: $*" >&2; exit 1; }
@@ -52,10 +60,11 @@ export PULSE_CLIENTCONFIG="$work/client.conf"
 export QT_QPA_PLATFORM=xcb
 export QT_LOGGING_RULES='*.warning=false'
 
-pulse="" xvfb="" bus="" prog="" rec=""
+pulse="" xvfb="" bus="" prog="" rec="" deaf=""
 cleanup() {
-  for p in $prog $rec $pulse $xvfb $bus; do kill "$p" 2>/dev/null; done
-  for p in $prog $rec $pulse $xvfb $bus; do wait "$p" 2>/dev/null; done
+  [ -n "$pulse" ] && kill -CONT "$pulse" 2>/dev/null
+  for p in $prog $rec $pulse $xvfb $bus $deaf; do kill "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $xvfb $bus $deaf; do wait "$p" 2>/dev/null; done
   if [ -n "${VELK_LISTEN_KEEP:-}" ]; then echo "listen: recordings and logs kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -435,13 +444,156 @@ check_server() {
   return $ok
 }
 
+# A new page window in front of OLD within SECONDS: its id, or nothing.
+new_page_window() {
+  local old=$1 w
+  for _ in $(seq $(($2 * 20))); do
+    w=$(xdo search --onlyvisible --name '^Velk Dottaroo$' | tail -1)
+    [ -n "$w" ] && [ "$w" != "$old" ] && { echo "$w"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# quit_timed: Ctrl+Q to the page in front, pressed again (up to three times,
+# 3 s apart) only when a press reached no window; sets quit_ms, the time from
+# the last press to the end of the run, and returns its status (255: it never
+# ended, and was killed).
+quit_timed() {
+  local press_us status
+  for quit_presses in 1 2 3; do
+    press_us=$(now_us)
+    key ctrl+q
+    for _ in $(seq 60); do
+      kill -0 "$prog" 2>/dev/null || break
+      sleep 0.05
+    done
+    if ! kill -0 "$prog" 2>/dev/null; then
+      quit_ms=$((($(now_us) - press_us) / 1000))
+      wait "$prog"
+      status=$?
+      prog=""
+      return $status
+    fi
+  done
+  quit_ms=-1
+  kill_program
+  return 255
+}
+
+# A Unix socket that takes every connection and never says a word.
+start_deaf_server() {
+  python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$work/deaf" &
+  deaf=$!
+  wait_until 5 test -S "$work/deaf"
+}
+
+stuck_case() {
+  local how=$1 w0 w start turn_ms status
+  case "$how" in
+    frozen-at-start)
+      kill -STOP "$pulse"
+      start_program "stuck-$how" || return 1
+      ;;
+    deaf)
+      start_deaf_server || { echo "stuck: $how: no socket"; return 1; }
+      PULSE_SERVER="unix:$work/deaf" start_program "stuck-$how" || return 1
+      ;;
+    *)
+      start_program "stuck-$how" || return 1
+      sleep 1.5
+      click_caption
+      sleep 0.3
+      if [ "$how" = frozen ]; then kill -STOP "$pulse"; else pactl suspend-sink nul 1; fi
+      ;;
+  esac
+  sleep 0.5
+  w0=$(page_window)
+  start=$(now_us)
+  click_random
+  if w=$(new_page_window "$w0" 10); then
+    turn_ms=$((($(now_us) - start) / 1000))
+  else
+    turn_ms=-1
+  fi
+  sleep 0.5
+  quit_timed
+  status=$?
+  echo "stuck: $how: the random page turned after $turn_ms ms (its sound lasts 1050 ms);" \
+    "Ctrl+Q ended the run in $quit_ms ms with status $status ($quit_presses press(es))"
+  [ "$status" -eq 0 ] || program_tail "stuck-$how"
+  kill -CONT "$pulse" 2>/dev/null
+  pactl suspend-sink nul 0 2>/dev/null
+  if [ -n "$deaf" ]; then kill "$deaf"; wait "$deaf" 2>/dev/null; deaf=""; fi
+  [ "$turn_ms" -ge 0 ] && [ "$turn_ms" -lt 3000 ] && [ "$status" -eq 0 ] && [ "$quit_ms" -ge 0 ] && [ "$quit_ms" -lt 1000 ]
+}
+
+check_stuck() {
+  local ok=0 how
+  for how in frozen suspended frozen-at-start deaf; do
+    if [ "$how" = deaf ] && ! command -v python3 >/dev/null; then
+      echo "stuck: $how: skipped (no python3 to play the server)"
+      continue
+    fi
+    stuck_case "$how" || ok=1
+    pulse_answers || { echo "stuck: the sound server did not come back"; return 1; }
+  done
+  return $ok
+}
+
+# Clock ticks of CPU time process PID has used.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+check_rest() {
+  local ok=0 hz p0 s0 p1 s1 prog_pct pulse_pct awake rested
+  hz=$(getconf CLK_TCK)
+  start_program rest || return 1
+  # Measured before the recording starts: recording the sink's monitor keeps
+  # the sink at work whatever the program does.
+  sleep 5
+  p0=$(cpu_ticks "$prog") s0=$(cpu_ticks "$pulse")
+  sleep 60
+  p1=$(cpu_ticks "$prog") s1=$(cpu_ticks "$pulse")
+  prog_pct=$(awk -v t=$((p1 - p0)) -v hz="$hz" 'BEGIN { printf "%.2f", t * 100 / hz / 60 }')
+  pulse_pct=$(awk -v t=$((s1 - s0)) -v hz="$hz" 'BEGIN { printf "%.2f", t * 100 / hz / 60 }')
+  echo "rest: over 60 s at rest the program used $prog_pct % of a core and the sound server $pulse_pct %"
+  awk -v a="$prog_pct" -v b="$pulse_pct" 'BEGIN { exit !(a < 0.5 && b < 0.5) }' || ok=1
+  # The same sound after the rest, then during play.
+  start_rec rest || return 1
+  event page-forward-rested 1.0 click_forward
+  event page-back-awake 1.0 click_back
+  event page-forward-awake 1.0 click_forward
+  stop_rec
+  "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/rest-levels.txt"
+  cat "$work/rest-levels.txt"
+  awake=$(awk '$1 == "page-forward-awake" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
+  rested=$(awk '$1 == "page-forward-rested" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
+  if [ -n "$awake" ] && [ -n "$rested" ]; then
+    echo "rest: the page sound was heard ${rested} s into its window after the rest and ${awake} s into it during play"
+    awk -v a="$awake" -v r="$rested" 'BEGIN { exit !(r <= a + 0.030) }' || ok=1
+  else
+    echo "rest: the page sound was not heard both times"
+    ok=1
+  fi
+  quit_program || ok=1
+  return $ok
+}
+
 # ---------------------------------------------------------------- the run
 
 start_pulse || die "no sound server"
 start_x || die "no X server"
 start_bus || die "no session bus"
 failures=0
-for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server}; do
+for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server stuck rest}; do
   echo "=== listen: $check"
   if "check_$check"; then
     echo "listen: PASS $check"

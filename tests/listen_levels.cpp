@@ -7,7 +7,7 @@
 //
 // WINDOWS has one window a line: "name start end" (seconds from the start of
 // the recording). For each window the tool prints the RMS of its loudest
-// 100 ms, the time from the window's start to the first 20 ms block above the
+// 100 ms, the time from the window's start to the first 5 ms block above the
 // threshold (-60 dBFS unless given), and heard or SILENT; it exits 1 when any
 // window is silent, 2 when the recording or the windows cannot be read.
 // --profile prints the RMS of every STEP_SECONDS of the recording instead.
@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
         for (long i = from; i + loudWindow <= to || i == from; i += block)
             loudest = std::max(loudest, meanSquare(rec, i, std::min(i + loudWindow, to)));
         double onset = -1;
-        for (long i = from; i < to; i += block) {
-            if (dbfs(meanSquare(rec, i, std::min(i + block, to))) > threshold) {
+        const long onsetBlock = std::max(1, rec.rate / 200);
+        for (long i = from; i < to; i += onsetBlock) {
+            if (dbfs(meanSquare(rec, i, std::min(i + onsetBlock, to))) > threshold) {
                 onset = double(i - from) / rec.rate;
                 break;
             }
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
         silent += heard ? 0 : 1;
         char onsetText[32] = "-";
         if (onset >= 0)
-            std::snprintf(onsetText, sizeof onsetText, "%.2f", onset);
+            std::snprintf(onsetText, sizeof onsetText, "%.3f", onset);
         std::printf("%-22s %8.2f %8.2f %14s %9s  %s\n", name.c_str(), start, end, levelText(dbfs(loudest)).c_str(),
                     onsetText, heard ? "heard" : "SILENT");
     }
