@@ -5,6 +5,7 @@
 
 #include "page/captionfont.h"
 #include "page/lineitem.h"
+#include "page/textfit.h"
 #include "page/tones.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
@@ -1133,7 +1134,8 @@ private slots:
 
     // Every text a page shows as it opens, and every cell of the Index, shows
     // whole: no letter runs past its box's edge, no descender below its bottom,
-    // and no cell is cut short with an ellipsis.
+    // and no cell is cut short with an ellipsis. An Index cell is made smaller
+    // only where it would be cut at the list's size.
     void textsStandWholeInTheirBoxes_data() {
         QTest::addColumn<int>("n"); // 0: the Index
         for (int n = 1; n <= kPages; ++n)
@@ -1169,19 +1171,43 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(index));
             QTreeWidget* list = index->puzzleList();
             const int visibleRight = list->viewport()->width() - 1;
+            const int designSize = list->font().pixelSize();
             constexpr int kRoom = 300;
             auto notWhite = [](QRgb c) { return c != qRgb(255, 255, 255); };
+            // How the view cuts a cell as it draws it now: ink beyond the cell's
+            // shown part, or the text cut short. Empty when it shows whole.
+            auto howCut = [&](const QModelIndex& cell) {
+                QStringList cuts;
+                const QRect rect = list->visualRect(cell);
+                QRect box(rect.left(), 0, std::min(rect.right(), visibleRight) - rect.left() + 1, rect.height() - 1);
+                const QImage inPlace = indexCell(list, cell, rect, kRoom);
+                const QImage roomy = indexCell(list, cell, rect.adjusted(0, 0, kRoom, 0), kRoom);
+                const QRect ink = inkBounds(roomy, QPoint(0, 0), notWhite);
+                if (!box.contains(ink))
+                    cuts << inkText(ink.translated(-box.left(), 0), box.size());
+                if (inPlace != roomy)
+                    cuts << QStringLiteral("cut short");
+                return cuts.join(QStringLiteral(", "));
+            };
             for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                QTreeWidgetItem* row = list->topLevelItem(r);
                 for (int c = 0; c < list->columnCount(); ++c) {
                     const QModelIndex cell = list->model()->index(r, c);
-                    const QRect rect = list->visualRect(cell);
-                    QRect box(rect.left(), 0, std::min(rect.right(), visibleRight) - rect.left() + 1, rect.height() - 1);
-                    const QImage inPlace = indexCell(list, cell, rect, kRoom);
-                    const QImage roomy = indexCell(list, cell, rect.adjusted(0, 0, kRoom, 0), kRoom);
-                    const QRect ink = inkBounds(roomy, QPoint(0, 0), notWhite);
                     const QString what = QStringLiteral("row %1 '%2'").arg(r + 1).arg(cell.data().toString());
-                    pr.expect(box.contains(ink), what + QStringLiteral(": ") + inkText(ink.translated(-box.left(), 0), box.size()));
-                    pr.expect(inPlace == roomy, what + QStringLiteral(": cut short"));
+                    const QString cut = howCut(cell);
+                    pr.expect(cut.isEmpty(), what + QStringLiteral(": ") + cut);
+                    // A cell is drawn at the list's size, or smaller only where
+                    // the view would cut it at that size, and then not much smaller.
+                    const QVariant ownFont = row->data(c, Qt::FontRole);
+                    const int size = ownFont.isValid() ? ownFont.value<QFont>().pixelSize() : designSize;
+                    if (size == designSize)
+                        continue;
+                    row->setData(c, Qt::FontRole, QVariant());
+                    const bool cutAtDesignSize = !howCut(cell).isEmpty();
+                    row->setData(c, Qt::FontRole, ownFont);
+                    pr.expect(size < designSize && size >= designSize * 2 / 3 && cutAtDesignSize,
+                              what + QStringLiteral(": size %1, where %2 %3").arg(size).arg(designSize)
+                                         .arg(cutAtDesignSize ? QStringLiteral("is cut") : QStringLiteral("shows whole")));
                 }
             }
             index->close();
@@ -1247,6 +1273,63 @@ private slots:
     }
 
     // Labels laid over the picture stay readable above a fill under them.
+    // A text fits its box where its ink stands inside the box or the margin its
+    // owner gives round it; the margin is room, not where the text is placed.
+    void textFitsItsBoxAndMargin_data() {
+        QTest::addColumn<QSize>("grow"); // added to the size the text needs
+        QTest::addColumn<QMargins>("margin");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("room to spare") << QSize(10, 10) << QMargins() << true;
+        QTest::newRow("too narrow") << QSize(-6, 10) << QMargins() << false;
+        QTest::newRow("too narrow, ink in the right margin") << QSize(-6, 10) << QMargins(0, 0, 10, 0) << true;
+        QTest::newRow("too narrow, margin on the left only") << QSize(-6, 10) << QMargins(10, 0, 0, 0) << false;
+        QTest::newRow("too shallow, ink in the margin below") << QSize(10, -100) << QMargins(0, 0, 0, 40) << true;
+        QTest::newRow("too shallow, margin above only") << QSize(10, -100) << QMargins(0, 40, 0, 0) << false;
+    }
+    void textFitsItsBoxAndMargin() {
+        QFETCH(QSize, grow);
+        QFETCH(QMargins, margin);
+        QFETCH(bool, fits);
+        QFont font(platform::kDesignFace);
+        font.setPixelSize(12);
+        const QString text = QStringLiteral("mmmm");
+        const QFontMetrics m(font);
+        const QSize box = (QSize(m.horizontalAdvance(text), m.height()) + grow).expandedTo(QSize(1, 1));
+        QCOMPARE(page::textFits(font, text, box, Qt::AlignLeft, margin), fits);
+    }
+
+    // A text is made smaller only until it fits, and where no readable size
+    // fits, that is said rather than a fit claimed.
+    void shrinkingSaysWhetherItFitted_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("fits as it is") << QStringLiteral("dog") << 100 << true << false;
+        QTest::newRow("fits smaller") << QStringLiteral("stamped envelope") << 80 << true << true;
+        QTest::newRow("fits at no readable size") << QStringLiteral("stamped envelope") << 10 << false << true;
+    }
+    void shrinkingSaysWhetherItFitted() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, fitted);
+        QFETCH(bool, smaller);
+        QFont font(platform::kDesignFace);
+        font.setPixelSize(12);
+        const QSize box(width, QFontMetrics(font).height());
+        bool found = !fitted;
+        const QFont shrunk = page::shrunkToFit(font, text, box, Qt::AlignLeft, &found);
+        QCOMPARE(found, fitted);
+        QCOMPARE(shrunk.pixelSize() < 12, smaller);
+        QCOMPARE(page::textFits(shrunk, text, box, Qt::AlignLeft), fitted);
+        if (fitted && smaller) { // the largest size that fits
+            QFont larger = shrunk;
+            larger.setPixelSize(shrunk.pixelSize() + 1);
+            QVERIFY(!page::textFits(larger, text, box, Qt::AlignLeft));
+        }
+        QCOMPARE(page::shrunkToFit(font, text, box, Qt::AlignLeft), shrunk); // with or without asking
+    }
+
     void labelsStayAboveFills_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("extra");

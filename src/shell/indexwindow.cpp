@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 namespace shell {
@@ -147,6 +148,22 @@ protected:
     }
 };
 
+// The width of a one-line text as the view lays out a cell's text in room of
+// this width; a wider text it cuts short. (It is fractional, and may differ
+// from the font metrics' advance by a pixel where kerning or hinting moves it.)
+qreal laidOutWidth(const QFont& font, const QString& text, int room) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(room);
+    const qreal width = line.naturalTextWidth();
+    layout.endLayout();
+    return width;
+}
+
 } // namespace
 
 QByteArray IndexWindow::tableText() { return QByteArray(kTableText, qsizetype(sizeof kTableText - 1)); }
@@ -207,16 +224,31 @@ IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullpt
         m_puzzleList->setColumnWidth(c, widths[c]);
     }
 
-    // The columns were sized for the design face; a cell too wide for its
-    // column in the face standing in for it is set a little smaller rather
-    // than cut short. The view keeps a margin on each side of a cell's text.
+    // The columns were sized for the design face; a cell that the face
+    // standing in for it would cut is set a little smaller, and only such a
+    // cell. The view centres a cell's line of text in its row and lays it out
+    // between a margin on each side, and it cuts short, with an ellipsis, a
+    // text wider than that; the margins are still the cell's own, so ink may
+    // reach into them (a "j" may hang a pixel left of where its text starts). A
+    // cell that no readable size fits is left at the smallest, which shows the
+    // most of it.
     const int margin = m_puzzleList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_puzzleList) + 1;
+    const int rowHeight = m_puzzleList->sizeHintForRow(0);
     const QFont font = m_puzzleList->font();
     for (QTreeWidgetItem* row : rows) {
         for (int c = 0; c < 4; ++c) {
-            const QSize room(widths[c] - 2 * margin, QFontMetrics(font).height());
-            if (!page::textFits(font, row->text(c), room, Qt::AlignLeft))
-                row->setFont(c, page::shrunkToFit(font, row->text(c), room, Qt::AlignLeft));
+            const QString text = row->text(c);
+            auto fits = [&](const QFont& f) {
+                const int lineHeight = QFontMetrics(f).height();
+                const QSize textRoom(widths[c] - 2 * margin, lineHeight);
+                const int above = (rowHeight - lineHeight) / 2;
+                const QMargins restOfCell(margin, above, margin, rowHeight - lineHeight - above);
+                return laidOutWidth(f, text, textRoom.width()) <= textRoom.width() &&
+                       page::textFits(f, text, textRoom, Qt::AlignLeft, restOfCell);
+            };
+            const QFont shown = page::shrunkToFit(font, fits);
+            if (shown.pixelSize() != font.pixelSize())
+                row->setFont(c, shown);
         }
     }
 }
