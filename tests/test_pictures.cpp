@@ -108,6 +108,9 @@ bool underDot(const page::DotData& dot, QPoint canvas, QPoint p) {
 // (no stroke of pen 8 or less holds it, a disc of 10 pixels does). Neighbouring probe places make
 // one spot; it counts only when it is compact and the ring 5 pixels outside it is mostly white:
 // a thick join of strokes, a stroke's end or a long thick stroke carries on through that ring.
+// Short points break that ring too (a star drawn too small for its pen is a blob with four
+// points), but they end just beyond it: when the ring 9 pixels outside is nearly all white, the
+// ink through the nearer ring goes nowhere and the spot counts all the same.
 std::vector<QRect> dotLikeSpots(const QImage& img, const page::PagePuzzle& puzzle) {
     const int w = img.width(), h = img.height();
     std::vector<char> black(size_t(w) * h);
@@ -161,39 +164,50 @@ std::vector<QRect> dotLikeSpots(const QImage& img, const page::PagePuzzle& puzzl
             const int shortSide = std::min(places.width(), places.height());
             if (longSide > 24 || longSide > 2 * shortSide + 2 || 2 * count < places.width() * places.height())
                 continue;
-            const QRect ring = places.adjusted(-5, -5, 5, 5);
-            int white = 0, all = 0;
-            for (int y = ring.top(); y <= ring.bottom(); ++y)
-                for (int x = ring.left(); x <= ring.right(); x += (y == ring.top() || y == ring.bottom()) ? 1 : ring.width() - 1) {
-                    ++all;
-                    white += !isBlack(x, y);
+            // The share of white on the ring `margin` pixels outside the places, in hundredths.
+            auto whiteOnRing = [&](int margin) {
+                const QRect ring = places.adjusted(-margin, -margin, margin, margin);
+                int white = 0, all = 0;
+                for (int y = ring.top(); y <= ring.bottom(); ++y) {
+                    const int step = (y == ring.top() || y == ring.bottom()) ? 1 : ring.width() - 1;
+                    for (int x = ring.left(); x <= ring.right(); x += step) {
+                        ++all;
+                        white += !isBlack(x, y);
+                    }
                 }
-            if (4 * white >= 3 * all)
+                return 100 * white / all;
+            };
+            if (whiteOnRing(5) >= 75 || whiteOnRing(9) >= 90)
                 spots.push_back(places.adjusted(-4, -4, 4, 4));
         }
     return spots;
 }
 
-// How many white pixels a click at p would fill: its 4-connected white region.
-int fillSize(const QImage& img, QPoint p) {
+// The white pixels a click at p would fill: its 4-connected white region.
+std::vector<QPoint> whiteRegionAt(const QImage& img, QPoint p) {
+    std::vector<QPoint> region;
     if (!img.rect().contains(p) || (img.pixel(p) & 0xffffff) != 0xffffff)
-        return 0;
+        return region;
     const int w = img.width();
     std::vector<char> seen(size_t(w) * img.height(), 0);
     std::vector<QPoint> stack{p};
     seen[size_t(p.y()) * w + p.x()] = 1;
-    int size = 0;
     while (!stack.empty()) {
         const QPoint q = stack.back();
         stack.pop_back();
-        ++size;
+        region.push_back(q);
         for (const QPoint n : {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)})
             if (img.rect().contains(n) && !seen[size_t(n.y()) * w + n.x()] && (img.pixel(n) & 0xffffff) == 0xffffff) {
                 seen[size_t(n.y()) * w + n.x()] = 1;
                 stack.push_back(n);
             }
     }
-    return size;
+    return region;
+}
+
+// How many white pixels a click at p would fill.
+int fillSize(const QImage& img, QPoint p) {
+    return int(whiteRegionAt(img, p).size());
 }
 
 // Whether the black pixels at a and b are one piece of ink (8-connected).
@@ -434,6 +448,7 @@ private slots:
         QTest::addColumn<int>("most");
         QTest::newRow("p10 the scarf's knot") << 10 << QPoint(450, 265) << 2000;
         QTest::newRow("p76 the glass's thick bottom") << 76 << QPoint(130, 484) << 4000;
+        QTest::newRow("p11 the stalk's cut end") << 11 << QPoint(300, 545) << 2000;
     }
     void aSmallPartStaysClosed() {
         QFETCH(int, page);
@@ -444,6 +459,37 @@ private slots:
         const int filled = fillSize(img, inside);
         QVERIFY2(filled > 0, "the point is not on white");
         QVERIFY2(filled <= most, qPrintable(QStringLiteral("a click there fills %1 pixels").arg(filled)));
+    }
+
+    // No white speck shut in by strokes where the child colours: too small to colour, but big
+    // enough for a click to hit and fill, so that the click seems to do nothing. A pixel or two
+    // left where two strokes meet at a sharp angle is no target.
+    void noSpeckToClick_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("p15 the grains of salt all over the pretzel") << 15 << QRect(0, 0, 800, 600);
+    }
+    void noSpeckToClick() {
+        QFETCH(int, page);
+        QFETCH(QRect, area);
+        const QImage img = pictureOf(page, true);
+        QVERIFY(!img.isNull());
+        QStringList specks;
+        std::vector<char> seen(size_t(img.width()) * img.height(), 0);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (seen[size_t(y) * img.width() + x] || (img.pixel(x, y) & 0xffffff) != 0xffffff)
+                    continue;
+                const std::vector<QPoint> region = whiteRegionAt(img, QPoint(x, y));
+                QRect bounds;
+                for (const QPoint& p : region) {
+                    seen[size_t(p.y()) * img.width() + p.x()] = 1;
+                    bounds |= QRect(p, QSize(1, 1));
+                }
+                if (region.size() >= 3 && region.size() < 100 && area.contains(bounds))
+                    specks << QStringLiteral("%1 pixels at (%2, %3)").arg(region.size()).arg(bounds.x()).arg(bounds.y());
+            }
+        QVERIFY2(specks.isEmpty(), qPrintable(QStringLiteral("white specks: ") + specks.join(QStringLiteral(", "))));
     }
 
     // Art that is not meant to meet a dot stands clear of it in the outline picture, so that the
