@@ -1,15 +1,22 @@
-// From a click to the sound, with the real note players (headless the
-// synthesiser renders to no device, but it is the program's own), offscreen.
+// From a click to the sound, with the real note players and the program's own
+// audio output, offscreen. The output's device is the benchmark's: it asks for
+// samples only when the benchmark does, on the benchmark's own thread, which is
+// then the one thread that renders the synthesiser, as the sound device's
+// thread is in the program.
 //
 //   - ClickToNoteOn: a page freshly opened by the forward button, then a click on
 //     its first dot and the tone timer's tick that plays that click's tone, until
 //     the note-on has reached the synthesiser. The timer's own 150 ms wait is not
 //     part of it (the tick is run at once), nor is the page turn.
+//   - ClickToSamples: the same, until the output has rendered the tone into the
+//     next buffer the device asks for (1024 frames, as the sound server's
+//     stream holds). What the device then takes to play that buffer is the
+//     device's.
 //
-// Before the benchmark the program prints how long the very first tone of the run
-// took, when the synthesiser may still be loading its sound font, and its resident
-// size after page 1 has been played whole (tones, signal notes, the chime, the
-// colouring tone). For the size a real X server counts:
+// Before the benchmark the program prints how long the synthesiser took to load
+// its sound font, and its resident size after page 1 has been played whole
+// (tones, signal notes, the chime, the colouring tone). For the size a real X
+// server counts:
 //
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench_sound --benchmark_filter=none
 //
@@ -19,6 +26,7 @@
 #include "page/pagewindow.h"
 #include "benchsupport.h"
 #include "testsupport.h"
+#include "platform/audiooutput.h"
 #include "platform/fluidplayer.h"
 #include "platform/services.h"
 #include "shell/app.h"
@@ -27,8 +35,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +50,44 @@ namespace {
 
 using testsupport::clickAt;
 using testsupport::settle;
+
+constexpr int kBufferFrames = 1024;
+
+// The output's device, asked for samples by the benchmark.
+class BenchDevice final : public platform::AudioDevice {
+public:
+    explicit BenchDevice(Render render) : m_render(std::move(render)) {}
+    State state() const override { return State::Running; }
+    void setResting(bool) override {}
+    // The next buffer: its loudest sample.
+    float ask() {
+        std::fill(m_left.begin(), m_left.end(), 0.0f);
+        std::fill(m_right.begin(), m_right.end(), 0.0f);
+        m_render(m_left.data(), m_right.data(), kBufferFrames);
+        float peak = 0;
+        for (float v : m_left)
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    }
+
+private:
+    Render m_render;
+    std::vector<float> m_left = std::vector<float>(kBufferFrames);
+    std::vector<float> m_right = std::vector<float>(kBufferFrames);
+};
+
+BenchDevice* gDevice = nullptr;
+std::shared_ptr<platform::AudioOutput> gOutput;
+
+// The device plays in real time whenever the event loop runs.
+void keepPlaying(QObject* owner) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        gOutput->tick();
+        gDevice->ask();
+    });
+    timer->start(kBufferFrames * 1000 / 44100);
+}
 
 // The first dot that a child can click: some pages keep spare dots off the window.
 QPoint firstDot(page::PageWindow* w) {
@@ -59,10 +108,10 @@ bool clickFirstDotAndTick(page::PageWindow* w, const platform::FluidEngine& engi
 }
 
 // The silencing tick, and the release tails let die away.
-void endTone(page::PageWindow* w, platform::FluidEngine& engine) {
+void endTone(page::PageWindow* w) {
     w->tones()->advance();
-    std::vector<float> buffer(2 * 44100);
-    engine.render(buffer.data(), 44100);
+    for (int i = 0; i < 44100 / kBufferFrames; ++i)
+        gDevice->ask();
 }
 
 // Every line of the page found, as a child would, then a click on the coloured
@@ -97,14 +146,20 @@ double residentMb() {
 std::unique_ptr<shell::App> application;
 std::shared_ptr<platform::FluidEngine> gEngine;
 
+// A fresh page by the forward button; none when it did not turn.
+page::PageWindow* turnPage() {
+    page::PageWindow* old = application->pages().liveWindow(application->state().currentPage);
+    old->turnForward();
+    settle();
+    page::PageWindow* w = application->pages().liveWindow(application->state().currentPage);
+    return w == old ? nullptr : w;
+}
+
 void ClickToNoteOn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        page::PageWindow* old = application->pages().liveWindow(application->state().currentPage);
-        old->turnForward();
-        settle();
-        page::PageWindow* w = application->pages().liveWindow(application->state().currentPage);
-        if (!w || w == old) {
+        page::PageWindow* w = turnPage();
+        if (!w) {
             state.SkipWithError("the page did not turn");
             break;
         }
@@ -115,25 +170,57 @@ void ClickToNoteOn(benchmark::State& state) {
             state.SkipWithError("no note reached the synthesiser");
             break;
         }
-        endTone(w, *gEngine);
+        endTone(w);
         state.ResumeTiming();
     }
 }
 // Each iteration turns a page (untimed, about 15 ms): a fixed count keeps the run short.
 BENCHMARK(ClickToNoteOn)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void ClickToSamples(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        page::PageWindow* w = turnPage();
+        if (!w) {
+            state.SkipWithError("the page did not turn");
+            break;
+        }
+        state.ResumeTiming();
+        clickFirstDotAndTick(w, *gEngine);
+        const float peak = gDevice->ask();
+        state.PauseTiming();
+        if (peak < 1e-4f) {
+            state.SkipWithError("the tone was not in the next buffer");
+            break;
+        }
+        endTone(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ClickToSamples)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchsupport::useQuietPlatform();
     QApplication qtApp(argc, argv);
-    platform::Services s = platform::realServices();
+    platform::Services s = testsupport::fakeServices();
+    s.newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
+    platform::AudioOutput::Options output;
+    output.openDevice = [](platform::AudioDevice::Render render) -> std::unique_ptr<platform::AudioDevice> {
+        auto device = std::make_unique<BenchDevice>(std::move(render));
+        gDevice = device.get();
+        return device;
+    };
+    output.ownThread = false;
+    gOutput = std::make_shared<platform::AudioOutput>(std::move(output));
+    gOutput->tick();
+    s.sounds = gOutput;
     s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
     s.messageBox = [](QWidget*, const QString& text) {
         std::fprintf(stderr, "bench_sound: the program said: %s\n", qPrintable(text));
         std::abort();
     };
-    // Start-up and the first tone of the run, as soon as page 1 is there.
     QElapsedTimer first;
     first.start();
     application = std::make_unique<shell::App>(std::move(s));
@@ -145,19 +232,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 startMs = first.elapsed();
-    QElapsedTimer tone;
-    tone.start();
-    clickAt(w, firstDot(w));
-    w->tones()->advance();
-    const double toneMs = tone.nsecsElapsed() / 1e6;
+    // The first page's players started the synthesiser loading.
     gEngine = platform::FluidEngine::shared();
+    const qint64 loadedMs = first.elapsed();
     if (!gEngine->hasSoundFont()) {
         std::fprintf(stderr, "bench_sound: the synthesiser has no sound font\n");
         return 1;
     }
-    std::printf("start-up to page 1: %lld ms; then the first tone of the run (click to note-on): %.2f ms\n",
-                static_cast<long long>(startMs), toneMs);
-    endTone(w, *gEngine);
+    gOutput->tick();
+    std::printf("start-up to page 1: %lld ms; the synthesiser and its sound font ready: %lld ms after the start\n",
+                static_cast<long long>(startMs), static_cast<long long>(loadedMs));
+    keepPlaying(application.get());
     if (!playWholePage(w)) {
         std::fprintf(stderr, "bench_sound: page 1 never turned into its colouring page\n");
         return 1;
@@ -171,5 +256,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     testsupport::forgetRun(application.get());
     application.reset();
+    gOutput.reset();
     return 0;
 }
