@@ -16,7 +16,9 @@
 #             wait for its sound, and Quit chosen in it, ends the run (status 0)
 #   server    the sound server stopped while speech plays and started again:
 #             the program goes on, is heard again within a few seconds, and
-#             Ctrl+Q still ends it with status 0
+#             Ctrl+Q still ends it with status 0; then a death of under 3 s
+#             in the middle of the caption, after which the next caption is
+#             heard at its click
 #   stuck     a sound server that stops answering: frozen while speech plays,
 #             its sink suspended, frozen before the program starts, and a
 #             socket that accepts and never answers; each time the random
@@ -436,6 +438,26 @@ check_server() {
   for e in caption-after-8s page-back-after-11s dot-tone-after-13s; do
     grep -q "^$e .* heard$" "$work/server-levels.txt" || ok=1
   done
+  # A death shorter than 3 s, in the middle of the caption: the next caption
+  # is heard from its start as soon as it is clicked.
+  click_caption
+  sleep 0.3
+  stop_pulse
+  sleep 1.5
+  start_pulse || return 1
+  sleep 2
+  start_rec server-short || return 1
+  event caption-after-short-death 3.0 click_caption
+  stop_rec
+  "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/server-short-levels.txt"
+  cat "$work/server-short-levels.txt"
+  # As soon as the same caption was heard after its click on a server that had
+  # not gone (within 50 ms of it).
+  local usual short
+  usual=$(awk '$1 == "caption-after-8s" && $NF == "heard" { print $(NF - 1) }' "$work/server-levels.txt")
+  short=$(awk '$1 == "caption-after-short-death" && $NF == "heard" { print $(NF - 1) }' "$work/server-short-levels.txt")
+  echo "server: the caption was heard ${short:-never} s into its window after a short death, ${usual:-never} s before it"
+  [ -n "$usual" ] && [ -n "$short" ] && awk -v u="$usual" -v s="$short" 'BEGIN { exit !(s <= u + 0.05) }' || ok=1
   quit_program
   status=$?
   echo "server: the run ended with status $status"
