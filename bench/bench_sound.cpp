@@ -155,7 +155,10 @@ page::PageWindow* turnPage() {
     return w == old ? nullptr : w;
 }
 
-void ClickToNoteOn(benchmark::State& state) {
+// Each iteration opens a fresh page (untimed), then times the click and what
+// follows it, which says whether the tone got as far as it should.
+template <typename Click>
+void timeClicks(benchmark::State& state, Click click, const char* failure) {
     for (auto _ : state) {
         state.PauseTiming();
         page::PageWindow* w = turnPage();
@@ -164,38 +167,32 @@ void ClickToNoteOn(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        const bool sounded = clickFirstDotAndTick(w, *gEngine);
+        const bool reached = click(w);
         state.PauseTiming();
-        if (!sounded) {
-            state.SkipWithError("no note reached the synthesiser");
+        if (!reached) {
+            state.SkipWithError(failure);
             break;
         }
         endTone(w);
         state.ResumeTiming();
     }
 }
+
+void ClickToNoteOn(benchmark::State& state) {
+    timeClicks(state, [](page::PageWindow* w) { return clickFirstDotAndTick(w, *gEngine); },
+               "no note reached the synthesiser");
+}
 // Each iteration turns a page (untimed, about 15 ms): a fixed count keeps the run short.
 BENCHMARK(ClickToNoteOn)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ClickToSamples(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        page::PageWindow* w = turnPage();
-        if (!w) {
-            state.SkipWithError("the page did not turn");
-            break;
-        }
-        state.ResumeTiming();
-        clickFirstDotAndTick(w, *gEngine);
-        const float peak = gDevice->ask();
-        state.PauseTiming();
-        if (peak < 1e-4f) {
-            state.SkipWithError("the tone was not in the next buffer");
-            break;
-        }
-        endTone(w);
-        state.ResumeTiming();
-    }
+    timeClicks(
+        state,
+        [](page::PageWindow* w) {
+            clickFirstDotAndTick(w, *gEngine);
+            return gDevice->ask() >= 1e-4f;
+        },
+        "the tone was not in the next buffer");
 }
 BENCHMARK(ClickToSamples)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

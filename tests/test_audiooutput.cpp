@@ -54,6 +54,15 @@ private:
     std::shared_ptr<DeviceScript> m_script;
 };
 
+// Opens a scripted device each time the output asks for one.
+platform::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) {
+    return [script](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+        script->render = std::move(render);
+        ++script->opened;
+        return std::make_unique<ScriptedDevice>(script);
+    };
+}
+
 struct Rig {
     std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(1'000 * kMs);
     std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
@@ -62,13 +71,8 @@ struct Rig {
     // withDevice false: a machine with no sound device at all.
     explicit Rig(bool withDevice = true, bool ownThread = false, std::chrono::milliseconds closeWait = {}) {
         AudioOutput::Options options;
-        if (withDevice) {
-            options.openDevice = [script = device](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
-                ++script->opened;
-                script->render = std::move(render);
-                return std::make_unique<ScriptedDevice>(script);
-            };
-        }
+        if (withDevice)
+            options.openDevice = scriptedDevices(device);
         options.clock = [now = now] { return now->load(); };
         options.ownThread = ownThread;
         options.closeWait = closeWait;
@@ -295,11 +299,7 @@ private slots:
         auto script = std::make_shared<DeviceScript>();
         script->closingHangs = unfreeze.get_future().share();
         AudioOutput::Options options;
-        options.openDevice = [script](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
-            script->render = std::move(render);
-            ++script->opened;
-            return std::make_unique<ScriptedDevice>(script);
-        };
+        options.openDevice = scriptedDevices(script);
         options.ownThread = ownThread;
         options.closeWait = std::chrono::milliseconds(0);
         auto output = std::make_unique<AudioOutput>(std::move(options));
