@@ -4,6 +4,7 @@
 //
 //   listen_levels RECORDING.wav WINDOWS [THRESHOLD_DBFS]
 //   listen_levels RECORDING.wav --profile STEP_SECONDS
+//   listen_levels RECORDING.wav --peak LIMIT_DBFS
 //
 // WINDOWS has one window a line: "name start end" (seconds from the start of
 // the recording). For each window the tool prints the RMS of its loudest
@@ -11,6 +12,8 @@
 // threshold (-60 dBFS unless given), and heard or SILENT; it exits 1 when any
 // window is silent, 2 when the recording or the windows cannot be read.
 // --profile prints the RMS of every STEP_SECONDS of the recording instead.
+// --peak prints the largest sample of any channel and when it came, and exits 1
+// when it reaches LIMIT_DBFS (scripts/silent.sh: the test suite is silent).
 //
 // The recording is 16-bit PCM WAV (parec's). A recording that was cut off
 // before its header was finished carries a data size of 0 or more than the
@@ -33,6 +36,8 @@ namespace {
 struct Recording {
     int rate = 0;
     std::vector<float> samples; // mono, full scale 1.0
+    float peak = 0;             // the largest sample of any channel
+    size_t peakFrame = 0;
 };
 
 uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -72,6 +77,13 @@ bool readWav(const char* path, Recording& out, std::string& error) {
             for (size_t p = body; p + frame <= end; p += frame) {
                 // The first channel: the recordings are mono.
                 out.samples.push_back(int16_t(le16(bytes.data() + p)) / 32768.0f);
+                for (size_t c = 0; c < frame; c += 2) {
+                    const float v = std::fabs(int16_t(le16(bytes.data() + p + c)) / 32768.0f);
+                    if (v > out.peak) {
+                        out.peak = v;
+                        out.peakFrame = out.samples.size() - 1;
+                    }
+                }
             }
             return true;
         }
@@ -117,8 +129,9 @@ int profile(const Recording& r, double step) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s RECORDING.wav WINDOWS [THRESHOLD_DBFS]\n"
-                             "       %s RECORDING.wav --profile STEP_SECONDS\n",
-                     argv[0], argv[0]);
+                             "       %s RECORDING.wav --profile STEP_SECONDS\n"
+                             "       %s RECORDING.wav --peak LIMIT_DBFS\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     Recording rec;
@@ -129,6 +142,20 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[2], "--profile") == 0)
         return profile(rec, argc > 3 ? std::atof(argv[3]) : 0.1);
+    if (std::strcmp(argv[2], "--peak") == 0) {
+        if (argc < 4) {
+            std::fprintf(stderr, "%s: --peak needs a limit in dBFS\n", argv[0]);
+            return 2;
+        }
+        const double limit = std::atof(argv[3]);
+        const double peak = rec.peak > 0 ? 20.0 * std::log10(double(rec.peak)) : -std::numeric_limits<double>::infinity();
+        std::printf("recording: %.1f s at %d Hz; peak %s dBFS", double(rec.samples.size()) / rec.rate, rec.rate,
+                    levelText(peak).c_str());
+        if (rec.peak > 0)
+            std::printf(" at %.2f s", double(rec.peakFrame) / rec.rate);
+        std::printf("\n");
+        return peak >= limit ? 1 : 0;
+    }
 
     const double threshold = argc > 3 ? std::atof(argv[3]) : -60.0;
     std::ifstream windows(argv[2]);

@@ -13,10 +13,12 @@
 #include "platform/fluidplayer.h"
 #include "platform/soundclip.h"
 #include "platform/soundlevels.h"
+#include "state/pagetexts.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -133,6 +135,55 @@ private slots:
         QVERIFY(speech && speech->frameCount() > 0);
         add(QStringLiteral("speech (flite, volume %1): \"%2\"").arg(platform::levels::kSpeechVolume).arg(caption),
             measureClip(speech));
+    }
+
+    void speechStartsWithItsFirstSound() {
+        // Every caption a page shows, instruction or title: the speech is heard
+        // at once when the voice starts, not after a silent lead-in, and its
+        // first sound is not cut into.
+        QStringList captions;
+        const state::MessageBox ignore = [](const QString&) {};
+        for (int page = 1; page <= 100; ++page)
+            captions << state::instructionText(page, ignore) << state::titleText(page, ignore);
+        captions.removeAll(QString());
+        captions.removeDuplicates();
+        QVERIFY(captions.size() > 10);
+        constexpr int kRate = platform::SoundClip::kSampleRate;
+        auto blockDb = [](const std::vector<float>& frames, qint64 from, qint64 to, bool peak) {
+            double sum = 0, largest = 0;
+            for (qint64 i = from * 2; i < to * 2; ++i) {
+                sum += double(frames[size_t(i)]) * frames[size_t(i)];
+                largest = std::max(largest, double(std::fabs(frames[size_t(i)])));
+            }
+            const double amplitude = peak ? largest : std::sqrt(sum / double(2 * (to - from)));
+            return amplitude > 0 ? 20 * std::log10(amplitude) : -200.0;
+        };
+        qint64 latestOnset = 0;
+        QString latestCaption;
+        for (const QString& caption : std::as_const(captions)) {
+            const auto speech = platform::synthesiseSpeech(caption);
+            QVERIFY2(speech && speech->frameCount() > kRate / 10, qPrintable(caption));
+            const std::vector<float>& frames = speech->frames();
+            // Heard: the first 10 ms that stand clearly above flite's noise floor.
+            const qint64 block = kRate / 100;
+            qint64 onset = 0;
+            while (onset + block <= speech->frameCount() && blockDb(frames, onset, onset + block, false) < -50.0)
+                onset += kRate / 1000;
+            QVERIFY2(onset <= kRate * 30 / 1000,
+                     qPrintable(QStringLiteral("\"%1\" is first heard %2 ms after it starts")
+                                    .arg(caption)
+                                    .arg(onset * 1000 / kRate)));
+            const double firstMs = blockDb(frames, 0, kRate / 1000, true);
+            QVERIFY2(firstMs < -45.0, qPrintable(QStringLiteral("\"%1\" starts at %2 dBFS, inside its first sound")
+                                                     .arg(caption)
+                                                     .arg(firstMs)));
+            if (onset >= latestOnset) {
+                latestOnset = onset;
+                latestCaption = caption;
+            }
+        }
+        std::printf("Speech heard at most %lld ms after its start (\"%s\")\n", latestOnset * 1000 / kRate,
+                    qPrintable(latestCaption));
     }
 
     void allWithinSixDecibelsAndNoneClips() {

@@ -2,6 +2,7 @@
 #include "platform/soundlevels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,44 @@ cst_voice* register_cmu_us_awb(const char* voxdir);
 }
 
 namespace platform {
+
+namespace {
+
+// flite opens every sentence with a pause of about 300 ms: a faint noise floor
+// (its loudest 10 ms near -58 dBFS RMS at the speech level, single samples up
+// to -47 dBFS) before the first sound, and the silent closure of a first "k" or
+// "t" after it. Played as it comes, the child would wait that long after the
+// click. The speech starts a few milliseconds before the first 10 ms that stand
+// clearly above that floor, faded in over those milliseconds, so that a soft
+// first sound such as an "s" keeps its onset and nothing starts with a click.
+constexpr double kSpeechOnsetDb = -50.0;
+constexpr int kOnsetWindowMs = 10;
+constexpr int kLeadInKeptMs = 5;
+
+// Trims the lead-in off samples (mono, full scale 1.0) in place.
+void trimLeadIn(std::vector<float>& samples, int rate) {
+    const size_t window = size_t(std::max(1, rate * kOnsetWindowMs / 1000));
+    const double threshold = std::pow(10.0, kSpeechOnsetDb / 10.0) * double(window);
+    double energy = 0;
+    size_t onset = samples.size();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        energy += double(samples[i]) * samples[i];
+        if (i >= window)
+            energy -= double(samples[i - window]) * samples[i - window];
+        if (i + 1 >= window && energy >= threshold) {
+            onset = i + 1 - window;
+            break;
+        }
+    }
+    if (onset == samples.size())
+        return; // nothing above the floor: leave the wave as flite made it
+    const size_t kept = std::min(onset, size_t(rate) * kLeadInKeptMs / 1000);
+    samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(onset - kept));
+    for (size_t i = 0; i < kept; ++i)
+        samples[i] *= float(i) / float(kept);
+}
+
+} // namespace
 
 std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text) {
     // flite's voices are the library's own, registered once for the process.
@@ -27,13 +66,14 @@ std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text) {
         return nullptr;
     std::shared_ptr<const SoundClip> speech;
     const int count = cst_wave_num_samples(wave);
-    if (count > 0 && cst_wave_num_channels(wave) == 1) {
+    const int rate = cst_wave_sample_rate(wave);
+    if (count > 0 && rate > 0 && cst_wave_num_channels(wave) == 1) {
         std::vector<float> samples(static_cast<size_t>(count));
         // flite speaks louder than the other sounds: bring it to their level.
         for (int i = 0; i < count; ++i)
             samples[size_t(i)] = float(std::clamp(wave->samples[i] * levels::kSpeechVolume / 32768.0, -1.0, 1.0));
-        speech = SoundClip::fromSamples(QStringLiteral("speech"), samples.data(), count, 1,
-                                        cst_wave_sample_rate(wave));
+        trimLeadIn(samples, rate);
+        speech = SoundClip::fromSamples(QStringLiteral("speech"), samples.data(), qint64(samples.size()), 1, rate);
     }
     delete_wave(wave);
     return speech;

@@ -13,8 +13,9 @@
 
 namespace platform {
 
-// Synthesises a text with the program's voice, at the program's speech level;
-// none for a text with nothing to say. One thread at a time may call it: the
+// Synthesises a text with the program's voice, at the program's speech level,
+// starting a few milliseconds before its first sound rather than with flite's
+// silent lead-in; none for a text with nothing to say. One thread at a time may call it: the
 // speech object keeps it on its worker.
 std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text);
 
