@@ -363,6 +363,18 @@ private slots:
                          qPrintable(f + QLatin1String(": ") + QLatin1String(stale)));
     }
 
+    // The shortcuts are Ctrl here, and every text names them so: none speaks
+    // of a Cmd or command key, or has to explain one away.
+    void helpTextsNameTheControlKey() {
+        for (const QString& f : QDir(kHelpSource).entryList(QDir::Files))
+            for (const char* other : {"Cmd", "command key", "command plus"})
+                QVERIFY2(!helpText(f).contains(QLatin1String(other), Qt::CaseInsensitive),
+                         qPrintable(f + QLatin1String(": ") + QLatin1String(other)));
+        const QString keys = helpText("ReadMeFirstMac4.txt");
+        for (const char* key : {"Ctrl+P", "Ctrl+Q", "Ctrl+H", "Ctrl+,"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+    }
+
     // The default text's steps stand together as one numbered list, and
     // every help text keeps one spelling of colour.
     void helpDefaultStepsStandTogether() {
