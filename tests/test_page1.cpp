@@ -608,8 +608,8 @@ private slots:
     }
 
     // After both dialogs, an output that did not come out whole is said and
-    // leaves no cut-short file behind; a cancel stays silent. The dialogs and
-    // the message stand over the page that prints.
+    // leaves no cut-short file behind; a cancel stays silent. The dialogs are
+    // asked for by the page that prints, and the message stands over it.
     void printOutcomes_data() {
         QTest::addColumn<QString>("output"); // "<dir>" is a fresh folder
         QTest::addColumn<bool>("accept");
@@ -631,8 +631,8 @@ private slots:
         env().acceptPrintDialog = accept;
         sharedState().printingEnabled = true;
         QVERIFY(!p->print());
-        QCOMPARE(env().pageSetupParent.data(), p);
-        QCOMPARE(env().printDialogParent.data(), p);
+        QCOMPARE(env().pageSetupWindow.data(), p);
+        QCOMPARE(env().printDialogWindow.data(), p);
         if (fails) {
             QCOMPARE(env().messages, QStringList{QStringLiteral("The page could not be printed.")});
             QCOMPARE(env().messageParents, (QList<QPointer<QWidget>>{p}));
