@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -398,6 +399,17 @@ private slots:
         settle();
         QCOMPARE(sharedState().currentPage, 50);
         QCOMPARE(pages().liveWindowCount(), 1);
+    }
+
+    // The desktop ties the program's windows to its entry: the program goes
+    // by the entry's name, and the entry names the class the windows carry on
+    // X11 (the application's name; tests/check_install.sh reads it off a
+    // running window).
+    void desktopEntryAndProgramNameEachOther() {
+        shell::App::setApplicationNames();
+        const QString entry = QStringLiteral(VELK_SOURCE_DIR "/tools/velk-dottaroo.desktop");
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), QFileInfo(entry).fileName());
+        QVERIFY(readFile(entry).split('\n').contains("StartupWMClass=" + QCoreApplication::applicationName().toUtf8()));
     }
 
     void pageTexts_data() {

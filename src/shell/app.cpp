@@ -168,6 +168,11 @@ QString App::versionMessage() {
            QStringLiteral(VELK_HOME_PAGE) + QStringLiteral(" for information about other versions.");
 }
 
+void App::setApplicationNames() {
+    QApplication::setApplicationName(QStringLiteral("Velk Dottaroo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velk-dottaroo"));
+}
+
 bool App::systemRequirementMet() {
     std::optional<int> version = m_services.systemVersion ? m_services.systemVersion() : std::nullopt;
     if (!version)

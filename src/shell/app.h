@@ -51,6 +51,12 @@ public:
     // The version message, with the product web page address.
     static QString versionMessage();
 
+    // The names the desktop knows the program by, set before any window: the
+    // application's name, which an X11 window carries as its class, and the
+    // name of the program's desktop entry. The entry names that class in turn,
+    // so that a desktop ties each window to the entry and its icon.
+    static void setApplicationNames();
+
 signals:
     // The program cannot go on: every window has closed, and the event loop
     // is told to end with this status.
