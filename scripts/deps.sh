@@ -15,8 +15,9 @@ TEST_PKGS=(
   # headless runs, the benchmarks, the speech level, the install check, the printed page, pictures
   xvfb xauth libbenchmark-dev desktop-file-utils poppler-utils imagemagick
   # the speech stress run and the listening run: a private sound server; the
-  # listening run drives the real program with X input
-  pulseaudio pulseaudio-utils xdotool
+  # listening run drives the real program with X input; the install check reads
+  # the class of the installed program's window
+  pulseaudio pulseaudio-utils xdotool x11-utils
   # a private session bus for the runs on a real X server
   dbus-daemon
   # the sanitizer and fuzzer builds

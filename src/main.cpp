@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velk Dottaroo"));
+    shell::App::setApplicationNames();
     shell::App app(platform::realServices());
     // A run refused at start-up ends there, before the event loop begins.
     if (!app.startup())

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -69,11 +70,21 @@ void hover(QWidget* w, bool enter) {
     }
 }
 
-void checkFixedWindow(QWidget* w, const QString& title, QSize size) {
+// The content area has the design size and stands right under the program's
+// menu bar; the window is as big as the two and cannot be resized.
+void checkFixedWindow(QWidget* w, QWidget* content, const QString& title, QSize size) {
     QCOMPARE(w->windowTitle(), title);
-    QCOMPARE(w->size(), size);
-    QCOMPARE(w->minimumSize(), size);
-    QCOMPARE(w->maximumSize(), size);
+    QCOMPARE(content->parentWidget(), w);
+    QCOMPARE(content->size(), size);
+    auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(bar);
+    QVERIFY(bar->height() > 0);
+    QCOMPARE(bar->geometry(), QRect(0, 0, size.width(), bar->height()));
+    QCOMPARE(content->pos(), QPoint(0, bar->height()));
+    const QSize whole = size + QSize(0, bar->height());
+    QCOMPARE(w->size(), whole);
+    QCOMPARE(w->minimumSize(), whole);
+    QCOMPARE(w->maximumSize(), whole);
     QVERIFY(w->isWindow());
     QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
     const Qt::WindowFlags f = w->windowFlags();
@@ -207,8 +218,8 @@ private slots:
         QFETCH(int, base);
         freshState(base);
         shell::HelpWindow* w = infoWindows().help();
-        checkFixedWindow(w, "Help", QSize(700, 500));
-        QVERIFY(hasWhiteBackground(w));
+        checkFixedWindow(w, w->content(), "Help", QSize(700, 500));
+        QVERIFY(hasWhiteBackground(w->content()));
 
         const std::map<const char*, QRect> geometry = {
             {"textView", {201, 8, 493, 461}},
@@ -363,6 +374,18 @@ private slots:
                          qPrintable(f + QLatin1String(": ") + QLatin1String(stale)));
     }
 
+    // The shortcuts are Ctrl here, and every text names them so: none speaks
+    // of a Cmd or command key, or has to explain one away.
+    void helpTextsNameTheControlKey() {
+        for (const QString& f : QDir(kHelpSource).entryList(QDir::Files))
+            for (const char* other : {"Cmd", "command key", "command plus"})
+                QVERIFY2(!helpText(f).contains(QLatin1String(other), Qt::CaseInsensitive),
+                         qPrintable(f + QLatin1String(": ") + QLatin1String(other)));
+        const QString keys = helpText("ReadMeFirstMac4.txt");
+        for (const char* key : {"Ctrl+P", "Ctrl+Q", "Ctrl+H", "Ctrl+,"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+    }
+
     // The default text's steps stand together as one numbered list, and
     // every help text keeps one spelling of colour.
     void helpDefaultStepsStandTogether() {
@@ -487,8 +510,8 @@ private slots:
 
     void aboutDesign() {
         shell::AboutWindow* w = infoWindows().about();
-        checkFixedWindow(w, "About", QSize(536, 217));
-        QVERIFY(hasWhiteBackground(w));
+        checkFixedWindow(w, w->content(), "About", QSize(536, 217));
+        QVERIFY(hasWhiteBackground(w->content()));
         const std::map<const char*, QRect> geometry = {
             {"illustratedByLabel", {20, 166, 496, 20}}, {"copyrightLabel", {20, 190, 510, 20}},
             {"iconCanvas", {10, 5, 128, 128}},          {"titleCanvas", {142, 6, 374, 58}},
@@ -566,8 +589,8 @@ private slots:
 
     void preferencesDesign() {
         shell::PreferencesWindow* w = infoWindows().preferences();
-        checkFixedWindow(w, "Preferences", QSize(320, 100));
-        QVERIFY(hasWhiteBackground(w));
+        checkFixedWindow(w, w->content(), "Preferences", QSize(320, 100));
+        QVERIFY(hasWhiteBackground(w->content()));
         const std::map<const char*, QRect> geometry = {
             {"redStrip", {0, -2, 44, 102}}, {"soundBox", {122, 19, 100, 20}}, {"printingBox", {122, 55, 153, 20}}};
         for (const auto& [name, rect] : geometry) {
@@ -589,7 +612,7 @@ private slots:
 
         // The strip fills the whole left edge in red; the rest is white.
         w->show();
-        const QImage shot = w->grab().toImage();
+        const QImage shot = w->content()->grab().toImage();
         for (QPoint p : {QPoint(0, 0), QPoint(43, 0), QPoint(0, 99), QPoint(43, 99), QPoint(20, 50)})
             QCOMPARE(shot.pixel(p) & 0xFFFFFF, 0xFF0000u);
         QCOMPARE(shot.pixel(44, 50) & 0xFFFFFF, 0xFFFFFFu);
@@ -650,7 +673,7 @@ private slots:
 
     void indexDesign() {
         shell::IndexWindow* w = infoWindows().index();
-        checkFixedWindow(w, "Index", QSize(424, 516));
+        checkFixedWindow(w, w->content(), "Index", QSize(424, 516));
         QTreeWidget* list = w->puzzleList();
         QCOMPARE(list->objectName(), QStringLiteral("puzzleList"));
         QCOMPARE(list->geometry(), QRect(12, 7, 401, 498));
@@ -710,7 +733,7 @@ private slots:
         const QColor background = w->palette().color(QPalette::Window);
         auto ringPixels = [&] {
             const QImage img = w->grab().toImage();
-            const QRect box = list->geometry();
+            const QRect box(list->mapTo(w, QPoint(0, 0)), list->size());
             int n = 0;
             for (int d = 1; d <= 3; ++d) {
                 const QRect r = box.adjusted(-d, -d, d, d);

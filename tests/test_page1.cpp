@@ -608,8 +608,8 @@ private slots:
     }
 
     // After both dialogs, an output that did not come out whole is said and
-    // leaves no cut-short file behind; a cancel stays silent. The dialogs and
-    // the message stand over the page that prints.
+    // leaves no cut-short file behind; a cancel stays silent. The dialogs are
+    // asked for by the page that prints, and the message stands over it.
     void printOutcomes_data() {
         QTest::addColumn<QString>("output"); // "<dir>" is a fresh folder
         QTest::addColumn<bool>("accept");
@@ -631,8 +631,8 @@ private slots:
         env().acceptPrintDialog = accept;
         sharedState().printingEnabled = true;
         QVERIFY(!p->print());
-        QCOMPARE(env().pageSetupParent.data(), p);
-        QCOMPARE(env().printDialogParent.data(), p);
+        QCOMPARE(env().pageSetupWindow.data(), p);
+        QCOMPARE(env().printDialogWindow.data(), p);
         if (fails) {
             QCOMPARE(env().messages, QStringList{QStringLiteral("The page could not be printed.")});
             QCOMPARE(env().messageParents, (QList<QPointer<QWidget>>{p}));
@@ -934,8 +934,8 @@ private slots:
             << "Tap the D key on your keyboard to DARKEN the currently selected color." << QSize(420, 142) << 8
             << QRect(149, 28, 264, 51) << false << QRect(226, 91, 80, 25);
         QTest::newRow("print not enabled")
-            << int(page::BoxKind::PrintingDisabled) << "Printing has not been enabled.  Cmd+H for more info."
-            << "Printing has not been enabled.  Press command plus H for more info." << QSize(390, 142) << 7
+            << int(page::BoxKind::PrintingDisabled) << "Printing has not been enabled.  Ctrl+H for more info."
+            << "Printing has not been enabled.  Press control plus H for more info." << QSize(390, 142) << 7
             << QRect(149, 32, 220, 44) << true << QRect(216, 88, 80, 26);
         QTest::newRow("print in dot-to-dot mode")
             << int(page::BoxKind::PrintingUnavailable)
@@ -1034,9 +1034,9 @@ private slots:
         sharedState().printingEnabled = false;
         p->print();
         QCOMPARE(env().spoken.last().text,
-                 QStringLiteral("Printing has not been enabled.  Press command plus H for more info."));
+                 QStringLiteral("Printing has not been enabled.  Press control plus H for more info."));
         QCOMPARE(boxes().live(page::BoxKind::PrintingDisabled)->textLabel()->text(),
-                 QStringLiteral("Printing has not been enabled.  Cmd+H for more info."));
+                 QStringLiteral("Printing has not been enabled.  Ctrl+H for more info."));
         // With sound off a box opens silently.
         sharedState().soundOn = false;
         QTest::mouseClick(p->darkerLabel(), Qt::LeftButton);

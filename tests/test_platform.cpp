@@ -148,28 +148,32 @@ class TestPlatform : public QObject {
 private slots:
     // ---------------- modal dialogs ----------------
 
-    // The machine's message box and printing dialogs stand over the window
-    // that asked, centred on it, and are gone once closed.
-    void dialogsStandOverTheirWindow_data() {
+    // The machine's message box stands over the window that asked, centred on
+    // it; the printing dialogs stand over no window. Each is gone once closed.
+    void dialogsAndTheirWindow_data() {
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("message box") << QStringLiteral("message box");
-        QTest::newRow("page setup") << QStringLiteral("page setup");
-        QTest::newRow("print dialog") << QStringLiteral("print dialog");
+        QTest::addColumn<bool>("overTheWindow");
+        QTest::newRow("message box") << QStringLiteral("message box") << true;
+        QTest::newRow("page setup") << QStringLiteral("page setup") << false;
+        QTest::newRow("print dialog") << QStringLiteral("print dialog") << false;
     }
-    void dialogsStandOverTheirWindow() {
+    void dialogsAndTheirWindow() {
         QFETCH(QString, dialog);
+        QFETCH(bool, overTheWindow);
         QWidget window;
         window.setGeometry(40, 60, 835, 685);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const std::shared_ptr<platform::PrintService> printing = platform::systemPrinting();
         QPointer<QWidget> shown;
-        QWidget* parent = nullptr;
+        bool up = false;
+        QWidget* parent = &window;
         QPoint centre;
         QTimer::singleShot(0, &window, [&] {
             shown = QApplication::activeModalWidget();
             if (!shown)
                 return;
+            up = true;
             parent = shown->parentWidget();
             centre = shown->geometry().center();
             shown->close();
@@ -181,11 +185,68 @@ private slots:
             QVERIFY(!printing->pageSetup(printer, &window));
         else
             QVERIFY(!printing->printDialog(printer, &window));
-        QCOMPARE(parent, &window);
-        QVERIFY2((centre - window.geometry().center()).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(up);
+        QCOMPARE(parent, overTheWindow ? &window : nullptr);
+        if (overTheWindow)
+            QVERIFY2((centre - window.geometry().center()).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
         QVERIFY(!shown); // deleted once closed
         QVERIFY(window.findChildren<QDialog*>().isEmpty());
+    }
+
+    // A printing dialog belongs to no window, yet it does not stay behind: the
+    // window that prints going while it is up cancels it, and so does the end
+    // of the run. Either way it is deleted and the print goes no further.
+    void printingDialogsGoWithTheirWindowAndTheRun_data() {
+        QTest::addColumn<bool>("printDialog");
+        QTest::addColumn<bool>("quit"); // else the window goes
+        for (bool print : {false, true})
+            for (bool quit : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(print ? "print dialog" : "page setup",
+                                                                     quit ? "the run quits" : "its window goes")))
+                    << print << quit;
+    }
+    void printingDialogsGoWithTheirWindowAndTheRun() {
+        QFETCH(bool, printDialog);
+        QFETCH(bool, quit);
+        auto* window = new QWidget;
+        QPointer<QWidget> windowGuard(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const std::shared_ptr<platform::PrintService> printing = platform::systemPrinting();
+        QPointer<QWidget> shown;
+        bool up = false, asked = false, answer = true;
+        QTimer::singleShot(0, qApp, [&] {
+            QTimer::singleShot(0, qApp, [&] {
+                shown = QApplication::activeModalWidget();
+                up = shown && shown != window;
+                if (quit)
+                    QCoreApplication::quit();
+                else
+                    delete window;
+            });
+            QPrinter printer;
+            asked = true;
+            answer = printDialog ? printing->printDialog(printer, window) : printing->pageSetup(printer, window);
+            if (!quit) // the run goes on after the window went
+                QCoreApplication::exit(0);
+        });
+        // A dialog that stayed up would hold the run: the test fails instead.
+        bool heldUp = false;
+        QTimer::singleShot(5000, qApp, [&] {
+            heldUp = true;
+            QCoreApplication::exit(99);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!heldUp);
+        QVERIFY(asked);
+        QVERIFY(!answer);
+        QVERIFY(up);
+        QVERIFY(!shown); // gone
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<QDialog*>(w), w->metaObject()->className());
+        QCOMPARE(windowGuard.isNull(), !quit);
+        delete windowGuard.data();
     }
 
     // ---------------- FluidSynth ----------------

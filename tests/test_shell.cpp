@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -30,6 +31,46 @@
 #include <sys/stat.h>
 
 using namespace testsupport;
+
+namespace {
+
+// Chooses an item from a window's menu bar with the mouse, as a user does:
+// a click on the menu's title in the bar, then one on the item. A native click
+// reaches the window first, then the widget under it, as a real click does.
+void chooseFromBar(QMenuBar* bar, int menu, QAction* item, bool native) {
+    QVERIFY(bar);
+    QAction* title = bar->actions().value(menu);
+    QVERIFY(title && title->menu());
+    auto click = [native](QWidget* widget, QPoint at) {
+        if (native)
+            QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                              widget->mapTo(widget->window(), at));
+        else
+            QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    };
+    click(bar, bar->actionGeometry(title).center());
+    QMenu* popup = title->menu();
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(popup->actions().contains(item));
+    QVERIFY(item->isEnabled());
+    click(popup, popup->actionGeometry(item).center());
+}
+
+// The Help menu's window of this item, built when there is none.
+QWidget* infoWindowOf(const QString& item) {
+    shell::InfoWindows& windows = infoWindows();
+    if (item == QLatin1String("HelpHelp"))
+        return windows.help();
+    if (item == QLatin1String("HelpAbout"))
+        return windows.about();
+    if (item == QLatin1String("HelpPreferences"))
+        return windows.preferences();
+    return windows.index();
+}
+
+QMenuBar* ownMenuBar(QWidget* window) { return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
+
+} // namespace
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -383,7 +424,7 @@ private slots:
             QVERIFY(first);
             QCOMPARE(QApplication::activeWindow(), first);
         }
-        // The shortcuts work from a window that has no menu bar of its own.
+        // The shortcuts work from a window other than a page.
         infoWindows().closeAll();
         settle();
         QWidget* help = infoWindows().help();
@@ -398,6 +439,74 @@ private slots:
         settle();
         QCOMPARE(sharedState().currentPage, 50);
         QCOMPARE(pages().liveWindowCount(), 1);
+    }
+
+    // The desktop ties the program's windows to its entry: the program goes
+    // by the entry's name, and the entry names the class the windows carry on
+    // X11 (the application's name; tests/check_install.sh reads it off a
+    // running window).
+    void desktopEntryAndProgramNameEachOther() {
+        shell::App::setApplicationNames();
+        const QString entry = QStringLiteral(VELK_SOURCE_DIR "/tools/velk-dottaroo.desktop");
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), QFileInfo(entry).fileName());
+        QVERIFY(readFile(entry).split('\n').contains("StartupWMClass=" + QCoreApplication::applicationName().toUtf8()));
+    }
+
+    // Help, About, Preferences and the Index each show the program's menus in a
+    // bar of their own, and the commands act the same from there: chosen with
+    // the mouse from that window's bar, "50" closes the page shown and opens
+    // page 50, and the window stays open. The menus are enabled by the same
+    // step as a page's.
+    void everyWindowHasTheProgramsMenus_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("native");
+        QTest::newRow("Help") << "HelpHelp" << false;
+        QTest::newRow("About") << "HelpAbout" << false;
+        QTest::newRow("Preferences") << "HelpPreferences" << false;
+        QTest::newRow("Index") << "HelpIndex" << false;
+        QTest::newRow("Index, through the native window") << "HelpIndex" << true;
+    }
+    void everyWindowHasTheProgramsMenus() {
+        QFETCH(QString, item);
+        QFETCH(bool, native);
+        startProgram();
+        QPointer<page::PageWindow> page1 = currentPage();
+        menuAction(item)->trigger();
+        QPointer<QWidget> w = infoWindowOf(item);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QMenuBar* bar = ownMenuBar(w);
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        // The same three menus as a page window's, so the same items.
+        QCOMPARE(bar->actions(), page1->menuBar()->actions());
+        QMenu* goMenu = bar->actions().value(1)->menu();
+        QVERIFY(goMenu);
+        QAction* go50 = menuAction("Go50");
+        QCOMPARE(goMenu->actions().value(4), go50);
+        // Opening the menu from this bar enables the application's commands.
+        go50->setEnabled(false);
+        chooseFromBar(bar, 1, go50, native);
+        settle();
+        QVERIFY(!page1);
+        QCOMPARE(sharedState().currentPage, 50);
+        QCOMPARE(pages().liveWindowCount(), 1);
+        QVERIFY(pages().liveWindow(50));
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(infoWindowOf(item), w.data());
+    }
+
+    // Quit chosen from the Help window's own bar ends the run, with status 0.
+    void quitFromTheHelpWindowEndsTheRun() {
+        startProgram();
+        menuAction("HelpHelp")->trigger();
+        QWidget* help = infoWindows().help();
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTimer::singleShot(0, help, [help] { chooseFromBar(ownMenuBar(help), 0, menuAction("FileQuit"), true); });
+        // A run that does not end fails the test rather than hanging it; the
+        // quit ends it long before.
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
     }
 
     void pageTexts_data() {

@@ -92,14 +92,14 @@ private:
 
 class FakePrinting final : public platform::PrintService {
 public:
-    bool pageSetup(QPrinter&, QWidget* parent) override {
+    bool pageSetup(QPrinter&, QWidget* window) override {
         ++env().pageSetups;
-        env().pageSetupParent = parent;
+        env().pageSetupWindow = window;
         return env().acceptPageSetup;
     }
-    bool printDialog(QPrinter& printer, QWidget* parent) override {
+    bool printDialog(QPrinter& printer, QWidget* window) override {
         ++env().printDialogs;
-        env().printDialogParent = parent;
+        env().printDialogWindow = window;
         if (!env().acceptPrintDialog)
             return false;
         printer.setOutputFormat(QPrinter::PdfFormat);

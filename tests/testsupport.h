@@ -65,8 +65,8 @@ struct FakeEnv {
     std::function<int(int lo, int hi)> pick;
     bool acceptPageSetup = true;
     bool acceptPrintDialog = true;
-    // The windows the page setup and print dialogs stood over.
-    QPointer<QWidget> pageSetupParent, printDialogParent;
+    // The window that asked for the page setup and the print dialog.
+    QPointer<QWidget> pageSetupWindow, printDialogWindow;
     bool failNewPicture = false; // no picture can be had for a page
     QString pdfPath;         // where the fake printer writes
     int printDialogs = 0;

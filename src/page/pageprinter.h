@@ -18,8 +18,9 @@ public:
     // Draws the printed page onto an open printer (or any paint device in points).
     static void paint(QPainter& painter, const QImage* picture);
     // Asks for the page setup and the printer, then prints; says so when an
-    // accepted print did not come out. The dialogs and the message stand over
-    // window, the page that prints. False when nothing was printed.
+    // accepted print did not come out. The dialogs stand over no window; the
+    // message stands over window, the page that prints. False when nothing
+    // was printed.
     static bool print(const QImage* picture, const platform::Services& services, QWidget* window);
     // The file is a PDF written to its end: it closes with the end marker, and
     // the cross-reference table stands where the trailer says, so no part of it

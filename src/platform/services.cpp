@@ -25,11 +25,21 @@ bool runModal(QDialog* dialog) {
 
 class QtPrinting final : public PrintService {
 public:
-    bool pageSetup(QPrinter& printer, QWidget* parent) override {
-        return runModal(new QPageSetupDialog(&printer, parent));
+    bool pageSetup(QPrinter& printer, QWidget* window) override {
+        return runUnowned(new QPageSetupDialog(&printer, nullptr), window);
     }
-    bool printDialog(QPrinter& printer, QWidget* parent) override {
-        return runModal(new QPrintDialog(&printer, parent));
+    bool printDialog(QPrinter& printer, QWidget* window) override {
+        return runUnowned(new QPrintDialog(&printer, nullptr), window);
+    }
+
+private:
+    // The printing dialogs have no parent, so no window takes them along when
+    // it goes: the window that prints cancels its dialog as it goes, and the
+    // print stops there instead of drawing a picture that is gone.
+    static bool runUnowned(QDialog* dialog, QWidget* window) {
+        if (window)
+            QObject::connect(window, &QObject::destroyed, dialog, &QDialog::reject);
+        return runModal(dialog);
     }
 };
 

@@ -62,9 +62,12 @@ signals:
 class PrintService {
 public:
     virtual ~PrintService() = default;
-    // Each dialog is modal and stands over parent, the window that prints.
-    virtual bool pageSetup(QPrinter& printer, QWidget* parent) = 0;   // false: cancelled
-    virtual bool printDialog(QPrinter& printer, QWidget* parent) = 0; // false: no printer page
+    // Each dialog is modal, has no parent window and stands where the platform
+    // puts a dialog of its own. window is the window that prints: should it go
+    // while the dialog is up, the dialog is cancelled. The dialog is gone once
+    // the call returns.
+    virtual bool pageSetup(QPrinter& printer, QWidget* window) = 0;   // false: cancelled
+    virtual bool printDialog(QPrinter& printer, QWidget* window) = 0; // false: no printer page
 };
 
 struct Services {

@@ -43,27 +43,27 @@ AboutWindow* AboutWindow::instance(detail::LiveWindow<AboutWindow>& live, const 
 AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state)
     : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state) {
     m_live.set(this);
-    detail::setUpInfoWindow(this, QStringLiteral("About"), 536, 217);
+    m_content = detail::setUpInfoWindow(this, QStringLiteral("About"), 536, 217);
     detail::centreOnMainScreen(this);
-    detail::setWhiteBackground(this);
+    detail::setWhiteBackground(m_content);
 
-    m_illustratedByLabel =
-        makeLabel(this, "illustratedByLabel", QRect(20, 166, 496, 20), 12, false, QStringLiteral("Illustrated by"));
+    m_illustratedByLabel = makeLabel(m_content, "illustratedByLabel", QRect(20, 166, 496, 20), 12, false,
+                                     QStringLiteral("Illustrated by"));
     m_copyrightLabel =
-        makeLabel(this, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
+        makeLabel(m_content, "copyrightLabel", QRect(20, 190, 510, 20), 12, false, QStringLiteral("Copyright"));
 
     // The pictures are looked for again for every new window while they are missing.
     if (auto icon = m_state.resources->programIcon())
         m_icon = *icon;
-    m_iconCanvas = makeCanvas(this, "iconCanvas", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
+    m_iconCanvas = makeCanvas(m_content, "iconCanvas", m_icon.isNull() ? nullptr : &m_icon, QRect(10, 5, 128, 128));
     if (auto title = m_state.resources->titlePicture())
         m_title = *title;
-    m_titleCanvas = makeCanvas(this, "titleCanvas", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
+    m_titleCanvas = makeCanvas(m_content, "titleCanvas", m_title.isNull() ? nullptr : &m_title, QRect(142, 6, 374, 58));
 
     m_titleLabel =
-        makeLabel(this, "titleLabel", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
+        makeLabel(m_content, "titleLabel", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
     m_developedByLabel =
-        makeLabel(this, "developedByLabel", QRect(19, 142, 511, 20), 12, false, QStringLiteral("Developed by"));
+        makeLabel(m_content, "developedByLabel", QRect(19, 142, 511, 20), 12, false, QStringLiteral("Developed by"));
 }
 
 void AboutWindow::closeEvent(QCloseEvent* e) {

@@ -29,6 +29,8 @@ public:
     // Its pictures and font come from state, which outlives the window.
     static AboutWindow* instance(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state);
 
+    // The window's content area, under the menu bar: the controls stand on it.
+    QWidget* content() const { return m_content; }
     widgets::StaticText* illustratedByLabel() const { return m_illustratedByLabel; }
     widgets::StaticText* copyrightLabel() const { return m_copyrightLabel; }
     widgets::Canvas* iconCanvas() const { return m_iconCanvas; }
@@ -45,6 +47,7 @@ private:
     AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state);
     void loadContents();
 
+    QWidget* m_content = nullptr;
     widgets::StaticText* m_illustratedByLabel = nullptr;
     widgets::StaticText* m_copyrightLabel = nullptr;
     widgets::Canvas* m_iconCanvas = nullptr;

@@ -62,7 +62,7 @@ page::PageWindow* frontPageWindow(const PageRegistry& pages, int currentPage) {
 App::App(platform::Services services, page::PageSource book)
     : m_services(std::move(services)), m_book(std::move(book)), m_boxes(m_services),
       m_pages(m_state, m_book, m_services, m_boxes, [this](QMainWindow* window) { addMenuBar(window); }),
-      m_infoWindows(m_state, m_services) {
+      m_infoWindows(m_state, m_services, [this](QWidget* window) { return newMenuBar(window); }) {
     platform::mapDesignFaces();
     const QString executable = m_services.executablePath ? m_services.executablePath() : QString();
     m_state.resources = std::make_shared<state::Resources>(platform::resourcesFolder(executable));
@@ -146,12 +146,16 @@ void App::createMenus() {
         connect(menu, &QMenu::aboutToShow, this, &App::enableCommands);
 }
 
-void App::addMenuBar(QMainWindow* window) const {
+QMenuBar* App::newMenuBar(QWidget* window) const {
     auto* bar = new QMenuBar(window);
     bar->addMenu(m_fileMenu.get());
     bar->addMenu(m_goMenu.get());
     bar->addMenu(m_helpMenu.get());
-    window->setMenuBar(bar);
+    return bar;
+}
+
+void App::addMenuBar(QMainWindow* window) const {
+    window->setMenuBar(newMenuBar(window));
 }
 
 bool App::startup() {
@@ -166,6 +170,11 @@ QString App::versionMessage() {
     return QStringLiteral("This version of this program requires Mac OS X 10.7 or higher.  Visit the program home "
                           "page at ") +
            QStringLiteral(VELK_HOME_PAGE) + QStringLiteral(" for information about other versions.");
+}
+
+void App::setApplicationNames() {
+    QApplication::setApplicationName(QStringLiteral("Velk Dottaroo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velk-dottaroo"));
 }
 
 bool App::systemRequirementMet() {

@@ -18,6 +18,8 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
+class QWidget;
 
 namespace shell {
 
@@ -34,10 +36,13 @@ public:
     // run ended before it began (see runEnded).
     bool startup();
 
-    // Gives a window a menu bar of its own that shows the program's menus. One
-    // set of menus and actions serves every window, so the shortcuts work
-    // whichever of them is in front.
+    // Gives a page window a menu bar of its own that shows the program's menus.
+    // One set of menus and actions serves every window, so the commands and
+    // their shortcuts work whichever of them is in front.
     void addMenuBar(QMainWindow* window) const;
+    // A new menu bar of the window's own that shows the program's menus: the
+    // Help menu's windows show it above their content.
+    QMenuBar* newMenuBar(QWidget* window) const;
 
     // The state every window shares.
     state::SharedState& state() { return m_state; }
@@ -50,6 +55,12 @@ public:
 
     // The version message, with the product web page address.
     static QString versionMessage();
+
+    // The names the desktop knows the program by, set before any window: the
+    // application's name, which an X11 window carries as its class, and the
+    // name of the program's desktop entry. The entry names that class in turn,
+    // so that a desktop ties each window to the entry and its icon.
+    static void setApplicationNames();
 
 signals:
     // The program cannot go on: every window has closed, and the event loop

@@ -67,10 +67,10 @@ HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::Shared
                        std::function<void(const QUrl&)> openUrl)
     : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state), m_openUrl(std::move(openUrl)) {
     m_live.set(this); // live before its contents are loaded
-    detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
-    detail::setWhiteBackground(this);
+    m_content = detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
+    detail::setWhiteBackground(m_content);
 
-    m_textView = new QTextEdit(this);
+    m_textView = new QTextEdit(m_content);
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setFont(detail::designFont(m_textView->font(), 12));
     m_textView->setReadOnly(true);
@@ -87,14 +87,14 @@ HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::Shared
     m_textView->setGeometry(201, 8, 493, 461);
     m_textView->clear();
 
-    m_homePageLink = makeLabel(this, "homePageLink", QRect(201, 473, 493, 20), QStringLiteral("-"), QColor(255, 0, 0),
-                               Qt::AlignHCenter);
+    m_homePageLink = makeLabel(m_content, "homePageLink", QRect(201, 473, 493, 20), QStringLiteral("-"),
+                               QColor(255, 0, 0), Qt::AlignHCenter);
     connect(m_homePageLink, &widgets::StaticText::released, this, [this](int, int) { openHomePage(); });
 
     for (size_t i = 0; i < kTopics.size(); ++i) {
         const Topic& t = kTopics[i];
-        m_topics[i] = makeLabel(this, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption), QColor(0, 0, 255),
-                                Qt::AlignLeft);
+        m_topics[i] = makeLabel(m_content, t.name, QRect(20, t.top, 175, 20), QLatin1String(t.caption),
+                                QColor(0, 0, 255), Qt::AlignLeft);
         connect(m_topics[i], &widgets::StaticText::released, this, [this, i](int, int) { showTopic(int(i)); });
     }
 }

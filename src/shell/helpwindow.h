@@ -33,6 +33,8 @@ public:
     static HelpWindow* instance(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
                                 std::function<void(const QUrl&)> openUrl);
 
+    // The window's content area, under the menu bar: the controls stand on it.
+    QWidget* content() const { return m_content; }
     QTextEdit* textView() const { return m_textView; }
     widgets::StaticText* homePageLink() const { return m_homePageLink; }
     // The topics from top to bottom, 0 .. 6.
@@ -53,6 +55,7 @@ private:
     void showTopic(int topic);
     void openHomePage();
 
+    QWidget* m_content = nullptr;
     QTextEdit* m_textView = nullptr;
     widgets::StaticText* m_homePageLink = nullptr;
     std::array<widgets::StaticText*, 7> m_topics{};

@@ -176,10 +176,10 @@ IndexWindow* IndexWindow::instance(detail::LiveWindow<IndexWindow>& live) {
 
 IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
     m_live.set(this);
-    detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
+    m_content = detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
     detail::centreOnMainScreen(this);
 
-    m_puzzleList = new IndexList(this);
+    m_puzzleList = new IndexList(m_content);
     m_puzzleList->setObjectName(QStringLiteral("puzzleList"));
     m_puzzleList->setFont(detail::designFont(m_puzzleList->font(), 12));
     m_puzzleList->setGeometry(12, 7, 401, 498);
@@ -266,13 +266,17 @@ void IndexWindow::paintEvent(QPaintEvent* e) {
     p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusRing));
     p.setBrush(Qt::NoBrush);
     const qreal half = kFocusRing / 2.0;
-    p.drawRoundedRect(QRectF(m_puzzleList->geometry()).adjusted(-half, -half, half, half), kFocusRing, kFocusRing);
+    p.drawRoundedRect(QRectF(listFrame()).adjusted(-half, -half, half, half), kFocusRing, kFocusRing);
 }
 
 bool IndexWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_puzzleList && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
-        update(m_puzzleList->geometry().adjusted(-kFocusRing, -kFocusRing, kFocusRing, kFocusRing));
+        update(listFrame().adjusted(-kFocusRing, -kFocusRing, kFocusRing, kFocusRing));
     return QWidget::eventFilter(watched, e);
+}
+
+QRect IndexWindow::listFrame() const {
+    return QRect(m_puzzleList->mapTo(this, QPoint(0, 0)), m_puzzleList->size());
 }
 
 void IndexWindow::closeEvent(QCloseEvent* e) {

@@ -21,6 +21,8 @@ public:
     // show it.
     static IndexWindow* instance(detail::LiveWindow<IndexWindow>& live);
 
+    // The window's content area, under the menu bar: the controls stand on it.
+    QWidget* content() const { return m_content; }
     QTreeWidget* puzzleList() const { return m_puzzleList; }
 
     // The list's rows as one text: lines separated by carriage returns, cells
@@ -36,6 +38,10 @@ protected:
 private:
     explicit IndexWindow(detail::LiveWindow<IndexWindow>& live);
 
+    // Where the list stands in the window (its ring is drawn round it).
+    QRect listFrame() const;
+
+    QWidget* m_content = nullptr;
     QTreeWidget* m_puzzleList = nullptr;
     detail::LiveWindow<IndexWindow>& m_live;
 };

@@ -7,6 +7,11 @@
 
 #include "shell/infowindowsupport.h"
 
+#include <functional>
+
+class QMenuBar;
+class QWidget;
+
 namespace platform {
 struct Services;
 }
@@ -24,9 +29,11 @@ class PreferencesWindow;
 class InfoWindows {
 public:
     // The windows show and set state; the Help window opens its link with
-    // services. Both outlive the windows.
-    InfoWindows(state::SharedState& state, const platform::Services& services)
-        : m_state(state), m_services(services) {}
+    // services. Both outlive the windows. newMenuBar makes each window the
+    // bar of the program's menus that it shows above its content.
+    InfoWindows(state::SharedState& state, const platform::Services& services,
+                std::function<QMenuBar*(QWidget* window)> newMenuBar)
+        : m_state(state), m_services(services), m_newMenuBar(std::move(newMenuBar)) {}
     ~InfoWindows();
     InfoWindows(const InfoWindows&) = delete;
     InfoWindows& operator=(const InfoWindows&) = delete;
@@ -42,6 +49,7 @@ public:
 private:
     state::SharedState& m_state;
     const platform::Services& m_services;
+    std::function<QMenuBar*(QWidget*)> m_newMenuBar;
     detail::LiveWindow<HelpWindow> m_help;
     detail::LiveWindow<AboutWindow> m_about;
     detail::LiveWindow<PreferencesWindow> m_preferences;

@@ -1,6 +1,7 @@
-// What the Help, About, Preferences and Index windows have in common: a fixed
-// size with close and minimise buttons only, an optional white background, and
-// one live window per class that stops counting as live once it is closed.
+// What the Help, About, Preferences and Index windows have in common: a content
+// area of a fixed size, under the program's menu bar, with close and minimise
+// buttons only, an optional white background, and one live window per class
+// that stops counting as live once it is closed.
 #pragma once
 
 #include "platform/designfaces.h"
@@ -13,17 +14,22 @@
 #include <QScreen>
 #include <QWidget>
 
+class QMenuBar;
+
 namespace shell::detail {
 
 inline constexpr Qt::WindowFlags kInfoWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                                     Qt::WindowCloseButtonHint;
 
-inline void setUpInfoWindow(QWidget* w, const QString& title, int width, int height) {
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowTitle(title);
-    w->setFixedSize(width, height); // also the minimum and maximum: not resizable
-}
+// Titles the window and gives it its content area, width by height, on which
+// its controls stand; returns the area. The window is as big as the area and
+// the menu bar above it (setMenuBar), and cannot be resized.
+QWidget* setUpInfoWindow(QWidget* w, const QString& title, int width, int height);
+
+// Puts the bar above the window's content area: the window grows by the bar's
+// height, and the area keeps its size.
+void setMenuBar(QWidget* w, QMenuBar* bar);
 
 // The design face at a design size (screen points at 72 dpi, so pixels),
 // plain unless told otherwise.

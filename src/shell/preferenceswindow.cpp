@@ -34,21 +34,21 @@ PreferencesWindow* PreferencesWindow::instance(detail::LiveWindow<PreferencesWin
 PreferencesWindow::PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state)
     : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state) {
     m_live.set(this);
-    detail::setUpInfoWindow(this, QStringLiteral("Preferences"), 320, 100);
+    m_content = detail::setUpInfoWindow(this, QStringLiteral("Preferences"), 320, 100);
     detail::centreOnMainScreen(this);
-    detail::setWhiteBackground(this);
+    detail::setWhiteBackground(m_content);
 
-    // Two pixels taller than the window and starting above it, so that the
-    // strip runs the full height with its top border out of sight.
-    m_redStrip = new widgets::FilledRect(this);
+    // Two pixels taller than the content area and starting above it, so that
+    // the strip runs the full height with its top border out of sight.
+    m_redStrip = new widgets::FilledRect(m_content);
     m_redStrip->setFillColor(QColor(255, 0, 0));
     m_redStrip->setBorderColor(QColor(255, 0, 0));
     m_redStrip->setObjectName(QStringLiteral("redStrip"));
     m_redStrip->setGeometry(0, -2, 44, 102);
 
-    m_soundBox = makeBox(this, "soundBox", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
+    m_soundBox = makeBox(m_content, "soundBox", QStringLiteral("Sound"), QRect(122, 19, 100, 20));
     connect(m_soundBox, &QCheckBox::toggled, this, [this] { applySound(); });
-    m_printingBox = makeBox(this, "printingBox", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
+    m_printingBox = makeBox(m_content, "printingBox", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
     connect(m_printingBox, &QCheckBox::toggled, this, [this] { applyPrinting(); });
     setTabOrder(m_soundBox, m_printingBox);
 }

@@ -29,6 +29,8 @@ public:
     // The switches show and set those of state, which outlives the window.
     static PreferencesWindow* instance(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state);
 
+    // The window's content area, under the menu bar: the controls stand on it.
+    QWidget* content() const { return m_content; }
     widgets::FilledRect* redStrip() const { return m_redStrip; }
     QCheckBox* soundBox() const { return m_soundBox; }
     QCheckBox* printingBox() const { return m_printingBox; }
@@ -45,6 +47,7 @@ private:
     void applySound();
     void applyPrinting();
 
+    QWidget* m_content = nullptr;
     widgets::FilledRect* m_redStrip = nullptr;
     QCheckBox* m_soundBox = nullptr;
     QCheckBox* m_printingBox = nullptr;
