@@ -25,8 +25,9 @@
 #             page turns after its sound's length and Ctrl+Q ends the run
 #             with status 0 within 1 s
 #   rest      the program at rest for 60 s: it and the sound server each use
-#             under 0.5 % of a core, and the first sound after the rest starts
-#             within 30 ms of when the same sound starts during play
+#             under 0.5 % of a core, and the first sound after a rest (a page
+#             sound, a dot's tone) starts within 30 ms of when the same sound
+#             starts during play
 #
 #   bash scripts/listen.sh                        # all six
 #   VELK_LISTEN_CHECKS="sounds server" bash scripts/listen.sh
@@ -593,9 +594,24 @@ check_rest() {
   event page-forward-rested 1.0 click_forward
   event page-back-awake 1.0 click_back
   event page-forward-awake 1.0 click_forward
+  # A dot's tone after a rest and during play (the same dot: no line is found).
+  click_back
+  sleep 5
+  event dot-tone-rested 1.5 click_dot 0
+  event dot-tone-awake 1.5 click_dot 0
   stop_rec
   "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/rest-levels.txt"
   cat "$work/rest-levels.txt"
+  local tone_awake tone_rested
+  tone_awake=$(awk '$1 == "dot-tone-awake" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
+  tone_rested=$(awk '$1 == "dot-tone-rested" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
+  if [ -n "$tone_awake" ] && [ -n "$tone_rested" ]; then
+    echo "rest: the dot's tone was heard ${tone_rested} s into its window after the rest and ${tone_awake} s into it during play"
+    awk -v a="$tone_awake" -v r="$tone_rested" 'BEGIN { exit !(r <= a + 0.030) }' || ok=1
+  else
+    echo "rest: the dot's tone was not heard both times"
+    ok=1
+  fi
   awake=$(awk '$1 == "page-forward-awake" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
   rested=$(awk '$1 == "page-forward-rested" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
   if [ -n "$awake" ] && [ -n "$rested" ]; then
