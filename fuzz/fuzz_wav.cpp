@@ -1,7 +1,12 @@
 // Feeds arbitrary bytes to the sound loader as a sound file, and the same file's
 // bytes to the WAV length reader, and checks what comes back against the promise
 // the random wait relies on: a sound lasts exactly as long as the samples it
-// holds, never as long as its header says.
+// holds, never as long as its header says. Both hand the bytes to libsndfile
+// through its virtual I/O and the loader converts the samples with
+// libsamplerate, so this exercises our use of the two libraries: the in-memory
+// file the library reads and seeks in, the chunk sizes it reports, the samples
+// it decodes and the buffers the conversion fills. (The libraries themselves are
+// the system's, built without coverage, so the fuzzer is guided by our code.)
 //
 // Whenever a clip loads:
 //   - its format is valid and its samples are a whole number of frames;

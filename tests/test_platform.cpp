@@ -103,6 +103,92 @@ int wavPeak(const QByteArray& data) {
     return p;
 }
 
+// How a WAV file stores its samples: PCM of 8 to 32 bits or 32/64-bit floats,
+// with a plain "fmt " chunk or a WAVE_FORMAT_EXTENSIBLE one.
+struct WavForm {
+    int rate = 44100;
+    int channels = 2;
+    int bits = 16;
+    bool isFloat = false;
+    bool extensible = false;
+};
+
+QByteArray fmtChunk(const WavForm& f) {
+    const quint16 tag = f.isFloat ? 3 : 1;
+    const int block = f.channels * f.bits / 8;
+    QByteArray b;
+    put16(b, f.extensible ? 0xfffe : tag);
+    put16(b, quint16(f.channels));
+    put32(b, quint32(f.rate));
+    put32(b, quint32(f.rate * block));
+    put16(b, quint16(block));
+    put16(b, quint16(f.bits));
+    if (f.extensible) {
+        put16(b, 22);                            // size of the extension
+        put16(b, quint16(f.bits));               // valid bits
+        put32(b, f.channels == 1 ? 0x4 : 0x3);   // front centre, or front left and right
+        put16(b, tag);                           // the sub-format GUID: the tag, then
+        b += QByteArray("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
+    }
+    return chunk("fmt ", b);
+}
+
+// The samples in the form's encoding, interleaved as given.
+QByteArray encodeSamples(const WavForm& f, const std::vector<double>& samples) {
+    QByteArray b;
+    for (double v : samples) {
+        if (f.isFloat && f.bits == 32) {
+            char c[4];
+            qToLittleEndian(float(v), c);
+            b.append(c, 4);
+        } else if (f.isFloat) {
+            char c[8];
+            qToLittleEndian(v, c);
+            b.append(c, 8);
+        } else if (f.bits == 8) {
+            b.append(char(std::clamp<long>(128 + std::lround(v * 128), 0, 255)));
+        } else {
+            const qint64 full = qint64(1) << (f.bits - 1);
+            const auto q = quint32(qint32(std::clamp<qint64>(std::llround(v * double(full)), -full, full - 1)));
+            for (int k = 0; k < f.bits; k += 8)
+                b.append(char((q >> k) & 0xff));
+        }
+    }
+    return b;
+}
+
+// A whole WAV file of the form holding these samples.
+QByteArray wavOf(const WavForm& f, const std::vector<double>& samples) {
+    return riff(fmtChunk(f) + chunk("data", encodeSamples(f, samples)));
+}
+
+// ms of a constant level in every channel.
+QByteArray levelWav(const WavForm& f, int ms, double level = 0.5) {
+    return wavOf(f, std::vector<double>(size_t(qint64(f.rate) * ms / 1000 * f.channels), level));
+}
+
+// A minimal AIFF file: a sound file, but not a WAV.
+QByteArray aiffFile() {
+    auto be16 = [](QByteArray& b, quint16 v) { b.append(char(v >> 8)).append(char(v & 0xff)); };
+    auto be32 = [&](QByteArray& b, quint32 v) { be16(b, quint16(v >> 16)); be16(b, quint16(v & 0xffff)); };
+    QByteArray comm;
+    be16(comm, 1);      // channels
+    be32(comm, 4410);   // frames
+    be16(comm, 16);     // bits
+    comm += QByteArray("\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00", 10); // 44100 as an 80-bit float
+    QByteArray ssnd(8, '\0');
+    ssnd += QByteArray(8820, '\x01');
+    QByteArray body("AIFF");
+    body += "COMM";
+    be32(body, quint32(comm.size()));
+    body += comm + "SSND";
+    be32(body, quint32(ssnd.size()));
+    body += ssnd;
+    QByteArray file("FORM");
+    be32(file, quint32(body.size()));
+    return file + body;
+}
+
 // ---- ZIP volumes ----
 
 // The member's entry in the central directory.
@@ -441,52 +527,118 @@ private slots:
 
     // ---------------- WAV sounds ----------------
 
-    void wavDuration_data() {
+    // The WAV forms a sound may come in, each built byte by byte: it loads with
+    // the length of the samples it holds (and as many frames at the mix's
+    // rate), or it is damaged, and so silent with nothing to wait for, when its
+    // header disagrees with its samples, its samples are in an encoding the
+    // program does not play, it is longer than any sound of ours, or it is no
+    // WAV at all. The length reader agrees with the loader on every one.
+    void soundForms_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("ms"); // -1: damaged
+        QTest::addColumn<int>("mixFrames");
+        auto form = [](int rate, int channels, int bits, bool isFloat = false, bool extensible = false) {
+            return WavForm{rate, channels, bits, isFloat, extensible};
+        };
+        const auto add = [](const char* name, const QByteArray& bytes, int ms, int mixFrames = 0) {
+            QTest::newRow(name) << bytes << ms << mixFrames;
+        };
+        add("8-bit mono 22.05 kHz", levelWav(form(22050, 1, 8), 100), 100, 4410);
+        add("16-bit stereo 44.1 kHz", levelWav(form(44100, 2, 16), 100), 100, 4410);
+        add("16-bit mono 48 kHz", levelWav(form(48000, 1, 16), 250), 250, 11025);
+        add("24-bit stereo 48 kHz", levelWav(form(48000, 2, 24), 100), 100, 4410);
+        add("24-bit mono 22.05 kHz", levelWav(form(22050, 1, 24), 100), 100, 4410);
+        add("32-bit stereo 44.1 kHz", levelWav(form(44100, 2, 32), 100), 100, 4410);
+        add("float mono 48 kHz", levelWav(form(48000, 1, 32, true), 100), 100, 4410);
+        add("float stereo 22.05 kHz", levelWav(form(22050, 2, 32, true), 100), 100, 4410);
+        add("extensible 16-bit stereo", levelWav(form(44100, 2, 16, false, true), 100), 100, 4410);
+        add("extensible 24-bit mono 48 kHz", levelWav(form(48000, 1, 24, false, true), 100), 100, 4410);
+        add("extensible float stereo 22.05 kHz", levelWav(form(22050, 2, 32, true, true), 100), 100, 4410);
+        add("mono 8-bit 8 kHz", riff(chunk("fmt ", fmtBody(8000, 1, 8)) + chunk("data", QByteArray(4000, 'x'))), 500,
+            22050);
+
         const QByteArray fmt = chunk("fmt ", fmtBody(kRate, 2, 16));
         const QByteArray tenth(17640, '\x01'); // 100 ms of 16-bit stereo at 44.1 kHz
-        QTest::newRow("good") << riff(fmt + chunk("data", tenth)) << 100;
-        QTest::newRow("mono 8-bit 8 kHz") << riff(chunk("fmt ", fmtBody(8000, 1, 8)) + chunk("data", QByteArray(4000, 'x')))
-                                          << 500;
-        QTest::newRow("fmt with extension") << riff(chunk("fmt ", fmtBody(kRate, 2, 16, 2)) + chunk("data", tenth))
-                                            << 100;
-        QTest::newRow("odd chunk padded") << riff(chunk("LIST", "abc") + fmt + chunk("junk", "12345") + chunk("data", tenth))
-                                          << 100;
-        // A header that disagrees with its data, or samples the output cannot
-        // play, make a damaged sound: no length, so no wait on it.
-        QTest::newRow("data cut short") << riff(fmt + chunk("data", tenth, 10 * 17640)) << -1;
+        add("fmt with extension", riff(chunk("fmt ", fmtBody(kRate, 2, 16, 2)) + chunk("data", tenth)), 100, 4410);
+        add("odd chunk padded", riff(chunk("LIST", "abc") + fmt + chunk("junk", "12345") + chunk("data", tenth)), 100,
+            4410);
+        add("partial last frame", riff(fmt + chunk("data", tenth + "ab")), 100, 4410);
+        add("empty data", riff(fmt + chunk("data", {})), 0, 0);
+        add("trailing bytes after the data", riff(fmt + chunk("data", tenth)) + QByteArray(1000, 'x'), 100, 4410);
+        // A LIST chunk that claims more than the file holds, with entries of
+        // lengths near 4 GiB: enough to make libsndfile's own reader spin for
+        // ever, after the samples as before them.
+        const QByteArray endlessList = QByteArray::fromHex(
+            "4c49535411004953461500fffffffffffffffffff7fffffffffffffffffffbffffffffffff15616263151500");
+        add("endless LIST after the data", riff(fmt + chunk("data", tenth) + endlessList), 100, 4410);
+        add("endless LIST before the data", riff(fmt + endlessList + chunk("data", tenth)), -1);
+        // What a writer that cannot go back to its header leaves there: "up to
+        // the end of the file".
+        QByteArray streamed = riff(fmt + chunk("data", tenth, 0xffffffffu));
+        qToLittleEndian<quint32>(0xffffffffu, streamed.data() + 4);
+        add("streamed: RIFF and data sizes 0xFFFFFFFF", streamed, 100, 4410);
+        add("streamed: data size 0xFFFFFFFF", riff(fmt + chunk("data", tenth, 0xffffffffu)), 100, 4410);
+        // The size of the whole says nothing about the samples.
+        QByteArray riffSize = riff(fmt + chunk("data", tenth));
+        qToLittleEndian<quint32>(100, riffSize.data() + 4);
+        add("RIFF size wrong", riffSize, 100, 4410);
+        // 30 s is the longest sound there is; the length is counted in 64
+        // bits, so a header cannot make it wrap.
+        const QByteArray eightKHz = chunk("fmt ", fmtBody(8000, 1, 8));
+        add("exactly 30 s", riff(eightKHz + chunk("data", QByteArray(240000, '\x80'))), 30000, 1323000);
+        add("over 30 s", riff(eightKHz + chunk("data", QByteArray(240008, '\x80'))), -1);
+
+        // A header that disagrees with its samples.
         auto lying = [&](int offset, quint32 value, int bytes) {
             QByteArray body = fmtBody(kRate, 2, 16);
             for (int i = 0; i < bytes; ++i)
                 body[offset + i] = char((value >> (8 * i)) & 0xff);
             return riff(chunk("fmt ", body) + chunk("data", tenth));
         };
-        QTest::newRow("byte rate of 1") << lying(8, 1, 4) << -1;
-        QTest::newRow("byte rate near 2^32") << lying(8, 0xfffffff0u, 4) << -1;
-        QTest::newRow("block size wrong") << lying(12, 3, 2) << -1;
-        QTest::newRow("ADPCM encoding") << lying(0, 2, 2) << -1;
-        QTest::newRow("24-bit samples") << riff(chunk("fmt ", fmtBody(kRate, 2, 24)) + chunk("data", tenth)) << -1;
-        QTest::newRow("rate 0 Hz") << riff(chunk("fmt ", fmtBody(0, 2, 16)) + chunk("data", tenth)) << -1;
-        QTest::newRow("partial last frame") << riff(fmt + chunk("data", tenth + "ab")) << 100;
-        QTest::newRow("empty data") << riff(fmt + chunk("data", {})) << 0;
-        QTest::newRow("not RIFF") << riff(fmt + chunk("data", tenth), "WAVE", "RIFX") << -1;
-        QTest::newRow("not WAVE") << riff(fmt + chunk("data", tenth), "AVI ") << -1;
-        QTest::newRow("missing fmt") << riff(chunk("data", tenth)) << -1;
-        QTest::newRow("fmt too short") << riff(chunk("fmt ", fmtBody(kRate, 2, 16).left(14)) + chunk("data", tenth))
-                                       << -1;
-        QTest::newRow("fmt cut off") << riff(fmt).left(12 + 8 + 10) << -1;
-        QTest::newRow("chunk longer than file") << riff(chunk("JUNK", "ab", 0xfffffff0u) + fmt + chunk("data", tenth))
-                                                << -1;
-        QTest::newRow("no data chunk") << riff(fmt) << -1;
-        QTest::newRow("header only") << QByteArray("RIFF\0\0\0\0WAVE", 12) << -1;
-        QTest::newRow("eight bytes") << QByteArray("RIFF\0\0\0\0", 8) << -1;
-        QTest::newRow("empty") << QByteArray() << -1;
+        add("byte rate of 1", lying(8, 1, 4), -1);
+        add("byte rate near 2^32", lying(8, 0xfffffff0u, 4), -1);
+        add("block size wrong", lying(12, 3, 2), -1);
+        add("fmt longer than the file", riff(chunk("fmt ", fmtBody(kRate, 2, 16), 0x7ffffff0) + chunk("data", tenth)),
+            -1);
+        add("data cut short", riff(fmt + chunk("data", tenth, 10 * 17640)), -1);
+        add("truncated in the middle of the data", riff(fmt + chunk("data", tenth)).left(9000), -1);
+        add("chunk longer than file", riff(chunk("JUNK", "ab", 0xfffffff0u) + fmt + chunk("data", tenth)), -1);
+        add("rate 0 Hz", riff(chunk("fmt ", fmtBody(0, 2, 16)) + chunk("data", tenth)), -1);
+        add("missing fmt", riff(chunk("data", tenth)), -1);
+        add("fmt too short", riff(chunk("fmt ", fmtBody(kRate, 2, 16).left(14)) + chunk("data", tenth)), -1);
+        add("fmt cut off", riff(fmt).left(12 + 8 + 10), -1);
+        add("no data chunk", riff(fmt), -1);
+        add("header only", QByteArray("RIFF\0\0\0\0WAVE", 12), -1);
+        // Encodings the program does not play.
+        add("ADPCM encoding", lying(0, 2, 2), -1);
+        QByteArray aLaw = fmtBody(8000, 1, 8);
+        aLaw[0] = 6;
+        add("A-law encoding", riff(chunk("fmt ", aLaw) + chunk("data", QByteArray(800, 'x'))), -1);
+        add("64-bit float", levelWav(form(44100, 2, 64, true), 100), -1);
+        // Not a WAV.
+        add("big-endian RIFX", riff(fmt + chunk("data", tenth), "WAVE", "RIFX"), -1);
+        add("RIFF but not WAVE", riff(fmt + chunk("data", tenth), "AVI "), -1);
+        add("an AIFF file", aiffFile(), -1);
+        add("random bytes", randomBytes(5000, 7), -1);
+        add("eight bytes", QByteArray("RIFF\0\0\0\0", 8), -1);
+        add("empty", QByteArray(), -1);
     }
-    void wavDuration() {
+    void soundForms() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, ms);
+        QFETCH(int, mixFrames);
         QCOMPARE(SoundClip::wavDurationMs(bytes), ms);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sound.wav");
+        QVERIFY(writeFile(path, bytes));
+        const auto clip = SoundClip::load(path);
+        QCOMPARE(bool(clip), ms >= 0);
+        if (!clip)
+            return;
+        QCOMPARE(clip->durationMs(), ms);
+        QCOMPARE(clip->frameCount(), qint64(mixFrames));
+        for (float v : clip->frames())
+            QVERIFY(v >= -1.0f && v <= 1.0f);
     }
 
     // A window is centred where it fits; on a smaller screen its top left
@@ -662,42 +814,86 @@ private slots:
     }
 
     // Whatever a file stores, the mix gets stereo at its own rate, the same
-    // length, and the same samples where no conversion is needed.
+    // length, the same level, and the same samples where no conversion is
+    // needed.
     void soundIsConvertedForTheMix_data() {
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("bits");
-        QTest::newRow("stereo 16-bit at the mix's rate") << 2 << 44100 << 16;
-        QTest::newRow("mono 16-bit at 16 kHz") << 1 << 16000 << 16;
-        QTest::newRow("mono 8-bit at 22.05 kHz") << 1 << 22050 << 8;
-        QTest::newRow("stereo 32-bit at 48 kHz") << 2 << 48000 << 32;
+        QTest::addColumn<bool>("isFloat");
+        QTest::addColumn<bool>("extensible");
+        QTest::addColumn<int>("type");
+        using T = platform::WavFormat::SampleType;
+        QTest::newRow("stereo 16-bit at the mix's rate") << 2 << 44100 << 16 << false << false << int(T::Int16);
+        QTest::newRow("mono 16-bit at 16 kHz") << 1 << 16000 << 16 << false << false << int(T::Int16);
+        QTest::newRow("mono 8-bit at 22.05 kHz") << 1 << 22050 << 8 << false << false << int(T::UInt8);
+        QTest::newRow("stereo 24-bit at 48 kHz") << 2 << 48000 << 24 << false << false << int(T::Int24);
+        QTest::newRow("stereo 32-bit at 48 kHz") << 2 << 48000 << 32 << false << false << int(T::Int32);
+        QTest::newRow("mono float at the mix's rate") << 1 << 44100 << 32 << true << false << int(T::Float);
+        QTest::newRow("extensible stereo 24-bit at the mix's rate") << 2 << 44100 << 24 << false << true
+                                                                    << int(T::Int24);
+        QTest::newRow("extensible mono float at 22.05 kHz") << 1 << 22050 << 32 << true << true << int(T::Float);
     }
     void soundIsConvertedForTheMix() {
         QFETCH(int, channels);
         QFETCH(int, rate);
         QFETCH(int, bits);
-        const int frames = rate / 10; // 100 ms of a constant half-scale level
-        QByteArray data;
-        for (int i = 0; i < frames * channels; ++i) {
-            if (bits == 8)
-                data.append(char(128 + 64));
-            else if (bits == 16)
-                put16(data, quint16(16384));
-            else
-                for (quint32 v = 1u << 30; int k : {0, 8, 16, 24})
-                    data.append(char((v >> k) & 0xff));
-        }
+        QFETCH(bool, isFloat);
+        QFETCH(bool, extensible);
+        QFETCH(int, type);
         QTemporaryDir dir;
         const QString path = dir.filePath("level.wav");
-        QVERIFY(writeFile(path, riff(chunk("fmt ", fmtBody(rate, channels, bits)) + chunk("data", data))));
+        // 100 ms of a constant half-scale level.
+        QVERIFY(writeFile(path, levelWav({rate, channels, bits, isFloat, extensible}, 100)));
         const auto clip = SoundClip::load(path);
         QVERIFY(clip);
         QCOMPARE(clip->durationMs(), 100);
+        QCOMPARE(int(clip->sourceFormat().sampleType), type);
         QCOMPARE(clip->sourceFormat().channels, channels);
         QCOMPARE(clip->sourceFormat().sampleRate, rate);
         QCOMPARE(clip->frameCount(), qint64(SoundClip::kSampleRate / 10));
-        for (float v : clip->frames())
-            QCOMPARE(v, 0.5f);
+        const auto& frames = clip->frames();
+        if (rate == SoundClip::kSampleRate) {
+            for (float v : frames)
+                QCOMPARE(v, 0.5f);
+            return;
+        }
+        // Converted: the level holds but for the first and last 2 ms, where a
+        // band-limited step rings.
+        const size_t edge = 2 * 88 * 2;
+        for (size_t i = edge; i + edge < frames.size(); ++i)
+            QVERIFY2(std::fabs(frames[i] - 0.5f) < 1e-3f, qPrintable(QString::number(frames[i])));
+    }
+
+    // A tone converted to the mix's rate is still that tone: the conversion is
+    // band-limited, where interpolating between the samples would be off by
+    // some 1 % of the amplitude on a 2 kHz tone.
+    void soundRateConversionKeepsTheTone_data() {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("16 kHz") << 16000;
+        QTest::newRow("22.05 kHz") << 22050;
+        QTest::newRow("48 kHz") << 48000;
+    }
+    void soundRateConversionKeepsTheTone() {
+        QFETCH(int, rate);
+        const double f = 2000, amplitude = 0.5;
+        std::vector<double> tone(size_t(rate / 5)); // 200 ms, mono
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tone.wav");
+        QVERIFY(writeFile(path, wavOf({rate, 1, 32, true, false}, tone)));
+        const auto clip = SoundClip::load(path);
+        QVERIFY(clip);
+        QCOMPARE(clip->frameCount(), qint64(SoundClip::kSampleRate / 5));
+        double worst = 0;
+        // Away from the first and last 5 ms, where the tone starts and stops.
+        for (qint64 i = 220; i < clip->frameCount() - 220; ++i) {
+            const double expected = amplitude * std::sin(2 * M_PI * f * double(i) / SoundClip::kSampleRate);
+            for (int c = 0; c < 2; ++c)
+                worst = std::max(worst, std::fabs(clip->frames()[size_t(i * 2 + c)] - expected));
+        }
+        QVERIFY2(worst < 1e-3, qPrintable(QString::number(worst)));
     }
 
     void soundIsHeldInMemoryFromItsLoad() {
@@ -718,15 +914,6 @@ private slots:
         QCOMPARE(clip->durationMs(), 120);
         QCOMPARE(clip->frames(), loaded);
         QCOMPARE(loaded[2], qFromLittleEndian<qint16>(samples.constData() + 4) / 32768.0f);
-    }
-
-    void soundInAnEncodingWeCannotPlayIsDamaged() {
-        // 24-bit samples: the program cannot play them, so there is no sound to
-        // play or to wait for.
-        QTemporaryDir dir;
-        const QString path = dir.filePath("deep.wav");
-        QVERIFY(writeFile(path, riff(chunk("fmt ", fmtBody(kRate, 2, 24)) + chunk("data", QByteArray(26460, '\x01')))));
-        QVERIFY(!SoundClip::load(path));
     }
 
     void shippedSoundsLoad_data() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -10,175 +11,255 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <samplerate.h>
+#include <sndfile.h>
+
 namespace platform {
 
 namespace {
 
-// Where a RIFF WAVE file's format and sample data lie: its last "fmt " chunk
-// before the "data" chunk, and the part of the data chunk the file really holds.
-struct WavLayout {
-    qint64 fmt = -1;
-    qint64 data = -1, dataLength = 0;
+// A file's bytes, already read, as libsndfile's virtual I/O sees them: a
+// read-only file in memory.
+struct MemoryFile {
+    const QByteArray* bytes = nullptr;
+    sf_count_t position = 0;
 };
 
-std::optional<WavLayout> wavLayout(const QByteArray& b) {
-    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE")
+MemoryFile& memoryFile(void* user) {
+    return *static_cast<MemoryFile*>(user);
+}
+
+sf_count_t memoryLength(void* user) {
+    return memoryFile(user).bytes->size();
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+    MemoryFile& file = memoryFile(user);
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.position : file.bytes->size();
+    // Offsets come from the file's header: one that would wrap is refused.
+    if (offset > 0 ? base > std::numeric_limits<sf_count_t>::max() - offset : base + offset < 0)
+        return -1;
+    file.position = base + offset;
+    return file.position;
+}
+
+sf_count_t memoryRead(void* to, sf_count_t count, void* user) {
+    MemoryFile& file = memoryFile(user);
+    const sf_count_t size = file.bytes->size();
+    if (count <= 0 || file.position >= size)
+        return 0;
+    const sf_count_t n = std::min(count, size - file.position);
+    std::memcpy(to, file.bytes->constData() + file.position, size_t(n));
+    file.position += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t memoryTell(void* user) {
+    return memoryFile(user).position;
+}
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+std::optional<WavFormat::SampleType> sampleType(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+        return WavFormat::SampleType::UInt8;
+    case SF_FORMAT_PCM_16:
+        return WavFormat::SampleType::Int16;
+    case SF_FORMAT_PCM_24:
+        return WavFormat::SampleType::Int24;
+    case SF_FORMAT_PCM_32:
+        return WavFormat::SampleType::Int32;
+    case SF_FORMAT_FLOAT:
+        return WavFormat::SampleType::Float;
+    default:
         return std::nullopt;
-    WavLayout layout;
+    }
+}
+
+// The size the header gives a chunk of the file, as libsndfile found it.
+std::optional<unsigned> chunkLength(SNDFILE* file, const char* id) {
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, id, 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+    SF_CHUNK_INFO found{};
+    if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR)
+        return std::nullopt;
+    return found.datalen;
+}
+
+// Whether the header tells the truth about the samples. libsndfile takes the
+// data chunk to end where the file ends when its header claims more, and plays
+// the samples whatever byte rate and block size the format gives; for us such a
+// header disagrees with its samples (to a player that goes by it, a byte rate
+// of 1 makes a second last for hours), so the sound is damaged. The one exception is the
+// length a writer that cannot go back puts in the data chunk's header
+// (0xFFFFFFFF, "up to the end of the file").
+bool headerAgreesWithSamples(SNDFILE* file, const QByteArray& bytes, const SF_INFO& info, const WavFormat& format) {
+    const auto dataLength = chunkLength(file, "data");
+    if (!dataLength ||
+        (*dataLength != 0xffffffffu && qint64(*dataLength / unsigned(format.bytesPerFrame())) != info.frames))
+        return false;
+    const auto fmtLength = chunkLength(file, "fmt ");
+    if (!fmtLength || *fmtLength < 16 || *fmtLength > unsigned(bytes.size()))
+        return false;
+    QByteArray fmt(qsizetype(*fmtLength), Qt::Uninitialized);
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, "fmt ", 4);
+    wanted.id_size = 4;
+    SF_CHUNK_INFO chunk{};
+    chunk.datalen = *fmtLength;
+    chunk.data = fmt.data();
+    if (sf_get_chunk_data(sf_get_chunk_iterator(file, &wanted), &chunk) != SF_ERR_NO_ERROR)
+        return false;
+    const quint32 byteRate = qFromLittleEndian<quint32>(fmt.constData() + 8);
+    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt.constData() + 12);
+    return blockAlign == format.bytesPerFrame() && byteRate == quint64(format.sampleRate) * blockAlign;
+}
+
+// The RIFF WAVE file with only its format and its samples: the chunks before
+// the data that are not its format (names, cue points, loops and the like) are
+// left out, and so is everything after the data. The program uses none of it,
+// and libsndfile's readers of those chunks are where a damaged file can hang
+// it: in 1.2.0, a LIST chunk that claims more bytes than the file holds, with
+// entries of lengths near 4 GiB, makes sf_open spin for ever, even after the
+// samples (the same is reported of 1.2.2 as libsndfile issue 1118). The chunks
+// are walked only to be kept or skipped; the sizes in those kept are left as
+// they are, for the library to read and for us to check.
+QByteArray formatAndSamples(const QByteArray& bytes) {
+    QByteArray kept = bytes.left(12);
     qint64 pos = 12;
-    while (pos + 8 <= b.size()) {
-        const QByteArray id = b.mid(pos, 4);
-        const quint32 len = qFromLittleEndian<quint32>(b.constData() + pos + 4);
-        const qint64 body = pos + 8;
-        if (id == "fmt ") {
-            if (len < 16 || body + 16 > b.size())
-                return std::nullopt;
-            layout.fmt = body;
-        } else if (id == "data") {
-            if (layout.fmt < 0)
-                return std::nullopt;
-            // A data chunk that claims more than the file holds is a damaged sound.
-            if (body + qint64(len) > b.size())
-                return std::nullopt;
-            layout.data = body;
-            layout.dataLength = len;
-            return layout;
+    while (pos + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(pos, 4);
+        const qint64 length = qFromLittleEndian<quint32>(bytes.constData() + pos + 4);
+        const qint64 next = pos + 8 + length + (length & 1);
+        if (id == "data") {
+            // Nothing after the samples either; a length of 0xFFFFFFFF runs
+            // to the end of the file.
+            kept += bytes.mid(pos, length == 0xffffffff ? -1 : 8 + length);
+            break;
         }
-        pos = body + len + (len & 1);
+        if (id == "fmt ")
+            kept += bytes.mid(pos, next - pos);
+        pos = next;
     }
-    return std::nullopt;
+    qToLittleEndian<quint32>(quint32(kept.size() - 8), kept.data() + 4);
+    return kept;
 }
 
-// The format of a PCM or float WAV file the program can play, checked against
-// itself: the byte rate and block size must follow from the rate, the channels
-// and the sample size. Anything else is a damaged sound.
-std::optional<WavFormat> playableFormat(const QByteArray& b, const WavLayout& layout) {
-    const char* fmt = b.constData() + layout.fmt;
-    const quint16 tag = qFromLittleEndian<quint16>(fmt);
-    const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
-    const quint32 rate = qFromLittleEndian<quint32>(fmt + 4);
-    const quint32 byteRate = qFromLittleEndian<quint32>(fmt + 8);
-    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt + 12);
-    const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
-    WavFormat f;
-    if (tag == 1 && bits == 8)
-        f.sampleType = WavFormat::SampleType::UInt8;
-    else if (tag == 1 && bits == 16)
-        f.sampleType = WavFormat::SampleType::Int16;
-    else if (tag == 1 && bits == 32)
-        f.sampleType = WavFormat::SampleType::Int32;
-    else if (tag == 3 && bits == 32)
-        f.sampleType = WavFormat::SampleType::Float;
-    else
-        return std::nullopt;
-    if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000)
-        return std::nullopt;
-    const quint32 frameBytes = quint32(channels) * (bits / 8);
-    if (blockAlign != frameBytes || quint64(byteRate) != quint64(rate) * frameBytes)
-        return std::nullopt;
-    f.channels = channels;
-    f.sampleRate = int(rate);
-    return f;
-}
+// A WAV file as the program reads it: its format and its samples, interleaved
+// by channel at full scale 1.0.
+struct DecodedWav {
+    WavFormat format;
+    qint64 frames = 0;
+    std::vector<float> samples;
+};
 
-float sampleAt(const char* p, WavFormat::SampleType type) {
-    switch (type) {
-    case WavFormat::SampleType::UInt8:
-        return (int(quint8(*p)) - 128) / 128.0f;
-    case WavFormat::SampleType::Int16:
-        return qFromLittleEndian<qint16>(p) / 32768.0f;
-    case WavFormat::SampleType::Int32:
-        return float(qFromLittleEndian<qint32>(p) / 2147483648.0);
-    case WavFormat::SampleType::Float: {
-        const float v = qFromLittleEndian<float>(p);
-        // A damaged file's NaN or huge value must not reach the mix.
-        return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
-    }
-    }
-    return 0.0f;
+std::optional<DecodedWav> decodeWav(const QByteArray& bytes) {
+    // Only a RIFF WAVE file reaches the library: the other formats it would
+    // recognise from their first bytes are none of our sounds.
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const QByteArray wavBytes = formatAndSamples(bytes);
+    MemoryFile memory{&wavBytes, 0};
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    SF_INFO info{};
+    const Sndfile file(sf_open_virtual(&io, SFM_READ, &info, &memory));
+    if (!file)
+        return std::nullopt;
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    const auto type = sampleType(info.format);
+    if ((container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) || !type)
+        return std::nullopt;
+    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000)
+        return std::nullopt;
+    DecodedWav wav;
+    wav.format = {*type, info.channels, info.samplerate};
+    // The length of what is really there, in 64 bits: no header value can make
+    // it wrap or exceed the samples held.
+    if (info.frames < 0 || info.frames * 1000 / info.samplerate > SoundClip::kMaxDurationMs ||
+        !headerAgreesWithSamples(file.get(), wavBytes, info, wav.format))
+        return std::nullopt;
+    wav.frames = info.frames;
+    wav.samples.resize(size_t(wav.frames) * size_t(info.channels));
+    if (sf_readf_float(file.get(), wav.samples.data(), wav.frames) != wav.frames)
+        return std::nullopt;
+    return wav;
 }
 
 // Interleaved samples of any channel count and rate as the mix plays them:
 // stereo (a mono sound in both channels, the first two channels of more) at the
-// mix's rate, by linear interpolation.
-std::vector<float> toMixFrames(const std::vector<float>& in, qint64 frames, int channels, int rate) {
-    auto channel = [&](qint64 frame, int c) { return in[size_t(frame * channels + std::min(c, channels - 1))]; };
-    const qint64 outFrames = rate == SoundClip::kSampleRate ? frames : frames * SoundClip::kSampleRate / rate;
-    std::vector<float> out(size_t(outFrames) * 2);
-    for (qint64 i = 0; i < outFrames; ++i) {
-        const double pos = double(i) * rate / SoundClip::kSampleRate;
-        const qint64 at = std::min(qint64(pos), frames - 1);
-        const qint64 next = std::min(at + 1, frames - 1);
-        const float frac = float(pos - double(at));
-        for (int c = 0; c < 2; ++c) {
-            const float a = channel(at, c), b = channel(next, c);
-            out[size_t(i) * 2 + size_t(c)] = a + (b - a) * frac;
+// mix's rate, within full scale.
+std::optional<std::vector<float>> toMixFrames(const float* in, qint64 frames, int channels, int rate) {
+    const int kept = std::min(channels, 2);
+    std::vector<float> source(size_t(frames) * size_t(kept));
+    for (qint64 i = 0; i < frames; ++i)
+        for (int c = 0; c < kept; ++c) {
+            const float v = in[size_t(i * channels + c)];
+            // A damaged file's NaN or huge value must not reach the mix, nor
+            // the rate conversion, which would spread it.
+            source[size_t(i * kept + c)] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
         }
+    if (rate != SoundClip::kSampleRate && frames > 0) {
+        std::vector<float> converted(size_t(frames * SoundClip::kSampleRate / rate) * size_t(kept));
+        SRC_DATA data{};
+        data.data_in = source.data();
+        data.input_frames = long(frames);
+        data.data_out = converted.data();
+        data.output_frames = long(converted.size() / size_t(kept));
+        data.src_ratio = double(SoundClip::kSampleRate) / rate;
+        data.end_of_input = 1;
+        if (!converted.empty() && src_simple(&data, SRC_SINC_MEDIUM_QUALITY, kept) != 0)
+            return std::nullopt;
+        // The converter may stop a frame short of the exact length through
+        // rounding; the frames it did not make stay silent, so that a sound's
+        // length at the mix's rate follows from its own alone.
+        std::fill(converted.begin() + qsizetype(data.output_frames_gen) * kept, converted.end(), 0.0f);
+        source = std::move(converted);
     }
+    const size_t outFrames = source.size() / size_t(kept);
+    std::vector<float> out(outFrames * 2);
+    for (size_t i = 0; i < outFrames; ++i)
+        for (size_t c = 0; c < 2; ++c)
+            // Band-limiting rings a little past a full-scale edge.
+            out[i * 2 + c] = std::clamp(source[i * size_t(kept) + std::min(c, size_t(kept) - 1)], -1.0f, 1.0f);
     return out;
-}
-
-// A sound as the program reads it: its format, its samples as floats, and its
-// length, or none when the file is not a WAV file the program can play.
-struct ParsedWav {
-    WavFormat format;
-    qint64 frames = 0;
-    int durationMs = 0;
-};
-
-std::optional<ParsedWav> parseWav(const QByteArray& b, const WavLayout& layout) {
-    const auto format = playableFormat(b, layout);
-    if (!format)
-        return std::nullopt;
-    ParsedWav wav;
-    wav.format = *format;
-    wav.frames = layout.dataLength / format->bytesPerFrame();
-    // The length of what is really there, in 64 bits: no header value can make
-    // it wrap or exceed the samples held.
-    const qint64 ms = wav.frames * 1000 / format->sampleRate;
-    if (ms > SoundClip::kMaxDurationMs)
-        return std::nullopt;
-    wav.durationMs = int(ms);
-    return wav;
-}
-
-std::optional<ParsedWav> parseWav(const QByteArray& b) {
-    const auto layout = wavLayout(b);
-    return layout ? parseWav(b, *layout) : std::nullopt;
 }
 
 } // namespace
 
 int SoundClip::wavDurationMs(const QByteArray& b) {
-    const auto wav = parseWav(b);
-    return wav ? wav->durationMs : -1;
+    const auto wav = decodeWav(b);
+    return wav ? int(wav->frames * 1000 / wav->format.sampleRate) : -1;
 }
 
 int WavFormat::bytesPerFrame() const {
-    return channels * (sampleType == SampleType::UInt8 ? 1 : sampleType == SampleType::Int16 ? 2 : 4);
+    const int bytes = sampleType == SampleType::UInt8   ? 1
+                      : sampleType == SampleType::Int16 ? 2
+                      : sampleType == SampleType::Int24 ? 3
+                                                        : 4;
+    return channels * bytes;
 }
 
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     const auto bytes = readRegularFile(path, kMaxSoundBytes);
     if (!bytes)
         return nullptr;
-    const auto layout = wavLayout(*bytes);
-    if (!layout)
-        return nullptr;
-    const auto wav = parseWav(*bytes, *layout);
+    const auto wav = decodeWav(*bytes);
     if (!wav)
         return nullptr;
-    const int channels = wav->format.channels;
-    const int sampleBytes = wav->format.bytesPerFrame() / channels;
-    std::vector<float> samples(size_t(wav->frames) * size_t(channels));
-    const char* data = bytes->constData() + layout->data;
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = sampleAt(data + i * size_t(sampleBytes), wav->format.sampleType);
-    auto clip = fromSamples(QFileInfo(path).fileName(), samples.data(), wav->frames, channels, wav->format.sampleRate);
-    if (clip) {
+    auto clip = fromSamples(QFileInfo(path).fileName(), wav->samples.data(), wav->frames, wav->format.channels,
+                            wav->format.sampleRate);
+    if (clip)
         clip->m_sourceFormat = wav->format;
-        clip->m_durationMs = wav->durationMs;
-    }
     return clip;
 }
 
@@ -186,12 +267,14 @@ std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const flo
                                                   int channels, int sampleRate) {
     if ((!samples && frames > 0) || frames < 0 || channels < 1 || sampleRate < 1000 || sampleRate > 384000)
         return nullptr;
+    auto mixFrames = toMixFrames(samples, frames, channels, sampleRate);
+    if (!mixFrames)
+        return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);
     clip->m_fileName = name;
     clip->m_sourceFormat = {WavFormat::SampleType::Float, channels, sampleRate};
     clip->m_durationMs = int(std::min<qint64>(frames * 1000 / sampleRate, std::numeric_limits<int>::max()));
-    const std::vector<float> in(samples, samples + size_t(frames) * size_t(channels));
-    clip->m_frames = toMixFrames(in, frames, channels, sampleRate);
+    clip->m_frames = std::move(*mixFrames);
     return clip;
 }
 

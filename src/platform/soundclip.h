@@ -9,7 +9,7 @@ namespace platform {
 
 // How the samples of a WAV file are stored.
 struct WavFormat {
-    enum class SampleType { UInt8, Int16, Int32, Float };
+    enum class SampleType { UInt8, Int16, Int24, Int32, Float };
     SampleType sampleType = SampleType::Int16;
     int channels = 0;
     int sampleRate = 0;
@@ -19,8 +19,9 @@ struct WavFormat {
 
 // A sound ready for the program's mix: its samples converted once, when it is
 // made, to the mix's own form (interleaved stereo floats at the mix's rate). A
-// recorded sound (WAV) is read whole into memory when it is loaded: a file
-// deleted or replaced afterwards changes nothing.
+// recorded sound (WAV, as linear PCM of 8 to 32 bits or as 32-bit floats) is
+// read whole into memory when it is loaded: a file deleted or replaced
+// afterwards changes nothing.
 class SoundClip {
 public:
     // The mix's sample rate; every clip's frames are at this rate.
@@ -45,7 +46,7 @@ public:
     qint64 frameCount() const { return qint64(m_frames.size() / 2); }
 
     // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
-    // is not a WAV file the program can play.
+    // is not a WAV file the program can play: the same files load() accepts.
     static int wavDurationMs(const QByteArray& bytes);
 
 private:
