@@ -111,7 +111,7 @@ bool headerAgreesWithSamples(SNDFILE* file, const QByteArray& bytes, const SF_IN
     const auto fmtLength = chunkLength(file, "fmt ");
     if (!fmtLength || *fmtLength < 16 || *fmtLength > unsigned(bytes.size()))
         return false;
-    QByteArray fmt(qsizetype(*fmtLength), Qt::Uninitialized);
+    std::vector<char> fmt(*fmtLength);
     SF_CHUNK_INFO wanted{};
     std::memcpy(wanted.id, "fmt ", 4);
     wanted.id_size = 4;
@@ -120,8 +120,8 @@ bool headerAgreesWithSamples(SNDFILE* file, const QByteArray& bytes, const SF_IN
     chunk.data = fmt.data();
     if (sf_get_chunk_data(sf_get_chunk_iterator(file, &wanted), &chunk) != SF_ERR_NO_ERROR)
         return false;
-    const quint32 byteRate = qFromLittleEndian<quint32>(fmt.constData() + 8);
-    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt.constData() + 12);
+    const quint32 byteRate = qFromLittleEndian<quint32>(fmt.data() + 8);
+    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt.data() + 12);
     return blockAlign == format.bytesPerFrame() && byteRate == quint64(format.sampleRate) * blockAlign;
 }
 
