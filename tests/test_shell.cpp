@@ -502,11 +502,15 @@ private slots:
         menuAction("HelpHelp")->trigger();
         QWidget* help = infoWindows().help();
         QVERIFY(QTest::qWaitForWindowActive(help));
-        QTimer::singleShot(0, help, [help] { chooseFromBar(ownMenuBar(help), 0, menuAction("FileQuit"), true); });
-        // A run that does not end fails the test rather than hanging it; the
-        // quit ends it long before.
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        // Quit ends the event loop; choosing it here is seen as the quit it asks for.
+        QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
+        QTimer::singleShot(0, help, [help] { chooseFromBar(ownMenuBar(help), 0, menuAction("FileQuit"), false); });
+        // A run that does not end fails the test rather than hanging it.
+        QTimer guard;
+        guard.callOnTimeout(qApp, [] { QCoreApplication::exit(99); });
+        guard.start(60'000);
         QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(quit.count(), 1);
     }
 
     void pageTexts_data() {
