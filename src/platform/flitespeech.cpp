@@ -73,7 +73,8 @@ std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text) {
         for (int i = 0; i < count; ++i)
             samples[size_t(i)] = float(std::clamp(wave->samples[i] * levels::kSpeechVolume / 32768.0, -1.0, 1.0));
         trimLeadIn(samples, rate);
-        speech = SoundClip::fromSamples(QStringLiteral("speech"), samples.data(), qint64(samples.size()), 1, rate);
+        speech = SoundClip::fromSamples(QStringLiteral("speech"), samples.data(), qint64(samples.size()), 1, rate,
+                                        SoundClip::Conversion::Quick);
     }
     delete_wave(wave);
     return speech;

@@ -198,7 +198,8 @@ std::optional<DecodedWav> decodeWav(const QByteArray& bytes) {
 // Interleaved samples of any channel count and rate as the mix plays them:
 // stereo (a mono sound in both channels, the first two channels of more) at the
 // mix's rate, within full scale.
-std::optional<std::vector<float>> toMixFrames(const float* in, qint64 frames, int channels, int rate) {
+std::optional<std::vector<float>> toMixFrames(const float* in, qint64 frames, int channels, int rate,
+                                              SoundClip::Conversion conversion) {
     const int kept = std::min(channels, 2);
     std::vector<float> source(size_t(frames) * size_t(kept));
     for (qint64 i = 0; i < frames; ++i)
@@ -217,7 +218,8 @@ std::optional<std::vector<float>> toMixFrames(const float* in, qint64 frames, in
         data.output_frames = long(converted.size() / size_t(kept));
         data.src_ratio = double(SoundClip::kSampleRate) / rate;
         data.end_of_input = 1;
-        if (!converted.empty() && src_simple(&data, SRC_SINC_MEDIUM_QUALITY, kept) != 0)
+        const int converter = conversion == SoundClip::Conversion::Quick ? SRC_SINC_FASTEST : SRC_SINC_MEDIUM_QUALITY;
+        if (!converted.empty() && src_simple(&data, converter, kept) != 0)
             return std::nullopt;
         // The converter may stop a frame short of the exact length through
         // rounding; the frames it did not make stay silent, so that a sound's
@@ -264,10 +266,10 @@ std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
 }
 
 std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const float* samples, qint64 frames,
-                                                  int channels, int sampleRate) {
+                                                  int channels, int sampleRate, Conversion conversion) {
     if ((!samples && frames > 0) || frames < 0 || channels < 1 || sampleRate < 1000 || sampleRate > 384000)
         return nullptr;
-    auto mixFrames = toMixFrames(samples, frames, channels, sampleRate);
+    auto mixFrames = toMixFrames(samples, frames, channels, sampleRate, conversion);
     if (!mixFrames)
         return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);

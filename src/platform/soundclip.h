@@ -32,10 +32,15 @@ public:
     // None when the file is missing, is not a regular file of a sound's size, or
     // is not a WAV file whose samples the program can play.
     static std::shared_ptr<SoundClip> load(const QString& path);
+    // How a sound is brought to the mix's rate: Quick for a sound wanted the
+    // moment it is made (speech, whose band ends far below the rate's), at
+    // half of Fine's cost.
+    enum class Conversion { Fine, Quick };
     // A sound made from samples of full scale 1.0, interleaved by channel (the
     // speech, say); none when the channels or the rate are unusable.
     static std::shared_ptr<SoundClip> fromSamples(const QString& name, const float* samples, qint64 frames,
-                                                  int channels, int sampleRate);
+                                                  int channels, int sampleRate,
+                                                  Conversion conversion = Conversion::Fine);
 
     QString fileName() const { return m_fileName; }
     int durationMs() const { return m_durationMs; }
