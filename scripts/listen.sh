@@ -455,8 +455,8 @@ check_server() {
   # As soon as the same caption was heard after its click on a server that had
   # not gone (within 50 ms of it).
   local usual short
-  usual=$(awk '$1 == "caption-after-8s" && $NF == "heard" { print $(NF - 1) }' "$work/server-levels.txt")
-  short=$(awk '$1 == "caption-after-short-death" && $NF == "heard" { print $(NF - 1) }' "$work/server-short-levels.txt")
+  usual=$(heard_at "$work/server-levels.txt" caption-after-8s)
+  short=$(heard_at "$work/server-short-levels.txt" caption-after-short-death)
   echo "server: the caption was heard ${short:-never} s into its window after a short death, ${usual:-never} s before it"
   [ -n "$usual" ] && [ -n "$short" ] && awk -v u="$usual" -v s="$short" 'BEGIN { exit !(s <= u + 0.05) }' || ok=1
   quit_program
@@ -466,6 +466,10 @@ check_server() {
   [ "$status" -eq 0 ] || ok=1
   return $ok
 }
+
+# heard_at LEVELS EVENT: how far into its window the event was first heard, in
+# seconds, from listen_levels' table LEVELS; nothing when it was not heard.
+heard_at() { awk -v e="$2" '$1 == e && $NF == "heard" { print $(NF - 1) }' "$1"; }
 
 # A new page window in front of OLD within SECONDS: its id, or nothing.
 new_page_window() {
@@ -575,8 +579,22 @@ check_stuck() {
 # Clock ticks of CPU time process PID has used.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# heard_as_soon WHAT EVENT: true when EVENT-rested, after the rest, was heard
+# no more than 30 ms later into its window than EVENT-awake, during play.
+heard_as_soon() {
+  local awake rested
+  awake=$(heard_at "$work/rest-levels.txt" "$2-awake")
+  rested=$(heard_at "$work/rest-levels.txt" "$2-rested")
+  if [ -z "$awake" ] || [ -z "$rested" ]; then
+    echo "rest: $1 was not heard both times"
+    return 1
+  fi
+  echo "rest: $1 was heard $rested s into its window after the rest and $awake s into it during play"
+  awk -v a="$awake" -v r="$rested" 'BEGIN { exit !(r <= a + 0.030) }'
+}
+
 check_rest() {
-  local ok=0 hz p0 s0 p1 s1 prog_pct pulse_pct awake rested
+  local ok=0 hz p0 s0 p1 s1 prog_pct pulse_pct
   hz=$(getconf CLK_TCK)
   start_program rest || return 1
   # Measured before the recording starts: recording the sink's monitor keeps
@@ -602,25 +620,8 @@ check_rest() {
   stop_rec
   "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/rest-levels.txt"
   cat "$work/rest-levels.txt"
-  local tone_awake tone_rested
-  tone_awake=$(awk '$1 == "dot-tone-awake" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
-  tone_rested=$(awk '$1 == "dot-tone-rested" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
-  if [ -n "$tone_awake" ] && [ -n "$tone_rested" ]; then
-    echo "rest: the dot's tone was heard ${tone_rested} s into its window after the rest and ${tone_awake} s into it during play"
-    awk -v a="$tone_awake" -v r="$tone_rested" 'BEGIN { exit !(r <= a + 0.030) }' || ok=1
-  else
-    echo "rest: the dot's tone was not heard both times"
-    ok=1
-  fi
-  awake=$(awk '$1 == "page-forward-awake" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
-  rested=$(awk '$1 == "page-forward-rested" && $NF == "heard" { print $(NF - 1) }' "$work/rest-levels.txt")
-  if [ -n "$awake" ] && [ -n "$rested" ]; then
-    echo "rest: the page sound was heard ${rested} s into its window after the rest and ${awake} s into it during play"
-    awk -v a="$awake" -v r="$rested" 'BEGIN { exit !(r <= a + 0.030) }' || ok=1
-  else
-    echo "rest: the page sound was not heard both times"
-    ok=1
-  fi
+  heard_as_soon "the dot's tone" dot-tone || ok=1
+  heard_as_soon "the page sound" page-forward || ok=1
   quit_program || ok=1
   return $ok
 }

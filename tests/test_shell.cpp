@@ -361,21 +361,7 @@ private slots:
             } else {
                 // Through the menus with the mouse, as a user chooses it: a real
                 // click reaches the native window first, then the widget under it.
-                const bool native = how != QLatin1String("menu");
-                QMenuBar* bar = w->menuBar();
-                QAction* file = bar->actions().value(0);
-                QVERIFY(file && file->menu());
-                auto click = [native](QWidget* widget, QPoint at) {
-                    if (native)
-                        QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
-                                          widget->mapTo(widget->window(), at));
-                    else
-                        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-                };
-                click(bar, bar->actionGeometry(file).center());
-                QMenu* menu = file->menu();
-                QTRY_VERIFY(menu->isVisible());
-                click(menu, menu->actionGeometry(menuAction("FileQuit")).center());
+                chooseFromBar(w->menuBar(), 0, menuAction("FileQuit"), how != QLatin1String("menu"));
             }
         });
         // A run that does not end fails the test rather than hanging it; the
