@@ -118,8 +118,8 @@ private:
 
     // On libpulse's thread, its lock held.
     void openStream() {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(SoundClip::kSampleRate), kChannels};
-        m_stream = pa_stream_new(m_context, "Velk Dottaroo", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(SoundClip::kSampleRate), kChannels};
+        m_stream = pa_stream_new(m_context, "Velk Dottaroo", &format, nullptr);
         if (!m_stream)
             return fail();
         pa_stream_set_state_callback(m_stream, &PulseDevice::onStreamState, this);
