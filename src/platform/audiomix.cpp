@@ -18,9 +18,7 @@ void AudioMix::stop(Voice voice) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_playing.begin(); it != m_playing.end(); ++it) {
         if (it->voice == voice) {
-            m_ended.push_back(voice);
-            m_released.push_back(std::move(it->sound));
-            m_playing.erase(it);
+            leave(it);
             return;
         }
     }
@@ -30,9 +28,7 @@ void AudioMix::stopSound(const SoundClip* sound) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_playing.begin(); it != m_playing.end();) {
         if (it->sound.get() == sound) {
-            m_ended.push_back(it->voice);
-            m_released.push_back(std::move(it->sound));
-            it = m_playing.erase(it);
+            it = leave(it);
         } else {
             ++it;
         }
@@ -71,12 +67,16 @@ void AudioMix::skip(qint64 frames) {
     endFinished();
 }
 
+std::vector<AudioMix::Playing>::iterator AudioMix::leave(std::vector<Playing>::iterator it) {
+    m_ended.push_back(it->voice);
+    m_released.push_back(std::move(it->sound));
+    return m_playing.erase(it);
+}
+
 void AudioMix::endFinished() {
     for (auto it = m_playing.begin(); it != m_playing.end();) {
         if (it->position >= it->sound->frameCount()) {
-            m_ended.push_back(it->voice);
-            m_released.push_back(std::move(it->sound));
-            it = m_playing.erase(it);
+            it = leave(it);
         } else {
             ++it;
         }

@@ -43,6 +43,8 @@ private:
         qint64 position = 0;
     };
     void endFinished();
+    // Takes the voice out, as ended; the next voice.
+    std::vector<Playing>::iterator leave(std::vector<Playing>::iterator it);
 
     mutable std::mutex m_mutex;
     std::vector<Playing> m_playing;
