@@ -79,8 +79,8 @@ struct AudioOutput::Core {
 
     void tick(AudioOutput* owner) {
         const qint64 now = options.clock();
-        if (!engineHeld) {
-            engineHeld = FluidEngine::sharedIfReady();
+        if (!engineHeld && options.synthesiser) {
+            engineHeld = options.synthesiser();
             engine.store(engineHeld.get());
         }
         if (device && device->state() == AudioDevice::State::Failed)

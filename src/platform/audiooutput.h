@@ -22,6 +22,8 @@
 
 namespace platform {
 
+class FluidEngine;
+
 class AudioOutput final : public SoundOutput {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
         AudioDeviceFactory openDevice;
         // None: the steady clock.
         Clock clock;
+        // The synthesiser the note players play into, once it is ready (none
+        // before, or when there is none): the output renders it into the mix.
+        std::function<std::shared_ptr<FluidEngine>()> synthesiser;
         // A thread of its own calls tick() every 10 ms; without it, whoever
         // made the output calls tick().
         bool ownThread = true;

@@ -24,6 +24,7 @@ Services realServices() {
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
     AudioOutput::Options sound;
     sound.openDevice = systemAudioDevices();
+    sound.synthesiser = [] { return FluidEngine::sharedIfReady(); };
     s.sounds = std::make_shared<AudioOutput>(std::move(sound));
     s.speech = std::make_shared<FliteSpeech>(s.sounds);
     s.printing = systemPrinting();
