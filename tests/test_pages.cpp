@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLine>
+#include <QProcess>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -893,6 +894,93 @@ private slots:
         QCOMPARE(shownAt(origin + QPoint(11, 10)), 0u);
         QCOMPARE(shownAt(origin + QPoint(789, 589)), 0xff0000u);
         QCOMPARE(shownAt(origin + QPoint(789, 590)), 0u);
+    }
+
+    // On a scaled screen a click still fills the picture pixel under it, and
+    // an outline keeps one thickness all along a slant: at a whole scale in
+    // sharp square blocks, at a fractional one without rows that come out a
+    // device pixel wider than their neighbours. A program's scale is set when
+    // it starts, so each scale runs this test again in a program of its own.
+    void pictureOnScaledScreens_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("125 %") << 1.25;
+        QTest::newRow("150 %") << 1.5;
+        QTest::newRow("200 %") << 2.0;
+    }
+    void pictureOnScaledScreens() {
+        QFETCH(double, scale);
+        if (qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() != scale) {
+            QProcess run;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+            run.setProcessEnvironment(e);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("pictureOnScaledScreens:") + QLatin1String(QTest::currentDataTag())});
+            QVERIFY(run.waitForFinished(300000));
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
+            return;
+        }
+        PageWindow* w = openPage(1);
+        QVERIFY(w);
+        QCOMPARE(w->canvas()->devicePixelRatioF(), scale);
+        playWholePuzzle(w);
+        QVERIFY(turnNow(w));
+
+        // A slant 5 pixels wide in every row, one pixel further right every
+        // second row, and three single pixels closed in by an outline.
+        QImage& pic = *w->picture();
+        pic.fill(Qt::white);
+        constexpr int kSlantTop = 100, kSlantBottom = 400, kSlantLeft = 200, kWidth = 5;
+        auto slantLeft = [](int y) { return kSlantLeft + y / 2; };
+        for (int y = kSlantTop; y < kSlantBottom; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pic.setPixelColor(slantLeft(y) + x, y, Qt::black);
+        const QList<QPoint> pockets{{10, 10}, {537, 451}, {789, 589}};
+        {
+            QPainter painter(&pic);
+            painter.setPen(Qt::black);
+            for (QPoint px : pockets)
+                painter.drawRect(px.x() - 1, px.y() - 1, 2, 2);
+        }
+        const QImage drawn = pic;
+        w->canvas()->update();
+
+        clickAt(w, swatchPoint(w, 1));
+        QCOMPARE(w->selectedColour(), QColor(255, 0, 0));
+        const QPoint origin = windowPos(w, w->canvas());
+        for (QPoint px : pockets) {
+            QCOMPARE(w->content()->childAt(origin + px), w->canvas());
+            clickAt(w, origin + px);
+        }
+        QImage expected = drawn;
+        for (QPoint px : pockets)
+            expected.setPixelColor(px, QColor(255, 0, 0));
+        QVERIFY(pic == expected);
+
+        const QImage shown = w->canvas()->grab().toImage();
+        QCOMPARE(shown.devicePixelRatio(), scale);
+        QCOMPARE(shown.size(), QSize(800, 600) * scale);
+        // The ink across each device row of the slant, in device pixels: a
+        // black pixel counts one, a grey one its share.
+        const bool whole = scale == std::floor(scale);
+        QList<double> inks;
+        for (int dy = int(std::ceil(kSlantTop * scale)) + 2; dy < int(kSlantBottom * scale) - 2; ++dy) {
+            const int y = int(dy / scale);
+            double ink = 0;
+            for (int dx = int((slantLeft(y) - 3) * scale); dx < int((slantLeft(y) + kWidth + 3) * scale); ++dx) {
+                const int grey = qGray(shown.pixel(dx, dy));
+                if (whole && grey != 0 && grey != 255)
+                    QFAIL(qPrintable(QStringLiteral("grey %1 at %2, %3 at a whole scale").arg(grey).arg(dx).arg(dy)));
+                ink += (255 - grey) / 255.0;
+            }
+            inks.append(ink);
+        }
+        const auto [thinnest, thickest] = std::minmax_element(inks.begin(), inks.end());
+        QVERIFY2(*thinnest > kWidth * scale - 0.3 && *thickest < kWidth * scale + 0.3,
+                 qPrintable(QStringLiteral("the outline is %1 to %2 device pixels across, not %3")
+                                .arg(*thinnest).arg(*thickest).arg(kWidth * scale)));
     }
 
     // ---------------------------------------------------------------- page rules

@@ -6,7 +6,8 @@
 
 namespace widgets {
 
-// A canvas: shows its backdrop picture unscaled at its top left corner. The
+// A canvas: shows its backdrop picture unscaled at its top left corner, one
+// picture pixel to a point of the widget whatever the screen's scale. The
 // picture stays its owner's; the canvas only shows it.
 class Canvas : public Clickable {
     Q_OBJECT
