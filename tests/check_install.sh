@@ -2,9 +2,10 @@
 # Installs the build into a scratch prefix, stripped as a package would be, and
 # checks that it is installed like a desktop program: the launcher, the bundle it
 # starts (the program stripped of its symbols, beside its resources), a valid
-# desktop entry that names them, and the 128 x 128 icon in the icon theme. The
-# installed program is started on a private X server for a moment, so that the
-# class its window really carries can be held against the entry's.
+# desktop entry that names them, and the 128 x 128 icon in the icon theme, on a
+# transparent ground. The installed program is started on a private X server
+# for a moment, so that the class its window really carries can be held
+# against the entry's.
 set -euo pipefail
 build="$1"
 prefix=$(mktemp -d)
@@ -30,6 +31,11 @@ grep -qx 'Exec=velk-dottaroo' "$entry" || fail "desktop entry does not start the
 grep -qx 'Icon=velk-dottaroo' "$entry" || fail "desktop entry does not name the icon"
 [ -f "$icon" ] || fail "no icon in the icon theme"
 [ "$(identify -format '%m %wx%h' "$icon")" = "PNG 128x128" ] || fail "icon is not a 128 x 128 PNG"
+# Drawn on a transparent ground, as the theme's icons are: a white square
+# would show around it on a dark panel or menu.
+[ "$(identify -format '%A' "$icon")" = "True" ] || fail "icon has no alpha channel"
+corners=$(convert "$icon" -format '%[fx:p{0,0}.a] %[fx:p{w-1,0}.a] %[fx:p{0,h-1}.a] %[fx:p{w-1,h-1}.a]' info:)
+[ "$corners" = "0 0 0 0" ] || fail "icon's corners are not transparent (their alpha: $corners)"
 
 # The desktop ties a window to its entry by the window's class: the entry must
 # name the class that the installed program's windows get.

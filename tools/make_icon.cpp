@@ -1,6 +1,7 @@
 // Draws the program icon ("dd-icon.bmp", 128 x 128) and the title picture
 // ("TarrowbyTitle.pict", 374 x 58) into the given resources folder, and, when a
-// second path is given, the same icon as a PNG for the desktop's icon theme.
+// second path is given, the same icon as a PNG with an alpha channel for the
+// desktop's icon theme.
 //
 // The title picture is a version 2 PICT: one DirectBitsRect of 32-bit pixels,
 // each row packed plane by plane (red, green, blue) with PackBits, which is
@@ -26,10 +27,11 @@ const QColor kRainbow[] = {QColor(230, 50, 50), QColor(245, 140, 20), QColor(240
                            QColor(40, 170, 70), QColor(30, 120, 220), QColor(140, 70, 200)};
 
 // An open colouring book with a half-joined dot-to-dot star on its pages and a
-// crayon resting across the corner.
+// crayon resting across the corner, on a transparent ground, so that a dark
+// panel or menu shows around the book's shape rather than a white square.
 QImage drawIcon() {
-    QImage img(128, 128, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    QImage img(128, 128, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -91,6 +93,15 @@ QImage drawIcon() {
     p.setPen(QPen(QColor(255, 255, 255, 180), 2));
     p.drawLine(QPointF(-18, -3), QPointF(6, -3));
     p.restore();
+    return img;
+}
+
+// The icon as the bundle's BMP has it: on white, without transparency.
+QImage onWhite(const QImage& icon) {
+    QImage img(icon.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.drawImage(0, 0, icon);
     return img;
 }
 
@@ -269,7 +280,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QImage icon = drawIcon();
-    if (!icon.save(dir.filePath(QStringLiteral("dd-icon.bmp")), "BMP")) {
+    if (!onWhite(icon).save(dir.filePath(QStringLiteral("dd-icon.bmp")), "BMP")) {
         std::fprintf(stderr, "make_icon: cannot write dd-icon.bmp\n");
         return 1;
     }
