@@ -1,5 +1,8 @@
-// Opening a page and starting the program, with the real services (headless
-// they are silent), offscreen.
+// Opening a page and starting the program, offscreen, on the tests' fake
+// devices: nothing is heard and no sound server is reached. What is measured
+// runs on the interface's thread, where the real sound devices do next to no
+// work (the synthesiser loads, speech is made and the mix renders on threads
+// of their own); the recorded sounds are read from the bundle as in the program.
 //
 //   - PageOpen/n: the page window of page n built (controls, open steps), its
 //     outline picture read from the picture volume and decoded, the window
@@ -33,11 +36,10 @@ using benchsupport::PaintWatch;
 
 std::unique_ptr<shell::App> application;
 
-// The real devices, run from the bundle the build made; any message means the
+// The fakes, run from the bundle the build made; any message means the
 // program could not do what is measured.
 platform::Services benchServices() {
-    platform::Services s = platform::realServices();
-    s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };
+    platform::Services s = testsupport::fakeServices();
     s.messageBox = [](QWidget*, const QString& text) {
         std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
         std::abort();
@@ -68,7 +70,7 @@ void PageOpen(benchmark::State& state) {
         return;
     }
     // Page 1 stays open underneath, as the page turned from does while the
-    // next one opens, so that the note players' shared synthesizer lives on.
+    // next one opens.
     for (auto _ : state) {
         application->state().currentPage = n;
         application->pages().openPage(n);
