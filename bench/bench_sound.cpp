@@ -59,6 +59,7 @@ public:
     explicit BenchDevice(Render render) : m_render(std::move(render)) {}
     State state() const override { return State::Running; }
     void setResting(bool) override {}
+    void flush() override {}
     // The next buffer: its loudest sample.
     float ask() {
         std::fill(m_left.begin(), m_left.end(), 0.0f);

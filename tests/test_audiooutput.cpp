@@ -35,6 +35,7 @@ struct DeviceScript {
     std::atomic<int> opened{0};
     std::atomic<int> closed{0};
     std::vector<bool> restCalls;
+    std::atomic<int> flushes{0};
     // Closing waits for this, when set: a device whose server does not answer.
     std::shared_future<void> closingHangs;
 };
@@ -49,6 +50,7 @@ public:
     }
     State state() const override { return m_script->state; }
     void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
+    void flush() override { ++m_script->flushes; }
 
 private:
     std::shared_ptr<DeviceScript> m_script;
@@ -166,18 +168,21 @@ private slots:
         QCOMPARE(ended.first().first().value<SoundOutput::Voice>(), voice);
     }
 
-    // Whenever the device does not ask for samples, the mix goes on at the
-    // clock's pace, so that a sound still ends in its own time; while it asks,
-    // it alone sets the pace.
+    // Where the device is missing, failed or stalled, the mix advances at the
+    // clock's pace, so that a sound still ends, late at most by the time it
+    // takes to tell a stalled device from a slow one; the device is flushed, so
+    // that nothing stale is heard when it resumes.
     void mixIsPacedWhereTheDeviceDoesNotAsk_data() {
         QTest::addColumn<QString>("device");
-        QTest::newRow("no device") << QStringLiteral("none");
-        QTest::newRow("a device that stopped asking") << QStringLiteral("stopped");
-        QTest::newRow("a device that never starts") << QStringLiteral("starting");
-        QTest::newRow("a device that failed") << QStringLiteral("failed");
+        QTest::addColumn<int>("endsAfterMs"); // the half-second sound ends after this, and within 100 ms
+        QTest::newRow("no device") << QStringLiteral("none") << 400;
+        QTest::newRow("a device that failed") << QStringLiteral("failed") << 400;
+        QTest::newRow("a device that stopped asking") << QStringLiteral("stopped") << 1500;
+        QTest::newRow("a device that never starts") << QStringLiteral("starting") << 2500;
     }
     void mixIsPacedWhereTheDeviceDoesNotAsk() {
         QFETCH(QString, device);
+        QFETCH(int, endsAfterMs);
         Rig rig(device != QLatin1String("none"));
         if (device == QLatin1String("starting"))
             rig.device->state = AudioDevice::State::Starting;
@@ -186,23 +191,114 @@ private slots:
         // Half a second of sound; the device plays its first 50 ms, then
         // (but for the last row) asks for nothing more: its server froze.
         const SoundOutput::Voice voice = rig.output->play(level(SoundClip::kSampleRate / 2));
-        if (device == QLatin1String("stopped"))
+        if (device != QLatin1String("starting"))
             rig.play(SoundClip::kSampleRate / 20);
         if (device == QLatin1String("failed"))
             rig.device->state = AudioDevice::State::Failed;
-        for (int ms = 0; ms < 400; ms += 10) {
+        for (int ms = 0; ms < endsAfterMs; ms += 10) {
             rig.advance(10 * kMs);
             rig.output->tick();
         }
         QCoreApplication::processEvents();
         QVERIFY(ended.isEmpty());
-        for (int ms = 0; ms < 200; ms += 10) {
+        for (int ms = 0; ms < 100; ms += 10) {
             rig.advance(10 * kMs);
             rig.output->tick();
         }
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().value<SoundOutput::Voice>(), voice);
+        if (device == QLatin1String("stopped") || device == QLatin1String("starting"))
+            QCOMPARE(rig.device->flushes.load(), 1);
+    }
+
+    // A device that is slow to start (a sink that resumes for a new stream, a
+    // server slow to answer) or that asks in long strides (a sink another
+    // client holds at a long latency) is followed, not outpaced: the sound is
+    // heard whole and from its first sample, only late.
+    void slowDeviceHearsTheSoundWhole_data() {
+        QTest::addColumn<int>("startsAfterMs");
+        QTest::addColumn<int>("strideMs"); // it asks for this much at a time, when it has played the last
+        QTest::newRow("asks at once, 10 ms at a time") << 0 << 10;
+        QTest::newRow("starts after 300 ms") << 300 << 10;
+        QTest::newRow("starts after 1.5 s") << 1500 << 10;
+        QTest::newRow("starts after 2.2 s") << 2200 << 20;
+        QTest::newRow("asks in strides of 1 s") << 0 << 1000;
+        QTest::newRow("asks in strides of 2 s") << 0 << 2000;
+        QTest::newRow("starts after 1 s, strides of 2 s") << 1000 << 2000;
+    }
+    void slowDeviceHearsTheSoundWhole() {
+        QFETCH(int, startsAfterMs);
+        QFETCH(int, strideMs);
+        Rig rig;
+        rig.output->tick();
+        QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
+        const int frames = SoundClip::kSampleRate * 3 / 4;
+        rig.output->play(level(frames));
+        for (int ms = 0; ms < startsAfterMs; ms += 10) {
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        QVERIFY(ended.isEmpty());
+        const int stride = SoundClip::kSampleRate / 1000 * strideMs;
+        std::vector<float> heard;
+        for (int ms = 0; ms < 6000; ms += 10) {
+            if (ms % strideMs == 0) {
+                const std::vector<float> got = rig.ask(stride);
+                heard.insert(heard.end(), got.begin(), got.end());
+            }
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(rig.device->flushes.load(), 0);
+        // Every frame, in order, from the first the device took.
+        const auto first = std::find(heard.begin(), heard.end(), 0.25f);
+        QCOMPARE(first - heard.begin(), 0);
+        QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.25f)), frames);
+        QCOMPARE(int(std::count(first, first + frames, 0.25f)), frames);
+    }
+
+    // A stalled device is given silence until it has asked for a while again:
+    // what it takes at once (a flushed stream filling up, on a sink still
+    // suspended) would be stale when heard. Then it sets the pace once more.
+    void stalledDeviceResumesWithNothingStale() {
+        Rig rig;
+        rig.output->tick();
+        rig.output->play(level(SoundClip::kSampleRate * 5)); // five seconds
+        rig.play(SoundClip::kSampleRate / 20);
+        for (qint64 ms = 0; ms <= AudioOutput::kStalledAfterNs / kMs + 200; ms += 10) {
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        QCOMPARE(rig.device->flushes.load(), 1);
+        // The flushed stream fills its buffer at once: silence.
+        std::vector<float> refill = rig.ask(1024);
+        QCOMPARE(int(std::count(refill.begin(), refill.end(), 0.0f)), 1024);
+        for (int ms = 0; ms < 500; ms += 10) {
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        refill = rig.ask(441);
+        QCOMPARE(int(std::count(refill.begin(), refill.end(), 0.0f)), 441);
+        // The sink resumes: it asks as it plays, and after a little the sound
+        // is heard again, where the clock has taken it.
+        std::vector<float> heard;
+        for (int ms = 0; ms < 400; ms += 10) {
+            rig.play(441);
+            rig.output->tick();
+            const std::vector<float> got = rig.ask(0);
+            (void)got;
+        }
+        for (int ms = 0; ms < 100; ms += 10) {
+            rig.advance(10 * kMs);
+            const std::vector<float> got = rig.ask(441);
+            heard.insert(heard.end(), got.begin(), got.end());
+            rig.output->tick();
+        }
+        QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.25f)), int(heard.size()));
+        QCOMPARE(rig.device->flushes.load(), 1);
     }
 
     void deviceThatAsksSetsThePace() {

@@ -12,7 +12,7 @@ namespace platform {
 class AudioDevice {
 public:
     enum class State {
-        Starting, // connecting, or its stream is being set up
+        Starting, // connecting, or its stream is being set up (again, after a rest)
         Running,  // open; it asks for samples as it plays them
         Failed,   // gone for good: the output opens another
     };
@@ -23,9 +23,16 @@ public:
     // Closing never waits for a sound server.
     virtual ~AudioDevice() = default;
     virtual State state() const = 0;
-    // A resting device asks for nothing and costs nothing; leaving rest, it
-    // drops what it still held, so that the next samples are heard at once.
+    // A resting device asks for nothing and costs nothing. Leaving rest it
+    // starts again (Starting, then Running once it asks), from silence.
     virtual void setResting(bool resting) = 0;
+    // Drops the samples it holds but has not played: the output calls it on a
+    // stall, so that a sink that resumes plays nothing stale. A device that
+    // cannot drop them fails instead.
+    virtual void flush() = 0;
+    // A device opened only because the preferred one could not be had: at the
+    // next wake the output tries the preferred one again.
+    virtual bool isFallback() const { return false; }
 };
 
 // Opens a device that renders with render; none when there is no device to try.

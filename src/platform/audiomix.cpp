@@ -4,6 +4,19 @@
 
 namespace platform {
 
+namespace {
+// More voices than the program ever sounds at once, or ends between two passes
+// of the output's watch; beyond it the vectors grow, off the audio thread but
+// for a rare growth of the ended list.
+constexpr size_t kVoiceCapacity = 64;
+} // namespace
+
+AudioMix::AudioMix() {
+    m_playing.reserve(kVoiceCapacity);
+    m_ended.reserve(kVoiceCapacity);
+    m_released.reserve(kVoiceCapacity);
+}
+
 AudioMix::Voice AudioMix::start(std::shared_ptr<const SoundClip> sound) {
     std::lock_guard lock(m_mutex);
     const Voice voice = ++m_lastVoice;
@@ -45,8 +58,20 @@ bool AudioMix::isSilent() const {
     return m_playing.empty();
 }
 
+bool AudioMix::tryMixInto(float* left, float* right, int frames) {
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    mixLocked(left, right, frames);
+    return true;
+}
+
 void AudioMix::mixInto(float* left, float* right, int frames) {
     std::lock_guard lock(m_mutex);
+    mixLocked(left, right, frames);
+}
+
+void AudioMix::mixLocked(float* left, float* right, int frames) {
     for (Playing& p : m_playing) {
         const std::vector<float>& samples = p.sound->frames();
         const qint64 n = std::min<qint64>(frames, p.sound->frameCount() - p.position);
@@ -83,15 +108,20 @@ void AudioMix::endFinished() {
     }
 }
 
-std::vector<AudioMix::Voice> AudioMix::takeEnded() {
+void AudioMix::takeEnded(std::vector<Voice>& ended) {
     std::vector<std::shared_ptr<const SoundClip>> released;
-    std::vector<Voice> ended;
     {
         std::lock_guard lock(m_mutex);
-        ended.swap(m_ended);
-        released.swap(m_released);
+        if (m_ended.empty())
+            return;
+        ended.insert(ended.end(), m_ended.begin(), m_ended.end());
+        m_ended.clear();
+        released.reserve(m_released.size());
+        for (auto& sound : m_released)
+            released.push_back(std::move(sound));
+        m_released.clear();
     }
-    return ended;
+    // released goes here, outside the lock: the last owner of a sound frees it.
 }
 
 } // namespace platform

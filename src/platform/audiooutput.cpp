@@ -6,18 +6,23 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr auto kTick = std::chrono::milliseconds(10);
+// How often the watch runs while something sounds.
+constexpr qint64 kTickNs = 10'000'000;
 // The synthesiser is rendered this many frames at a time.
 constexpr int kSynthChunk = 1024;
-// Where the mix moves on without a device, a gap longer than this (the machine
+// Where the mix advances without a device, a gap longer than this (the machine
 // slept, say) is not rendered: the notes would be heard by nobody.
 constexpr qint64 kLongestPaceFrames = SoundClip::kSampleRate;
+// How far ahead of the clock a device may take samples and still be followed:
+// a sink held at a long latency fills a buffer of up to 2 s at once.
+constexpr qint64 kMostLeadFrames = 3 * SoundClip::kSampleRate;
 
 qint64 steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -25,24 +30,43 @@ qint64 steadyNow() {
         .count();
 }
 
+qint64 framesIn(qint64 ns) {
+    return ns * SoundClip::kSampleRate / 1'000'000'000;
+}
+
+qint64 nsIn(qint64 frames) {
+    return frames * 1'000'000'000 / SoundClip::kSampleRate;
+}
+
 } // namespace
 
 struct AudioOutput::Core {
+    // Who sets the mix's pace.
+    enum class Pace {
+        Waiting,   // a device opened or woken that has not asked yet: the mix waits for it
+        Following, // the device: the mix advances by what it takes
+        Stalled,   // the clock: the device is missing or stalled, and renders silence
+    };
+
     explicit Core(Options o) : options(std::move(o)) {
         if (!options.clock)
             options.clock = steadyNow;
         synthFrames.resize(size_t(kSynthChunk) * 2);
         const qint64 now = options.clock();
-        lastRender = now;
-        pacedUntil = now;
         lastActive = now;
         lastTry = now - kRetryAfterNs;
+        since = now;
+        pacedUntil = now;
     }
 
     // The device's thread: the synthesiser and the mix, added into its buffers.
     void renderDevice(float* left, float* right, int frames) {
-        lastRender.store(options.clock());
+        framesTaken.fetch_add(frames);
+        if (muted.load())
+            return;
         std::lock_guard lock(renderMutex);
+        if (muted.load())
+            return; // stalled meanwhile: these samples would be stale when heard
         if (FluidEngine* synth = engine.load()) {
             for (int done = 0; done < frames;) {
                 const int n = std::min(frames - done, kSynthChunk);
@@ -54,15 +78,17 @@ struct AudioOutput::Core {
                 done += n;
             }
         }
-        mix.mixInto(left, right, frames);
+        // Held by the program at this moment: the voices wait a buffer rather
+        // than the device waiting for the program.
+        mix.tryMixInto(left, right, frames);
         for (int i = 0; i < frames; ++i) {
             left[i] = std::clamp(left[i], -1.0f, 1.0f);
             right[i] = std::clamp(right[i], -1.0f, 1.0f);
         }
     }
 
-    // Moves the mix and the synthesiser on by frames that nobody hears.
-    void moveOn(qint64 frames) {
+    // Advances the mix and the synthesiser by frames that nobody hears.
+    void advanceUnheard(qint64 frames) {
         if (frames <= 0)
             return;
         std::lock_guard lock(renderMutex);
@@ -77,75 +103,188 @@ struct AudioOutput::Core {
         }
     }
 
+    bool sounding() const {
+        const FluidEngine* synth = engine.load();
+        return !mix.isSilent() || (synth && synth->activeVoices() > 0);
+    }
+
     void tick(AudioOutput* owner) {
         const qint64 now = options.clock();
         if (!engineHeld && options.synthesiser) {
             engineHeld = options.synthesiser();
             engine.store(engineHeld.get());
         }
-        if (device && device->state() == AudioDevice::State::Failed)
-            device.reset();
-        if (!device && options.openDevice && now - lastTry >= kRetryAfterNs) {
-            lastTry = now;
-            device = options.openDevice([this](float* left, float* right, int frames) {
-                renderDevice(left, right, frames);
-            });
-            if (device && resting)
-                device->setResting(true);
-            lastRender = std::max(lastRender.load(), now);
-        }
-        running = device && device->state() == AudioDevice::State::Running;
-
-        FluidEngine* synth = engine.load();
-        if (!mix.isSilent() || (synth && synth->activeVoices() > 0))
+        if (wakeAsked.exchange(false) || sounding())
             lastActive = now;
         const bool rest = now - lastActive > kRestAfterNs;
         if (rest != resting) {
             resting = rest;
-            if (device)
-                device->setResting(rest);
-            // Woken, the device is given its time to ask again before the mix
-            // goes on without it.
-            if (!rest)
-                lastRender = std::max(lastRender.load(), now);
+            if (rest)
+                idle();
+            else
+                wakeDevice(now);
         }
         restingSeen = resting;
-
-        const qint64 asked = lastRender.load();
-        if (now - asked > kStalledAfterNs) {
-            const qint64 from = std::max(asked, pacedUntil);
-            moveOn((now - from) * SoundClip::kSampleRate / 1'000'000'000);
-            pacedUntil = now;
-        } else {
-            pacedUntil = std::max(pacedUntil, asked);
+        if (!resting) {
+            if (device && device->state() == AudioDevice::State::Failed)
+                device.reset();
+            if (!device && options.openDevice && now - lastTry >= kRetryAfterNs)
+                openDevice(now);
+            followDevice(now);
         }
+        running = device && device->state() == AudioDevice::State::Running;
         announceEnded(owner);
     }
 
+    // How long the watch may sleep after a pass: -1 until something wakes it.
+    qint64 sleepAfterTick() const {
+        if (resting)
+            return -1;
+        if (sounding())
+            return kTickNs;
+        const qint64 now = options.clock();
+        qint64 next = lastActive + kRestAfterNs + 1 - now;
+        if (!device && options.openDevice)
+            next = std::min(next, lastTry + kRetryAfterNs - now);
+        return std::max(next, kTickNs);
+    }
+
+    void idle() {
+        if (device)
+            device->setResting(true);
+        pace = Pace::Waiting;
+        muted = false;
+    }
+
+    void wakeDevice(qint64 now) {
+        // ALSA stands in only while there is no sound server: try the server again.
+        if (device && (device->isFallback() || device->state() == AudioDevice::State::Failed))
+            device.reset();
+        if (device) {
+            device->setResting(false);
+            startWaiting(now);
+        } else if (options.openDevice) {
+            openDevice(now); // at once: nothing is retried while idle
+        }
+    }
+
+    void openDevice(qint64 now) {
+        lastTry = now;
+        device = options.openDevice([this](float* left, float* right, int frames) {
+            renderDevice(left, right, frames);
+        });
+        if (!device)
+            return;
+        if (pace == Pace::Stalled)
+            watchForResume(); // the new device has to show that it plays
+        else
+            startWaiting(now);
+    }
+
+    void startWaiting(qint64 now) {
+        pace = Pace::Waiting;
+        since = now;
+        takenAtSince = framesTaken.load();
+        muted = false;
+    }
+
+    void watchForResume() {
+        firstAskAfterStall = -1;
+        lastTakenSeen = framesTaken.load();
+    }
+
+    void followDevice(qint64 now) {
+        const qint64 taken = framesTaken.load();
+        const bool usable = device && device->state() != AudioDevice::State::Failed;
+        switch (pace) {
+        case Pace::Waiting:
+            if (taken == takenAtSince) {
+                if (!usable || now - since > kStartWaitNs)
+                    stall(now, since);
+                break;
+            }
+            // It has started: what it took at once counts as lead.
+            pace = Pace::Following;
+            since = now;
+            [[fallthrough]];
+        case Pace::Following: {
+            const qint64 allowed = framesIn(now - since);
+            qint64 lag = allowed - (taken - takenAtSince);
+            if (lag < -kMostLeadFrames) {
+                takenAtSince = taken - allowed - kMostLeadFrames;
+                lag = -kMostLeadFrames;
+            }
+            if (!usable || lag > framesIn(kStalledAfterNs))
+                stall(now, now - nsIn(std::max<qint64>(lag, 0)));
+            break;
+        }
+        case Pace::Stalled: {
+            const qint64 frames = framesIn(now - pacedUntil);
+            advanceUnheard(frames);
+            pacedUntil += nsIn(frames);
+            if (usable && device->state() == AudioDevice::State::Running && taken != lastTakenSeen) {
+                lastTakenSeen = taken;
+                if (firstAskAfterStall < 0)
+                    firstAskAfterStall = now;
+                else if (now - firstAskAfterStall >= kResumeAfterNs)
+                    resume(now, taken);
+            }
+            break;
+        }
+        }
+    }
+
+    // The clock sets the pace from the moment the device reached, from, on.
+    void stall(qint64 now, qint64 from) {
+        pace = Pace::Stalled;
+        muted = true;
+        if (device)
+            device->flush();
+        watchForResume();
+        pacedUntil = std::min(from, now);
+        const qint64 frames = framesIn(now - pacedUntil);
+        advanceUnheard(frames);
+        pacedUntil += nsIn(frames);
+    }
+
+    void resume(qint64 now, qint64 taken) {
+        pace = Pace::Following;
+        since = now;
+        takenAtSince = taken;
+        muted = false;
+    }
+
     void announceEnded(AudioOutput* owner) {
-        std::vector<Voice> ended = mix.takeEnded();
-        if (ended.empty())
+        endedScratch.clear();
+        mix.takeEnded(endedScratch);
+        if (endedScratch.empty())
             return;
         std::lock_guard lock(controlMutex);
         if (closing)
             return;
         QMetaObject::invokeMethod(
             owner,
-            [owner, ended = std::move(ended)] {
+            [owner, ended = endedScratch] {
                 for (Voice voice : ended)
                     emit owner->voiceEnded(voice);
             },
             Qt::QueuedConnection);
     }
 
-    // The supervising thread.
+    // The watch's own thread.
     void watch(AudioOutput* owner) {
+        pthread_setname_np(pthread_self(), "audio output");
         std::unique_lock lock(controlMutex);
         while (!closing) {
             lock.unlock();
             tick(owner);
+            const qint64 sleep = sleepAfterTick();
             lock.lock();
-            wake.wait_for(lock, kTick, [this] { return closing || woken; });
+            const auto due = [this] { return closing || woken; };
+            if (sleep < 0)
+                wake.wait(lock, due);
+            else
+                wake.wait_for(lock, std::chrono::nanoseconds(sleep), due);
             woken = false;
         }
         lock.unlock();
@@ -159,22 +298,39 @@ struct AudioOutput::Core {
         finishedChanged.notify_all();
     }
 
+    void wakeWatch() {
+        wakeAsked = true;
+        {
+            std::lock_guard lock(controlMutex);
+            woken = true;
+        }
+        wake.notify_all();
+    }
+
     Options options;
     AudioMix mix;
-    // One renderer at a time: the device, or the watch where the device does not ask.
+    // One renderer at a time: the device, or the watch where the device is stalled.
     std::mutex renderMutex;
     std::vector<float> synthFrames;
     std::shared_ptr<FluidEngine> engineHeld;
     std::atomic<FluidEngine*> engine{nullptr};
 
-    // The watch's own (the supervising thread, or whoever calls tick()).
+    // The watch's own (its thread, or whoever calls tick()).
     std::unique_ptr<AudioDevice> device;
-    qint64 pacedUntil = 0;
+    Pace pace = Pace::Waiting;
+    qint64 since = 0;        // Waiting: since when; Following: the start of the count
+    qint64 takenAtSince = 0; // frames the device had taken at since
+    qint64 pacedUntil = 0;   // Stalled: how far the clock has advanced the mix
+    qint64 firstAskAfterStall = -1;
+    qint64 lastTakenSeen = 0;
     qint64 lastActive = 0;
     qint64 lastTry = 0;
     bool resting = false;
+    std::vector<Voice> endedScratch;
 
-    std::atomic<qint64> lastRender{0};
+    std::atomic<qint64> framesTaken{0}; // every frame the devices have asked for
+    std::atomic<bool> muted{false};     // stalled: the device is given silence
+    std::atomic<bool> wakeAsked{false};
     std::atomic<bool> running{false};
     std::atomic<bool> restingSeen{false};
 
@@ -225,11 +381,7 @@ AudioOutput::Voice AudioOutput::play(std::shared_ptr<const SoundClip> sound) {
         return 0;
     m_core->mix.stopSound(sound.get());
     const Voice voice = m_core->mix.start(std::move(sound));
-    {
-        std::lock_guard lock(m_core->controlMutex);
-        m_core->woken = true;
-    }
-    m_core->wake.notify_all();
+    m_core->wakeWatch();
     return voice;
 }
 
@@ -247,6 +399,10 @@ bool AudioOutput::hasDevice() const {
 
 bool AudioOutput::isResting() const {
     return m_core->restingSeen.load();
+}
+
+void AudioOutput::wake() {
+    m_core->wakeWatch();
 }
 
 void AudioOutput::tick() {

@@ -2,14 +2,19 @@
 // synthesiser and the program's mix of sounds and speech are rendered into the
 // sound device's buffers as the device asks for them.
 //
-// A thread of its own opens the device and watches it, so that neither the
-// first window nor any sound waits for it, and nothing the program does ever
-// waits for the sound server. Whenever the device does not ask for samples (there
-// is none, its server has stopped answering or its sink is suspended) the mix
-// goes on in silence at the clock's pace, so every sound still ends in its own
-// time. A device that fails is tried again every second, and sound comes back by
-// itself when the server returns. When nothing has sounded for a few seconds the
-// device rests, asking for nothing, until the next sound.
+// A thread of its own (the watch) opens the device and watches it, so that
+// neither the first window nor any sound waits for it, and nothing the program
+// does ever waits for the sound server. The mix follows what the device really
+// takes: a device that starts late or asks in long strides plays every sound
+// whole, only late. Only a device that has taken clearly less than the clock
+// allows for a good while counts as stalled (its server stopped answering, its
+// sink is suspended), as does a missing one; the mix then advances in silence
+// at the clock's pace, so that every sound still ends in its own time, and what
+// the device held is flushed, so that nothing stale is heard when it resumes. A
+// device that fails is tried again every second while the output is awake, and
+// sound comes back by itself when the server returns. When nothing has sounded
+// for a few seconds the device idles, asking for nothing, and the watch sleeps
+// until the next sound.
 #pragma once
 
 #include "platform/audiodevice.h"
@@ -39,16 +44,22 @@ public:
         // The synthesiser the note players play into, once it is ready (none
         // before, or when there is none): the output renders it into the mix.
         std::function<std::shared_ptr<FluidEngine>()> synthesiser;
-        // A thread of its own calls tick() every 10 ms; without it, whoever
+        // A thread of its own calls tick() as often as it is needed (every
+        // 10 ms while something sounds, never while idle); without it, whoever
         // made the output calls tick().
         bool ownThread = true;
         // The longest closing waits for the device to let go.
         std::chrono::milliseconds closeWait{500};
     };
 
-    // A device that has not asked for samples for this long no longer sets
-    // the mix's pace: a little longer than its buffer of 23 ms.
-    static constexpr qint64 kStalledAfterNs = 100'000'000;
+    // A device that falls this far behind the clock is stalled.
+    static constexpr qint64 kStalledAfterNs = 1'500'000'000;
+    // A device opened or woken that has not asked for samples after this long
+    // is stalled: a sink that resumes for a new stream takes up to 2 s.
+    static constexpr qint64 kStartWaitNs = 2'500'000'000;
+    // A stalled device that keeps asking for this long has resumed: a flushed
+    // stream asks to be filled again at once, even on a suspended sink.
+    static constexpr qint64 kResumeAfterNs = 150'000'000;
     // After this long without a sound the device rests.
     static constexpr qint64 kRestAfterNs = 3'000'000'000;
     // How often a device that failed, or could not be opened, is tried again.
@@ -67,7 +78,10 @@ public:
     bool hasDevice() const;
     // The device rests: nothing has sounded for a while.
     bool isResting() const;
-    // One pass of the watch: opens, rests or wakes the device, moves the mix on
+    // Something is about to sound outside the mix (a note on the synthesiser):
+    // the device leaves its rest at once.
+    void wake();
+    // One pass of the watch: opens, rests or wakes the device, advances the mix
     // where the device does not, and reports the voices that have ended.
     void tick();
     // Closes the device for good; sounds still playing are cut short. Never waits

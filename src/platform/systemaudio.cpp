@@ -19,6 +19,10 @@ constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = sizeof(float) * kChannels;
 // Frames rendered at a time into a request.
 constexpr int kChunkFrames = 1024;
+// Silence that leads every new stream: a sink that is already playing drops
+// the first few ms of a stream that joins it, and a sound cut into there would
+// start with a step.
+constexpr int kLeadInFrames = 882; // 20 ms
 
 // A PulseAudio stream on the asynchronous API: its requests are answered on
 // libpulse's own thread, and every call made on the server only queues a
@@ -30,6 +34,7 @@ public:
         : m_render(std::move(render)), m_noServer(std::move(noServer)) {
         m_left.resize(kChunkFrames);
         m_right.resize(kChunkFrames);
+        m_silence.resize(size_t(kLeadInFrames) * kChannels);
         m_loop = pa_threaded_mainloop_new();
         if (!m_loop) {
             fail();
@@ -46,8 +51,10 @@ public:
             return;
         }
         pa_context_set_state_callback(m_context, &PulseDevice::onContextState, this);
+        // Fails at once where no server listens at all.
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             *m_noServer = true;
+            m_foundNoServer = true;
             fail();
             return;
         }
@@ -71,6 +78,8 @@ public:
     }
 
     State state() const override { return m_state.load(); }
+    // The server was not there when the device was opened.
+    bool foundNoServer() const { return m_foundNoServer; }
 
     // A resting device has no stream at all: a stream that is only corked
     // still keeps a sink that never suspends itself awake.
@@ -80,10 +89,25 @@ public:
         pa_threaded_mainloop_lock(m_loop);
         if (resting != m_resting) {
             m_resting = resting;
-            if (resting)
+            if (resting) {
                 closeStream();
-            else if (pa_context_get_state(m_context) == PA_CONTEXT_READY)
+            } else if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+                m_state.store(State::Starting);
                 openStream();
+            }
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+    void flush() override {
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        // Only queued: a server that does not answer drops the samples when it
+        // answers again, before it plays anything more.
+        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+            if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
+                pa_operation_unref(op);
         }
         pa_threaded_mainloop_unlock(m_loop);
     }
@@ -119,9 +143,17 @@ private:
     // On libpulse's thread, its lock held.
     void openStream() {
         const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(SoundClip::kSampleRate), kChannels};
-        m_stream = pa_stream_new(m_context, "Velk Dottaroo", &format, nullptr);
+        // What a volume mixer shows of the stream, and how a desktop treats it.
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Velk Dottaroo");
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Velk Dottaroo");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "velk-dottaroo");
+        m_stream = pa_stream_new_with_proplist(m_context, "Velk Dottaroo", &format, nullptr, props);
+        pa_proplist_free(props);
         if (!m_stream)
             return fail();
+        m_leadIn = kLeadInFrames;
         pa_stream_set_state_callback(m_stream, &PulseDevice::onStreamState, this);
         pa_stream_set_write_callback(m_stream, &PulseDevice::onWrite, this);
         pa_buffer_attr attr;
@@ -162,6 +194,13 @@ private:
 
     static void onWrite(pa_stream* stream, size_t bytes, void* data) {
         auto* self = static_cast<PulseDevice*>(data);
+        while (self->m_leadIn > 0 && bytes >= kFrameBytes) {
+            const size_t lead = std::min(bytes / kFrameBytes, size_t(self->m_leadIn)) * kFrameBytes;
+            if (pa_stream_write(stream, self->m_silence.data(), lead, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                return;
+            self->m_leadIn -= int(lead / kFrameBytes);
+            bytes -= lead;
+        }
         while (bytes >= kFrameBytes) {
             void* buffer = nullptr;
             size_t size = std::min(bytes, kChunkFrames * kFrameBytes);
@@ -194,7 +233,10 @@ private:
     pa_stream* m_stream = nullptr;
     std::atomic<State> m_state{State::Starting};
     std::atomic<bool> m_reachedServer{false};
+    bool m_foundNoServer = false;
     bool m_resting = false; // under libpulse's lock
+    int m_leadIn = 0;       // frames of silence the new stream still begins with
+    std::vector<float> m_silence;
     std::vector<float> m_left;
     std::vector<float> m_right;
 };
@@ -218,6 +260,10 @@ public:
         delete_fluid_settings(m_settings);
     }
     State state() const override { return m_failed ? State::Failed : State::Running; }
+    // FluidSynth's driver cannot drop what it queued: the output lets it go
+    // and opens another.
+    void flush() override { m_failed = true; }
+    bool isFallback() const override { return true; }
     void setResting(bool resting) override {
         if (resting)
             close();
@@ -255,13 +301,25 @@ private:
 AudioDeviceFactory systemAudioDevices() {
     auto noServer = std::make_shared<std::atomic<bool>>(false);
     return [noServer](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
-        // Without a sound card, ALSA would only print its complaints.
-        if (noServer->exchange(false) && std::filesystem::exists("/dev/snd")) {
-            auto alsa = std::make_unique<AlsaDevice>(render);
-            if (alsa->state() != AudioDevice::State::Failed)
-                return alsa;
+        // ALSA only where a try found no server at all (never after a server
+        // that did not answer: ALSA's default device may lead to it), and
+        // without a sound card ALSA would only print its complaints.
+        const auto alsa = [&]() -> std::unique_ptr<AudioDevice> {
+            if (!noServer->exchange(false) || !std::filesystem::exists("/dev/snd"))
+                return nullptr;
+            auto device = std::make_unique<AlsaDevice>(render);
+            if (device->state() == AudioDevice::State::Failed)
+                return nullptr;
+            return device;
+        };
+        if (auto device = alsa())
+            return device;
+        auto pulse = std::make_unique<PulseDevice>(render, noServer);
+        if (pulse->foundNoServer()) {
+            if (auto device = alsa())
+                return device;
         }
-        return std::make_unique<PulseDevice>(std::move(render), noServer);
+        return pulse;
     };
 }
 

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Each call opens the next device to try: the sound server first, ALSA when the
-// last try found no server at all.
+// Each call opens the next device to try: the sound server first, ALSA where no
+// server listens at all.
 AudioDeviceFactory systemAudioDevices();
 
 } // namespace platform
