@@ -383,9 +383,12 @@ private slots:
         QTest::newRow("flite is needed")
             << "ReadMeFirstMac2.txt" << QStringList{"flite speech library", "does not start without it"}
             << QStringList{};
-        QTest::newRow("FluidSynth plays every sound")
-            << "ReadMeFirstMac2.txt" << QStringList{"FluidSynth plays everything you hear", "ALSA"}
-            << QStringList{"sound system that Qt"};
+        // The program mixes every sound itself and plays it through the sound
+        // server, or ALSA without one; FluidSynth only makes the notes.
+        QTest::newRow("the sound goes through a sound server or ALSA")
+            << "ReadMeFirstMac2.txt"
+            << QStringList{"PulseAudio", "PipeWire", "ALSA", "libpulse", "libsndfile", "libsamplerate"}
+            << QStringList{"FluidSynth plays everything you hear", "FluidSynth can play through", "sound system that Qt"};
         QTest::newRow("a click reads the words whenever sound is on")
             << "ReadMeFirst0.txt" << QStringList{"read aloud (when sound is on)"} << QStringList{"speech engine"};
         QTest::newRow("the window and its menu bar")
