@@ -16,8 +16,31 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
+#include <new>
 #include <vector>
+
+// Every allocation on a thread that counts them is counted: the render path
+// must make none.
+namespace {
+thread_local bool tCountAllocations = false;
+thread_local int tAllocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (tCountAllocations)
+        ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using platform::AudioDevice;
 using platform::AudioOutput;
@@ -320,6 +343,28 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);
         QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.25f)), frames);
+    }
+
+    // The device's thread renders without allocating, also when voices end
+    // in its buffer and are taken out of the mix.
+    void renderingAllocatesNothing() {
+        Rig rig;
+        rig.output->tick();
+        const auto sound = level(300);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < 8; ++i)
+                rig.output->play(level(100 + 50 * i));
+            rig.output->play(sound);
+            std::vector<float> left(256), right(256);
+            tAllocations = 0;
+            tCountAllocations = pass == 1; // the first pass may grow what is kept
+            for (int i = 0; i < 4; ++i)
+                rig.device->render(left.data(), right.data(), 256);
+            tCountAllocations = false;
+            QVERIFY(!rig.output->isPlaying(1));
+            rig.output->tick(); // takes the ended voices, off the audio thread
+        }
+        QCOMPARE(tAllocations, 0);
     }
 
     // After a few seconds without a sound the device rests; the next sound
