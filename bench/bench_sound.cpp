@@ -202,9 +202,14 @@ BENCHMARK(ClickToSamples)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRe
 int main(int argc, char** argv) {
     benchsupport::useQuietPlatform();
     QApplication qtApp(argc, argv);
+    QElapsedTimer first;
+    first.start();
     platform::Services s = testsupport::fakeServices();
-    s.newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
+    auto synthesiser = std::make_shared<platform::FluidEngineLoader>(
+        [] { return std::make_shared<platform::FluidEngine>(VELK_SOUNDFONT); });
+    s.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
     platform::AudioOutput::Options output;
+    output.synthesiser = synthesiser->readyEngine();
     output.openDevice = [](platform::AudioDevice::Render render) -> std::unique_ptr<platform::AudioDevice> {
         auto device = std::make_unique<BenchDevice>(std::move(render));
         gDevice = device.get();
@@ -219,8 +224,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_sound: the program said: %s\n", qPrintable(text));
         std::abort();
     };
-    QElapsedTimer first;
-    first.start();
     application = std::make_unique<shell::App>(std::move(s));
     application->startup();
     settle();
@@ -230,10 +233,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 startMs = first.elapsed();
-    // The first page's players started the synthesiser loading.
-    gEngine = platform::FluidEngine::shared();
+    gEngine = synthesiser->waitForEngine(std::chrono::seconds(30));
     const qint64 loadedMs = first.elapsed();
-    if (!gEngine->hasSoundFont()) {
+    if (!gEngine || !gEngine->hasSoundFont()) {
         std::fprintf(stderr, "bench_sound: the synthesiser has no sound font\n");
         return 1;
     }

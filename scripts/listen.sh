@@ -3,8 +3,8 @@
 # null sink and a private X server (Xvfb) are started; the release program in
 # build/ is driven with xdotool as a user clicks and types, while the sink's
 # monitor is recorded with parec; tests/listen_levels.cpp then measures each
-# event's time window in the recording. Four checks, each ending in a PASS or
-# FAIL line:
+# event's time window in the recording. The checks each end in a PASS or FAIL
+# line:
 #
 #   sounds    page 1's caption spoken 10 times, the page sounds 20 times
 #             (forward and back in turn), a run of dot tones, the chime at the
@@ -24,14 +24,31 @@
 #             socket that accepts and never answers; each time the random
 #             page turns after its sound's length and Ctrl+Q ends the run
 #             with status 0 within 1 s
+#   held      a recorder at its default latency holds the sink at a long
+#             latency: after a rest and during play the page sounds and the
+#             caption are heard whole
+#   slow      the program's connection relayed (scripts/hold_relay.py), its
+#             traffic held for 300 ms and for 1.5 s as a page sound is asked
+#             for after a rest: the sound is heard whole, only late, as
+#             paplay's through the same relay
+#   restart   the server killed for 6 s and started again: 6 s later the
+#             caption is heard whole at its level before
+#   resume    the sink suspended at rest and Random clicked: when the sink
+#             resumes 2.6 s later no fragment of the random sound is heard
 #   rest      the program at rest for 60 s: it and the sound server each use
-#             under 0.5 % of a core, and the first sound after a rest (a page
-#             sound, a dot's tone) starts within 30 ms of when the same sound
-#             starts during play
+#             under 0.2 % of a core and are woken under 5 times a second, and
+#             the first sound after a rest (a page sound, a dot's tone) starts
+#             within 30 ms of when the same sound starts during play
 #
-#   bash scripts/listen.sh                        # all six
+# "Heard whole" is a frame by frame comparison of the recording with the
+# sound's WAV file (or, for speech, with a recording of it on a sink nobody
+# holds): its start found by cross-correlation, every 5 ms of it there at one
+# level, no head lost, no step where it starts, and no other sound around it.
+#
+#   bash scripts/listen.sh                        # all ten
 #   VELK_LISTEN_CHECKS="sounds server" bash scripts/listen.sh
 #   VELK_LISTEN_KEEP=1 bash scripts/listen.sh     # keep the recordings and logs
+#   LISTEN_BUILD_DIR=/tmp/mine bash scripts/listen.sh   # another build tree than build/
 #
 # The whole run is bounded (VELK_LISTEN_TIMEOUT seconds, 900 by default); each
 # program run and each tool call has its own bound too.
@@ -47,12 +64,13 @@ die() { echo "listen: $*" >&2; exit 1; }
 
 bash scripts/deps.sh --test || die "could not install the tools"
 BUILD="${LISTEN_BUILD_DIR:-build}"
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 source scripts/configure.sh
 # The analysis tool is one of the tests' programs.
 velk_configure "$BUILD" -DBUILD_TESTING=ON || die "configure failed"
 cmake --build "$BUILD" --target velkdottaroo listen_levels || die "build failed"
-PROGRAM="$PWD/$BUILD/Velk Dot to Dot.app/Contents/MacOS/Velk Dot to Dot"
-LEVELS="$PWD/$BUILD/listen_levels"
+PROGRAM="$BUILD/Velk Dot to Dot.app/Contents/MacOS/Velk Dot to Dot"
+LEVELS="$BUILD/listen_levels"
 
 work="$(mktemp -d)"
 chmod 700 "$work"
@@ -63,11 +81,11 @@ export PULSE_CLIENTCONFIG="$work/client.conf"
 export QT_QPA_PLATFORM=xcb
 export QT_LOGGING_RULES='*.warning=false'
 
-pulse="" xvfb="" bus="" prog="" rec="" deaf=""
+pulse="" xvfb="" bus="" prog="" rec="" deaf="" relay=""
 cleanup() {
   [ -n "$pulse" ] && kill -CONT "$pulse" 2>/dev/null
-  for p in $prog $rec $pulse $xvfb $bus $deaf; do kill "$p" 2>/dev/null; done
-  for p in $prog $rec $pulse $xvfb $bus $deaf; do wait "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $xvfb $bus $deaf $relay; do kill "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $xvfb $bus $deaf $relay; do wait "$p" 2>/dev/null; done
   if [ -n "${VELK_LISTEN_KEEP:-}" ]; then echo "listen: recordings and logs kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -82,20 +100,29 @@ source scripts/servers.sh
 # Microseconds since the epoch.
 now_us() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
 
-# start_rec NAME: records the sink's monitor into $work/NAME.wav. The first
-# sample's time is found from how much the file holds when it first grows.
+# start_rec NAME [exact|held]: records the sink's monitor into $work/NAME.wav,
+# at 16 kHz mono for the levels; exact: as the sink holds it (44.1 kHz stereo,
+# the program's and its sounds' rate) to compare frame by frame with a sound;
+# held: the same at parec's default latency, which holds the sink at a long
+# latency as players and recorders do. The first sample's time is found from
+# how much the file holds when it first grows.
 start_rec() {
   rec_file="$work/$1.wav"
   : >"$work/$1.events"
   rec_events="$work/$1.events"
-  parec -d nul.monitor --file-format=wav --rate=16000 --channels=1 --latency-msec=20 "$rec_file" \
+  local format=(--rate=16000 --channels=1) latency=(--latency-msec=20) bytes=32000
+  case "${2:-}" in
+    exact) format=(--rate=44100 --channels=2) bytes=176400 ;;
+    held) format=(--rate=44100 --channels=2) latency=() bytes=176400 ;;
+  esac
+  parec -d nul.monitor --file-format=wav "${format[@]}" "${latency[@]}" "$rec_file" \
     2>>"$work/parec.log" &
   rec=$!
   local size
   for _ in $(seq 500); do
     size=$(stat -c %s "$rec_file" 2>/dev/null || echo 0)
     if [ "$size" -gt 44 ]; then
-      rec_t0=$(($(now_us) - (size - 44) * 1000000 / 32000))
+      rec_t0=$(($(now_us) - (size - 44) * 1000000 / bytes))
       return 0
     fi
     sleep 0.01
@@ -576,8 +603,40 @@ check_stuck() {
   return $ok
 }
 
-# Clock ticks of CPU time process PID has used.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Clock ticks of CPU time process PID has used (all its threads). The fields
+# are counted after the last ")": the program's name, in parentheses before
+# them, has spaces.
+cpu_ticks() {
+  local stat
+  stat=$(<"/proc/$1/stat") || return 1
+  set -- ${stat##*) }
+  # utime and stime, the stat's 14th and 15th fields.
+  echo $((${12} + ${13}))
+}
+
+# How often process PID's threads have been woken: their voluntary and
+# involuntary context switches, summed.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
+
+# at_rest SECONDS NAME PID...: measures each process over SECONDS and prints
+# its share of a core and its wake-ups a second; false when one uses 0.2 % of
+# a core or more, or is woken 5 times a second or more.
+at_rest() {
+  local seconds=$1 ok=0 i pid hz pct rate
+  shift
+  local names=() pids=() ticks=() wakes=()
+  while [ $# -ge 2 ]; do names+=("$1") pids+=("$2"); shift 2; done
+  hz=$(getconf CLK_TCK)
+  for pid in "${pids[@]}"; do ticks+=("$(cpu_ticks "$pid")") wakes+=("$(wakeups "$pid")"); done
+  sleep "$seconds"
+  for i in "${!pids[@]}"; do
+    pct=$(awk -v t=$(($(cpu_ticks "${pids[$i]}") - ticks[i])) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", t * 100 / hz / s }')
+    rate=$(awk -v n=$(($(wakeups "${pids[$i]}") - wakes[i])) -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+    echo "rest: over $seconds s at rest ${names[$i]} used $pct % of a core and was woken $rate times a second"
+    awk -v p="$pct" -v r="$rate" 'BEGIN { exit !(p < 0.2 && r < 5) }' || ok=1
+  done
+  return $ok
+}
 
 # heard_as_soon WHAT EVENT: true when EVENT-rested, after the rest, was heard
 # no more than 30 ms later into its window than EVENT-awake, during play.
@@ -594,19 +653,12 @@ heard_as_soon() {
 }
 
 check_rest() {
-  local ok=0 hz p0 s0 p1 s1 prog_pct pulse_pct
-  hz=$(getconf CLK_TCK)
+  local ok=0
   start_program rest || return 1
   # Measured before the recording starts: recording the sink's monitor keeps
   # the sink at work whatever the program does.
   sleep 5
-  p0=$(cpu_ticks "$prog") s0=$(cpu_ticks "$pulse")
-  sleep 60
-  p1=$(cpu_ticks "$prog") s1=$(cpu_ticks "$pulse")
-  prog_pct=$(awk -v t=$((p1 - p0)) -v hz="$hz" 'BEGIN { printf "%.2f", t * 100 / hz / 60 }')
-  pulse_pct=$(awk -v t=$((s1 - s0)) -v hz="$hz" 'BEGIN { printf "%.2f", t * 100 / hz / 60 }')
-  echo "rest: over 60 s at rest the program used $prog_pct % of a core and the sound server $pulse_pct %"
-  awk -v a="$prog_pct" -v b="$pulse_pct" 'BEGIN { exit !(a < 0.5 && b < 0.5) }' || ok=1
+  at_rest 60 "the program" "$prog" "the sound server" "$pulse" || ok=1
   # The same sound after the rest, then during play.
   start_rec rest || return 1
   event page-forward-rested 1.0 click_forward
@@ -626,13 +678,197 @@ check_rest() {
   return $ok
 }
 
+# ---------------------------------------------------------------- sounds heard whole
+
+SOUNDS="$BUILD/Velk Dot to Dot.app/Contents/Resources"
+
+# heard_whole EVENT SOUND [SOUND_FROM SOUND_TO]: true when the recording's
+# window of EVENT holds SOUND whole and nothing else, compared frame by frame
+# (listen_levels --match); SOUND is a WAV file, or with SOUND_FROM and
+# SOUND_TO that window of another recording. Prints the comparison and leaves
+# it in $match_line.
+heard_whole() {
+  local name=$1 window
+  shift
+  window=$(window_of "$name")
+  [ -n "$window" ] || { echo "  $name: no such event"; return 1; }
+  match_line=$("$LEVELS" "$rec_file" --match "$1" $window "${@:2}" 2>&1)
+  local status=$?
+  echo "  $name: $match_line"
+  return $status
+}
+
+# The window of EVENT in the recording now open, as "FROM TO".
+window_of() { awk -v e="$1" '$1 == e { print $2, $3 }' "$rec_events"; }
+
+# reference_caption EVENT: the caption during play, as the sound the later
+# captions are compared with: once the launch tone is over, after a page
+# sound and back.
+reference_caption() {
+  sleep 2.5
+  click_forward
+  sleep 1.5
+  click_back
+  sleep 1.5
+  event "$1" 3.0 click_caption
+}
+
+# A sink that another client (a recorder at its default latency) holds at a
+# long latency: after a rest and during play, the page sounds and the caption
+# are heard whole, as paplay's page sound is. The caption, which has no file, is compared with the same
+# caption recorded first on a sink nobody holds.
+check_held() {
+  local ok=0 ref ref_window e
+  start_program held || return 1
+  start_rec held-caption exact || return 1
+  reference_caption caption
+  ref=$rec_file ref_window=$(window_of caption)
+  stop_rec
+  start_rec held held || return 1
+  # The program rests after 3 s without a sound.
+  sleep 10
+  event page-forward-rested 2.5 click_forward
+  event page-back-awake 2.5 click_back
+  event page-forward-awake 2.5 click_forward
+  event page-back-awake-2 2.5 click_back
+  sleep 10
+  event caption-rested 3.0 click_caption
+  event caption-awake 3.0 click_caption
+  # The same sound played by paplay meanwhile: heard whole, or the check is off.
+  event paplay 2.5 timeout 10 paplay "$SOUNDS/pageForwardWav.wav"
+  stop_rec
+  heard_whole paplay "$SOUNDS/pageForwardWav.wav" ||
+    case "$match_line" in
+      *"BROKEN (head)" | *"BROKEN (head, step)" | *"BROKEN (step)") ;;
+      *) echo "held: paplay's sound was not whole either: the recording is at fault"; ok=1 ;;
+    esac
+  for e in page-forward-rested page-forward-awake; do heard_whole "$e" "$SOUNDS/pageForwardWav.wav" || ok=1; done
+  for e in page-back-awake page-back-awake-2; do heard_whole "$e" "$SOUNDS/pageBackWav.wav" || ok=1; done
+  for e in caption-rested caption-awake; do heard_whole "$e" "$ref" $ref_window || ok=1; done
+  quit_program || ok=1
+  return $ok
+}
+
+# start_relay: the private server's native protocol on TCP, and hold_relay.py
+# in front of it; sets relay_server (a PULSE_SERVER for it) and relay_hold (a
+# FIFO: a number of seconds written to it holds the relay's traffic so long).
+start_relay() {
+  local port
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  pactl load-module module-native-protocol-tcp listen=127.0.0.1 port="$port" auth-anonymous=1 >/dev/null || return 1
+  relay_hold="$work/relay-hold"
+  rm -f "$relay_hold" "$work/relay-port"
+  mkfifo "$relay_hold"
+  python3 scripts/hold_relay.py "$port" "$work/relay-port" <>"$relay_hold" 2>>"$work/relay.log" &
+  relay=$!
+  wait_until 5 test -s "$work/relay-port" || return 1
+  relay_server="tcp:127.0.0.1:$(cat "$work/relay-port")"
+}
+
+stop_relay() {
+  [ -n "$relay" ] || return 0
+  kill "$relay" 2>/dev/null
+  wait "$relay" 2>/dev/null
+  relay=""
+}
+
+# hold_then SECONDS COMMAND...: holds the relay's traffic for SECONDS as
+# COMMAND runs.
+hold_then() {
+  echo "$1" >"$relay_hold"
+  shift
+  "$@"
+}
+
+# A server slow to answer as a resting program wakes: its connection is
+# relayed, and the relay holds the traffic for 300 ms and for 1.5 s as a page
+# sound is asked for after a rest. The sound must be heard whole, only late,
+# as paplay's through the same relay, held the same way.
+check_slow() {
+  local ok=0 control=0
+  start_relay || { echo "slow: no relay"; return 1; }
+  PULSE_SERVER="$relay_server" start_program slow || return 1
+  start_rec slow exact || return 1
+  sleep 6
+  event page-forward-held-0.3s 3.0 hold_then 0.3 click_forward
+  sleep 6
+  event page-back-held-1.5s 4.0 hold_then 1.5 click_back
+  event paplay-held-1.5s 4.0 hold_then 1.5 env PULSE_SERVER="$relay_server" timeout 10 paplay "$SOUNDS/pageForwardWav.wav"
+  stop_rec
+  heard_whole page-forward-held-0.3s "$SOUNDS/pageForwardWav.wav" || ok=1
+  heard_whole page-back-held-1.5s "$SOUNDS/pageBackWav.wav" || ok=1
+  # PulseAudio itself drops a few ms of the head of a stream that starts
+  # without silence, as paplay's does: only the rest of it must be whole.
+  heard_whole paplay-held-1.5s "$SOUNDS/pageForwardWav.wav" ||
+    case "$match_line" in *"BROKEN (head)" | *"BROKEN (head, step)" | *"BROKEN (step)") ;; *) control=1 ;; esac
+  [ "$control" -eq 0 ] || echo "slow: paplay's sound was not whole either: the relay or the recording is at fault"
+  quit_program || ok=1
+  stop_relay
+  return $((ok | control))
+}
+
+# The server killed, and started again 6 s later: 6 s after that, the caption
+# is heard whole at the level it had before.
+check_restart() {
+  local ok=0 ref ref_window level
+  start_program restart || return 1
+  start_rec restart-before exact || return 1
+  reference_caption caption-before
+  ref=$rec_file ref_window=$(window_of caption-before)
+  stop_rec
+  kill -9 "$pulse" 2>/dev/null
+  wait "$pulse" 2>/dev/null
+  pulse=""
+  sleep 6
+  start_pulse || return 1
+  sleep 6
+  start_rec restart-after exact || return 1
+  event caption-after 3.0 click_caption
+  stop_rec
+  heard_whole caption-after "$ref" $ref_window || ok=1
+  level=$(sed -n 's/.*level \([-0-9.]*\) dB.*/\1/p' <<<"$match_line")
+  echo "restart: the caption was heard at ${level:-no level} dB against its level before the restart"
+  [ -n "$level" ] && awk -v l="$level" 'BEGIN { exit !(l > -3 && l < 3) }' || ok=1
+  quit_program || ok=1
+  return $ok
+}
+
+# The sink suspended while the program rests, and Random clicked; when the
+# sink resumes 2.6 s later, the random sound is heard whole or not at all,
+# never a fragment of it. The recording stops while its sink is suspended, so
+# what is compared is the start of the recording, not a window by the clock.
+check_resume() {
+  local ok=0
+  start_program resume || return 1
+  # Recorded from the rest on: the launch tone is over.
+  sleep 6
+  start_rec resume exact || return 1
+  pactl suspend-sink nul 1
+  click_random
+  sleep 2.6
+  pactl suspend-sink nul 0
+  sleep 3
+  stop_rec
+  # What the sink plays as it resumes: the random sound (1.05 s) or a part of
+  # it; the sound of the page turn it led to follows.
+  echo "resume 0 1.09" >"$rec_events"
+  heard_whole resume "$SOUNDS/randomWav.wav"
+  case "$match_line" in
+    *SILENT) echo "resume: the random sound was not heard (it had turned its page while the sink was suspended)" ;;
+    *": whole") ;;
+    *) ok=1 ;;
+  esac
+  quit_program || ok=1
+  return $ok
+}
+
 # ---------------------------------------------------------------- the run
 
 start_pulse || die "no sound server"
 start_x || die "no X server"
 start_bus || die "no session bus"
 failures=0
-for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server stuck rest}; do
+for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server stuck held slow restart resume rest}; do
   echo "=== listen: $check"
   if "check_$check"; then
     echo "listen: PASS $check"

@@ -24,12 +24,16 @@
 // its first to its last frame that is not silence. The sound's place is found
 // by cross-correlation and its level by the ratio of the two in its loud
 // blocks; then every 5 ms block of the sound must be in the recording (what is
-// left once the sound at that level is taken away at most -20 dB of it), its
+// left once the sound at that level is taken away at most -20 dB of it; for a
+// recorded sound, whose frames the program's resampling may shift by a
+// fraction, the level of each block within 30 dB of the loudest within 6 dB
+// of the sound's, of quieter ones within 20 dB), its
 // first frame where the sound's is (no head lost) without a larger jump from
 // silence than the sound's own first frame (no step), and nothing else may be
 // heard in the window (no fragment of another sound). It prints one line and
-// exits 0 when the sound was heard whole, 1 when not or when the window was
-// silent (the line then ends in SILENT), 2 on bad input.
+// exits 0 when the sound was heard whole, 1 when not (the line then ends in
+// BROKEN and the faults: gap, head, step, other, late) or when the window was
+// silent (SILENT), 2 on bad input.
 //
 // The recording is 16-bit PCM WAV (parec's). A recording that was cut off
 // before its header was finished carries a data size of 0 or more than the
@@ -185,7 +189,7 @@ long bestOffset(const std::vector<float>& rec, const std::vector<float>& sound, 
     return at;
 }
 
-int match(const Recording& rec, double windowFrom, double windowTo, const std::vector<float>& sound) {
+int match(const Recording& rec, double windowFrom, double windowTo, const std::vector<float>& sound, bool byLevel) {
     const int rate = rec.rate;
     const long from = std::clamp<long>(long(windowFrom * rate), 0, long(rec.samples.size()));
     const long to = std::clamp<long>(long(windowTo * rate), from, long(rec.samples.size()));
@@ -238,28 +242,6 @@ int match(const Recording& rec, double windowFrom, double windowTo, const std::v
     std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
     const double gain = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 
-    // Block by block: is the sound there at that level?
-    long loudBlocks = 0, missing = 0, firstMissing = -1, lastMissing = -1;
-    for (long b = 0; b < n; b += block) {
-        const long end = std::min(n, b + block);
-        double own = 0, e = 0, residual = 0;
-        for (long i = b; i < end; ++i) {
-            const double expected = gain * sound[size_t(i)];
-            const double d = recAt(start + i) - expected;
-            own += double(sound[size_t(i)]) * sound[size_t(i)];
-            e += expected * expected;
-            residual += d * d;
-        }
-        if (own <= loudFloor)
-            continue;
-        ++loudBlocks;
-        if (gain <= 0 || residual > 0.01 * e) {
-            ++missing;
-            lastMissing = b;
-            if (firstMissing < 0)
-                firstMissing = b;
-        }
-    }
     // The head: the first frame heard against the sound's first frame that
     // is above silence at the level heard.
     constexpr float kSilence = 3.0f / 32768;
@@ -273,6 +255,33 @@ int match(const Recording& rec, double windowFrom, double windowTo, const std::v
     const double step = std::fabs(recAt(first)), ownStep = own < n ? std::fabs(gain * sound[size_t(own)]) : 0.0;
     const bool stepHeard = step > 2 * ownStep + 0.01;
 
+    // Block by block: is the sound there at that level?
+    long loudBlocks = 0, missing = 0, firstMissing = -1, lastMissing = -1;
+    for (long b = 0; b < n; b += block) {
+        const long end = std::min(n, b + block);
+        double energy = 0, e = 0, residual = 0, heard = 0;
+        for (long i = b; i < end; ++i) {
+            const double expected = gain * sound[size_t(i)];
+            const double d = recAt(start + i) - expected;
+            energy += double(sound[size_t(i)]) * sound[size_t(i)];
+            e += expected * expected;
+            residual += d * d;
+            heard += double(recAt(start + i)) * recAt(start + i);
+        }
+        // A lost head is told apart from a gap later on.
+        if (energy <= loudFloor || start + b + block <= first + block)
+            continue;
+        ++loudBlocks;
+        const bool there = !byLevel                   ? residual <= 0.01 * e
+                           : energy <= loudest * 1e-3 ? heard > 0.01 * e && heard < 100 * e
+                                                      : heard > 0.25 * e && heard < 4 * e;
+        if (gain <= 0 || !there) {
+            ++missing;
+            lastMissing = b;
+            if (firstMissing < 0)
+                firstMissing = b;
+        }
+    }
     // Anything else in the window, in 5 ms blocks above -60 dBFS.
     long otherBlocks = 0;
     double otherLoudest = 0, otherAt = -1;
@@ -304,7 +313,17 @@ int match(const Recording& rec, double windowFrom, double windowTo, const std::v
                     levelText(dbfs(otherLoudest)).c_str(), otherAt);
     if (!inWindow)
         std::printf("; runs past the window");
-    std::printf(": %s\n", whole ? "whole" : "BROKEN");
+    std::string faults;
+    const auto fault = [&faults](bool is, const char* name) {
+        if (is)
+            faults += (faults.empty() ? "" : ", ") + std::string(name);
+    };
+    fault(missing > 0, "gap");
+    fault(headLost > 0.5, "head");
+    fault(stepHeard, "step");
+    fault(otherBlocks > 0, "other");
+    fault(!inWindow, "late");
+    std::printf(": %s\n", whole ? "whole" : ("BROKEN (" + faults + ")").c_str());
     return whole ? 0 : 1;
 }
 
@@ -344,7 +363,7 @@ int main(int argc, char** argv) {
         const bool part = argc == 8;
         const auto sound = soundSpan(source, part ? long(std::atof(argv[6]) * source.rate) : 0,
                                      part ? long(std::atof(argv[7]) * source.rate) : long(source.samples.size()));
-        return match(rec, std::atof(argv[4]), std::atof(argv[5]), sound);
+        return match(rec, std::atof(argv[4]), std::atof(argv[5]), sound, part);
     }
     if (std::strcmp(argv[2], "--peak") == 0) {
         if (argc < 4) {

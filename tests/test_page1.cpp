@@ -396,8 +396,7 @@ private slots:
         playWholePuzzle(p);
         QVERIFY(p->completionTimer()->isActive());
         QPointer<PageWindow> old(p);
-        bool ticked = false;
-        connect(p->completionTimer(), &QTimer::timeout, this, [&] { ticked = true; });
+        QSignalSpy ticks(p->completionTimer(), &QTimer::timeout);
         if (how == QLatin1String("close")) {
             pages().closePage(1);
             settle();
@@ -425,7 +424,7 @@ private slots:
         }
         QTRY_VERIFY(!old && pages().liveWindow(newPage));
         letWaitsEnd();
-        QVERIFY(!ticked);
+        QVERIFY(ticks.isEmpty());
         QCOMPARE(sharedState().currentPage, newPage);
         QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(w()->isDotToDotMode());

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -981,6 +982,42 @@ private slots:
         QVERIFY2(*thinnest > kWidth * scale - 0.3 && *thickest < kWidth * scale + 0.3,
                  qPrintable(QStringLiteral("the outline is %1 to %2 device pixels across, not %3")
                                 .arg(*thinnest).arg(*thickest).arg(kWidth * scale)));
+    }
+
+    // A print job bears the program's and the page's name, which a print
+    // queue lists and a PDF printer names its file after; a PDF carries it as
+    // its title.
+    void printJobsAreNamedAfterTheirPage_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("page 1") << 1 << QStringLiteral("Velk Dottaroo – Page 1: A Slice of Pizza");
+        QTest::newRow("page 21, an apostrophe") << 21 << QStringLiteral("Velk Dottaroo – Page 21: A Painter's Pallette");
+        QTest::newRow("page 73, without a title") << 73 << QStringLiteral("Velk Dottaroo – Page 73");
+    }
+    void printJobsAreNamedAfterTheirPage() {
+        QFETCH(int, n);
+        QFETCH(QString, name);
+        PageWindow* w = openPage(n);
+        QVERIFY(w);
+        playWholePuzzle(w);
+        QVERIFY(turnNow(w));
+        QTemporaryDir dir;
+        env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
+        sharedState().printingEnabled = true;
+        w->print();
+        sharedState().printingEnabled = false;
+        QVERIFY(env().messages.isEmpty());
+        // A PDF's text strings: UTF-16 after a byte order mark, with the
+        // string's own parentheses and backslashes escaped.
+        QByteArray title("/Title (\xfe\xff");
+        for (QChar c : name)
+            for (char byte : {char(c.unicode() >> 8), char(c.unicode() & 0xff)}) {
+                if (byte == '(' || byte == ')' || byte == '\\')
+                    title += '\\';
+                title += byte;
+            }
+        title += ')';
+        QVERIFY2(readFile(env().pdfPath).contains(title), qPrintable(name));
     }
 
     // ---------------------------------------------------------------- page rules

@@ -257,8 +257,11 @@ private slots:
         const std::shared_ptr<platform::PrintService> printing = platform::systemPrinting();
         QPointer<QWidget> shown;
         bool up = false, asked = false, answer = true;
-        QTimer::singleShot(0, qApp, [&] {
-            QTimer::singleShot(0, qApp, [&] {
+        // The steps below are this test's: they go with it, whether or not
+        // they ran.
+        QObject steps;
+        QTimer::singleShot(0, &steps, [&] {
+            QTimer::singleShot(0, &steps, [&] {
                 shown = QApplication::activeModalWidget();
                 up = shown && shown != window;
                 if (quit)
@@ -273,13 +276,7 @@ private slots:
                 QCoreApplication::exit(0);
         });
         // A dialog that stayed up would hold the run: the test fails instead.
-        bool heldUp = false;
-        QTimer::singleShot(5000, qApp, [&] {
-            heldUp = true;
-            QCoreApplication::exit(99);
-        });
-        QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!heldUp);
+        QCOMPARE(execWithin(), 0);
         QVERIFY(asked);
         QVERIFY(!answer);
         QVERIFY(up);
@@ -392,11 +389,17 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, ms);
         QFETCH(int, mixFrames);
-        QCOMPARE(SoundClip::wavDurationMs(bytes), ms);
+        // A damaged header can send a reader round for ever: each read runs on
+        // a thread, and one that hangs fails this row.
+        const auto duration = resultWithin(kHangDeadline, [bytes] { return SoundClip::wavDurationMs(bytes); });
+        QVERIFY2(duration, "reading the length did not return");
+        QCOMPARE(*duration, ms);
         QTemporaryDir dir;
         const QString path = dir.filePath("sound.wav");
         QVERIFY(writeFile(path, bytes));
-        const auto clip = SoundClip::load(path);
+        const auto loaded = resultWithin(kHangDeadline, [path] { return SoundClip::load(path); });
+        QVERIFY2(loaded, "loading did not return");
+        const auto& clip = *loaded;
         QCOMPARE(bool(clip), ms >= 0);
         if (!clip)
             return;
@@ -490,7 +493,11 @@ private slots:
             if (::access(QFile::encodeName(path).constData(), R_OK) == 0)
                 QSKIP("running as root: every file is readable");
         }
-        const auto bytes = platform::readRegularFile(target, limit);
+        // Opening a FIFO can wait for a writer for ever: a read that hangs fails this row.
+        const auto result =
+            resultWithin(kHangDeadline, [target, limit] { return platform::readRegularFile(target, limit); });
+        QVERIFY2(result, "reading did not return");
+        const auto& bytes = *result;
         QCOMPARE(bytes.has_value(), read);
         if (read)
             QCOMPARE(*bytes, expected);

@@ -366,8 +366,7 @@ private slots:
         });
         // A run that does not end fails the test rather than hanging it; the
         // fake output never ends the random sound, so the quit comes in its wait.
-        QTimer::singleShot(500, qApp, [] { QCoreApplication::exit(99); });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(execWithin(), 0);
     }
 
     // Asking for a window that is minimised brings it back, in front and active.
@@ -492,10 +491,7 @@ private slots:
         QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
         QTimer::singleShot(0, help, [help] { chooseFromBar(ownMenuBar(help), 0, menuAction("FileQuit"), false); });
         // A run that does not end fails the test rather than hanging it.
-        QTimer guard;
-        guard.callOnTimeout(qApp, [] { QCoreApplication::exit(99); });
-        guard.start(60'000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(execWithin(), 0);
         QCOMPARE(quit.count(), 1);
     }
 
@@ -750,6 +746,18 @@ private slots:
         b.write("randomWav.wav", wav);
         b.use();
         shell::App& app = buildProgram();
+        // Every file is read once, on a thread: one that hangs fails here, in
+        // seconds. The program keeps what it read for its startup.
+        const auto readBundle = [resources = sharedState().resources] {
+            resources->programIcon();
+            resources->titlePicture();
+            resources->chimeSound();
+            resources->pageForwardSound();
+            resources->randomPageSound();
+            resources->welcomeText();
+            resources->generalInformationText();
+        };
+        QVERIFY2(finishesWithin(kHangDeadline, readBundle), "reading the bundle's files did not return");
         app.startup();
         QVERIFY(!sharedState().resources->programIcon());
         QVERIFY(!sharedState().resources->titlePicture());

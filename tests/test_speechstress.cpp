@@ -28,6 +28,9 @@ private slots:
         // The real output, on the sound server, opened as the program opens it.
         platform::AudioOutput::Options options;
         options.openDevice = platform::systemAudioDevices();
+        auto synthesiser = std::make_shared<platform::FluidEngineLoader>(
+            [] { return std::make_shared<platform::FluidEngine>(VELK_SOUNDFONT); });
+        options.synthesiser = synthesiser->readyEngine();
         auto output = std::make_shared<platform::AudioOutput>(std::move(options));
         if (!QTest::qWaitFor([&] { return output->hasDevice(); }, 5000))
             QSKIP("no audio output (start a sound server: scripts/speechstress.sh)");
@@ -40,7 +43,7 @@ private slots:
         // sound server as they do for the child.
         auto speech = std::make_shared<platform::FliteSpeech>(output);
         platform::Services devices = fakeServices();
-        devices.newNotePlayer = [] { return platform::makeFluidNotePlayer(); };
+        devices.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
         devices.sounds = output;
         devices.speech = speech;
         startProgram({}, std::move(devices));

@@ -1,16 +1,26 @@
 // The note players' synthesiser, rendered into a buffer: notes sound at their
-// pitch, on channels of their own, and silence ends only what they struck.
+// pitch, on channels of their own, and silence ends only what they struck; what
+// is asked before the synthesiser is ready plays once it is; a sound font changed
+// under it changes nothing.
 #include "testsupport.h"
 
 #include "platform/fluidplayer.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using platform::FluidEngine;
+using platform::FluidEngineLoader;
 using platform::FluidNotePlayer;
 
 namespace {
@@ -57,6 +67,46 @@ double strongestFrequency(const std::vector<float>& s, int frames = 8192) {
 
 double noteFrequency(int note) {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+constexpr qint64 kMs = 1'000'000;
+
+// A synthesiser that takes as long to load as the test wants: it is made once
+// release() is called. Its clock is the test's.
+struct SlowSynthesiser {
+    std::promise<void> released;
+    qint64 now = 0;
+    FluidEngineLoader loader{[made = released.get_future().share()] {
+                                 made.wait();
+                                 return std::make_shared<FluidEngine>(VELK_SOUNDFONT);
+                             },
+                             [this] { return now; }};
+
+    // Lets the engine be made, and waits for the players to be told.
+    bool release() {
+        QSignalSpy ready(&loader, &FluidEngineLoader::ready);
+        released.set_value();
+        return ready.wait(10000);
+    }
+};
+
+// What the engine renders once the instrument's note has been struck alone.
+std::vector<float> noteAlone(int program, int note, int frames) {
+    FluidEngine e(VELK_SOUNDFONT);
+    const int ch = e.acquireChannel();
+    e.programChange(ch, program);
+    e.noteOn(ch, note, 127);
+    return renderFrames(e, frames);
+}
+
+// Renders until no voice sounds; false if one still does after a few seconds.
+bool soundsOut(FluidEngine& e) {
+    return QTest::qWaitFor(
+        [&] {
+            renderFrames(e, 4410);
+            return e.activeVoices() == 0;
+        },
+        5000);
 }
 
 } // namespace
@@ -223,19 +273,86 @@ private slots:
         // Made once for the run: players coming and going, page after page,
         // never tear it down, and the next page's first note does not wait for
         // a new synthesiser and sound font.
-        const FluidEngine* first = platform::FluidEngine::shared().get();
+        FluidEngineLoader loader([] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); });
+        const std::shared_ptr<FluidEngine> first = loader.waitForEngine(std::chrono::seconds(10));
         QVERIFY(first && first->hasSoundFont());
         for (int page = 0; page < 3; ++page) {
-            auto tone = platform::makeFluidNotePlayer();
-            auto signal = platform::makeFluidNotePlayer();
+            auto tone = loader.newPlayer();
+            auto signal = loader.newPlayer();
             tone->setInstrument(122);
             tone->playNote(60, 127);
             signal->setInstrument(113);
             signal->playNote(120, 90);
+            QVERIFY(first->activeVoices() > 0);
             tone->silence();
             signal->silence();
         }
-        QCOMPARE(platform::FluidEngine::shared().get(), first);
+        QCOMPARE(loader.engineIfReady(), first);
+    }
+
+    // ---------------- before the synthesiser is ready ----------------
+
+    void launchToneAskedBeforeTheSynthesiserIsReadyPlaysOnceItIs() {
+        // The first page's tone as its tone timer asks for it: the piano chosen,
+        // note 50 a tick later, every tone ended the tick after.
+        SlowSynthesiser synth;
+        auto tone = synth.loader.newPlayer();
+        tone->setInstrument(1);
+        synth.now = 150 * kMs;
+        tone->playNote(50, 127);
+        synth.now = 300 * kMs;
+        for (int note = 50; note <= 90; ++note)
+            tone->playNote(note, 0);
+        QVERIFY(!synth.loader.engineIfReady());
+
+        QVERIFY(synth.release());
+        const std::shared_ptr<FluidEngine> e = synth.loader.engineIfReady();
+        QVERIFY(e);
+        QCOMPARE(e->activeVoices(), 0); // the piano is chosen; its note is a tick away
+        synth.now = 450 * kMs;
+        QVERIFY(QTest::qWaitFor([&] { return e->activeVoices() > 0; }, 5000));
+        const auto played = renderFrames(*e, 8192);
+        QVERIFY2(peak(played) > 0.01f, qPrintable(QString::number(peak(played))));
+        QVERIFY(played == noteAlone(0, 50, 8192));
+        // The piano's low notes are strongest an octave up.
+        const double f = strongestFrequency(played);
+        const double semitones = 12 * std::log2(f / noteFrequency(50));
+        QVERIFY2(std::fabs(std::remainder(semitones, 12.0)) < 1.0,
+                 qPrintable(QStringLiteral("strongest %1 Hz, %2 semitones off").arg(f).arg(semitones)));
+        synth.now = 600 * kMs; // and its note-off a tick later
+        QVERIFY(soundsOut(*e));
+    }
+
+    void keptNoteSoundsItsWholeLength_data() {
+        QTest::addColumn<qint64>("readyAt");
+        QTest::addColumn<qint64>("endedAt");
+        QTest::newRow("ended before the synthesiser is ready") << 300 * kMs << 150 * kMs;
+        QTest::newRow("ended once it is") << 100 * kMs << 150 * kMs;
+    }
+    void keptNoteSoundsItsWholeLength() {
+        QFETCH(qint64, readyAt);
+        QFETCH(qint64, endedAt);
+        SlowSynthesiser synth;
+        auto player = synth.loader.newPlayer();
+        player->setInstrument(20); // church organ: it holds its note until released
+        player->playNote(60, 127);
+        if (endedAt < readyAt) {
+            synth.now = endedAt;
+            player->playNote(60, 0);
+        }
+        synth.now = readyAt;
+        QVERIFY(synth.release());
+        const std::shared_ptr<FluidEngine> e = synth.loader.engineIfReady();
+        QVERIFY(e && e->activeVoices() > 0); // played at once
+        if (endedAt >= readyAt) {
+            synth.now = endedAt;
+            player->playNote(60, 0);
+        }
+        // Still held: the note-off comes as long after the note as it was asked.
+        const int held = int(endedAt * kRate / 1'000'000'000);
+        QVERIFY(renderFrames(*e, held) == noteAlone(19, 60, held));
+        synth.now = readyAt + endedAt;
+        QVERIFY(soundsOut(*e));
     }
 
     void fluidMissingSoundFontIsSilent() {
@@ -254,6 +371,50 @@ private slots:
         QCOMPARE(peak(renderFrames(*engine, 4410)), 0.0f);
     }
 
+
+    // ---------------- the sound font changed under the engine ----------------
+
+    void fontChangedUnderTheEngineChangesNothing_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("removed") << QStringLiteral("remove");
+        QTest::newRow("truncated") << QStringLiteral("truncate");
+        QTest::newRow("half of it left") << QStringLiteral("half");
+        QTest::newRow("replaced by a FIFO") << QStringLiteral("fifo");
+    }
+    void fontChangedUnderTheEngineChangesNothing() {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("font.sf3"));
+        QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
+        const QByteArray name = QFile::encodeName(path);
+        FluidEngine e(name.constData());
+        QVERIFY(e.hasSoundFont());
+        const int ch = e.acquireChannel();
+        e.programChange(ch, 0);
+        e.noteOn(ch, 60, 100);
+        QVERIFY(peak(renderFrames(e, 4410)) > 0.001f);
+
+        if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("truncate")) {
+            QCOMPARE(::truncate(name.constData(), 0), 0);
+        } else if (change == QLatin1String("half")) {
+            QCOMPARE(::truncate(name.constData(), QFileInfo(path).size() / 2), 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        }
+
+        // Instruments not chosen before: their samples are read now.
+        for (int program : {19, 112, 121, 8, 73}) {
+            e.silenceChannel(ch);
+            e.programChange(ch, program);
+            e.noteOn(ch, 72, 100);
+            const auto played = renderFrames(e, kRate / 4);
+            QVERIFY(std::all_of(played.begin(), played.end(), [](float v) { return std::isfinite(v); }));
+            QVERIFY2(peak(played) > 0.001f, qPrintable(QStringLiteral("program %1: %2").arg(program).arg(peak(played))));
+        }
+    }
 };
 
 QTEST_MAIN(TestSynthesiser)

@@ -14,11 +14,15 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <cmath>
 #include <zip.h>
+#include <exception>
+#include <future>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -230,6 +234,43 @@ void endSounds() {
 void stopSounds() {
     for (FakeSoundOutput* output : FakeSoundOutput::outputs())
         output->stopAll();
+}
+
+bool finishesWithin(std::chrono::milliseconds deadline, std::function<void()> work) {
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> done = finished->get_future();
+    std::thread thread([finished, work = std::move(work)] {
+        try {
+            work();
+            finished->set_value();
+        } catch (...) {
+            finished->set_exception(std::current_exception());
+        }
+    });
+    if (done.wait_for(deadline) != std::future_status::ready) {
+        // Nothing can stop a thread stuck in a call; joining it would hang
+        // this test after all. It holds only what work owns.
+        thread.detach();
+        return false;
+    }
+    thread.join();
+    done.get(); // what work threw, thrown here
+    return true;
+}
+
+int execWithin(std::chrono::milliseconds deadline) {
+    // Held up, whatever the code: what the run was waiting on may still end
+    // it with a code of its own once the guard has broken the wait.
+    bool heldUp = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.callOnTimeout([&heldUp] {
+        heldUp = true;
+        QCoreApplication::exit(kRunHeldUp);
+    });
+    guard.start(deadline);
+    const int code = QApplication::exec();
+    return heldUp ? kRunHeldUp : code;
 }
 
 void settle() {

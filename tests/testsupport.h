@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVector>
 #include <QWidget>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -118,6 +119,36 @@ page::PageWindow* currentPage();
 // The whole number an environment variable holds; fallback when it is unset
 // or holds anything else.
 quint64 envNumber(const char* name, quint64 fallback);
+// How long a test waits for a call that could hang, or for a run of the event
+// loop to end: long enough for a loaded machine running the sanitizers, short
+// enough that a hang fails its own test, by name, long before ctest's timeout.
+inline constexpr std::chrono::milliseconds kHangDeadline = std::chrono::seconds(10);
+
+// Runs work on a thread of its own and waits for it at most deadline: true
+// when it returned in time. A call that hangs then fails the test that made it
+// instead of holding the whole program. A thread that has not finished is left
+// to run (detached) until the process ends, so work must own all it touches:
+// capture by value, never a reference to the test's locals.
+bool finishesWithin(std::chrono::milliseconds deadline, std::function<void()> work);
+
+// The value work returns, computed on a thread as above; none when it has not
+// returned by the deadline.
+template <typename Work>
+auto resultWithin(std::chrono::milliseconds deadline, Work work) -> std::optional<decltype(work())> {
+    using Result = decltype(work());
+    auto result = std::make_shared<std::optional<Result>>();
+    if (!finishesWithin(deadline, [result, work = std::move(work)]() mutable { result->emplace(work()); }))
+        return std::nullopt;
+    return std::move(*result);
+}
+
+// Runs the application's event loop, as the program's main does, and returns
+// the code it ended with; kRunHeldUp when it has not ended by the deadline. The
+// guard is this call's own timer, gone when it returns, so it can end no later
+// run.
+inline constexpr int kRunHeldUp = 99;
+int execWithin(std::chrono::milliseconds deadline = kHangDeadline);
+
 // Lets deferred deletions and queued events run.
 void settle();
 // Lets every wait a page has started end: the tests shorten the waits to

@@ -21,6 +21,13 @@ void PagePrinter::paint(QPainter& painter, const QImage* picture) {
     painter.drawText(QPoint(35, 750), QStringLiteral(VELK_HOME_PAGE));
 }
 
+QString PagePrinter::documentName(int page, const QString& title) {
+    QString name = QStringLiteral("Velk Dottaroo \u2013 Page %1").arg(page);
+    if (!title.isEmpty())
+        name += QStringLiteral(": ") + title;
+    return name;
+}
+
 bool PagePrinter::isCompletePdf(const QString& fileName) {
     // Only a regular file can be read back: a device such as /dev/full takes
     // the bytes and keeps none of them.
@@ -43,11 +50,13 @@ bool PagePrinter::isCompletePdf(const QString& fileName) {
     return xref < file.size() && file.seek(xref) && file.read(4) == "xref";
 }
 
-bool PagePrinter::print(const QImage* picture, const platform::Services& services, QWidget* window) {
+bool PagePrinter::print(const QImage* picture, const QString& documentName, const platform::Services& services,
+                        QWidget* window) {
     const auto& printing = services.printing;
     if (!printing)
         return false;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName);
     if (!printing->pageSetup(printer, window))
         return false;
     if (!printing->printDialog(printer, window))

@@ -381,7 +381,9 @@ bool PageWindow::print() {
         showBox(m_boxes.box(BoxKind::PrintingUnavailable, m_state));
     if (m_colouringMode) {
         if (m_state.printingEnabled)
-            PagePrinter::print(m_picture.get(), m_services, this);
+            PagePrinter::print(m_picture.get(),
+                               PagePrinter::documentName(m_state.currentPage, m_controls->captionLabel()->text()),
+                               m_services, this);
         else
             showBox(m_boxes.box(BoxKind::PrintingDisabled, m_state));
     }

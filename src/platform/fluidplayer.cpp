@@ -2,11 +2,17 @@
 #include "platform/boundedread.h"
 #include "platform/soundlevels.h"
 
+#include <QTimer>
 #include <fluidsynth.h>
 #include <algorithm>
-#include <chrono>
-#include <future>
+#include <bitset>
+#include <cinttypes>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -22,6 +28,70 @@ constexpr int kKeepChannels = 15;
 // A silent channel on which the engine tries whether a key has a sample.
 constexpr int kProbeChannel = 31;
 constexpr int kAllChannels = 32;
+
+// The sound font in memory, read through the file calls FluidSynth makes. The
+// calls are told only a name, so the name is where the bytes are: "memory:"
+// then their address and size.
+struct MemoryFile {
+    const char* data;
+    fluid_long_long_t size;
+    fluid_long_long_t pos = 0;
+};
+
+std::string memoryFileName(const QByteArray& bytes) {
+    char name[64];
+    std::snprintf(name, sizeof name, "memory:%" PRIxPTR ":%lld", reinterpret_cast<uintptr_t>(bytes.constData()),
+                  static_cast<long long>(bytes.size()));
+    return name;
+}
+
+void* openMemoryFile(const char* name) {
+    uintptr_t address = 0;
+    long long size = 0;
+    if (std::sscanf(name, "memory:%" SCNxPTR ":%lld", &address, &size) != 2 || !address || size < 0)
+        return nullptr;
+    return new MemoryFile{reinterpret_cast<const char*>(address), size};
+}
+
+int readMemoryFile(void* buffer, fluid_long_long_t count, void* handle) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (count < 0 || count > file->size - file->pos)
+        return FLUID_FAILED;
+    std::memcpy(buffer, file->data + file->pos, size_t(count));
+    file->pos += count;
+    return FLUID_OK;
+}
+
+int seekMemoryFile(void* handle, fluid_long_long_t offset, int origin) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    fluid_long_long_t base = 0;
+    if (origin == SEEK_CUR)
+        base = file->pos;
+    else if (origin == SEEK_END)
+        base = file->size;
+    else if (origin != SEEK_SET)
+        return FLUID_FAILED;
+    const fluid_long_long_t to = base + offset;
+    if (to < 0 || to > file->size)
+        return FLUID_FAILED;
+    file->pos = to;
+    return FLUID_OK;
+}
+
+fluid_long_long_t tellMemoryFile(void* handle) {
+    return static_cast<MemoryFile*>(handle)->pos;
+}
+
+int closeMemoryFile(void* handle) {
+    delete static_cast<MemoryFile*>(handle);
+    return FLUID_OK;
+}
+
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 void silenceFluidSynthLog() {
@@ -42,10 +112,21 @@ FluidEngine::FluidEngine(const char* soundFont) : m_channels(kPlayerChannels) {
     // Only the instruments in use are decoded: a General MIDI font holds far more.
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     m_synth = new_fluid_synth(m_settings);
+    if (!m_synth || !soundFont)
+        return;
     // Anything but a readable regular file (a FIFO, a device) in the font's place
-    // would hold the synthesiser's reader for good: it counts as missing.
-    if (m_synth && soundFont && isReadableRegularFile(QString::fromLocal8Bit(soundFont), kMaxSoundFontBytes))
-        m_sfont = fluid_synth_sfload(m_synth, soundFont, 1);
+    // would hold the reader for good: it counts as missing.
+    std::optional<QByteArray> font = readRegularFile(QString::fromLocal8Bit(soundFont), kMaxSoundFontBytes);
+    if (!font)
+        return;
+    m_font = std::move(*font);
+    fluid_sfloader_t* loader = new_fluid_defsfloader(m_settings);
+    if (!loader)
+        return;
+    fluid_sfloader_set_callbacks(loader, openMemoryFile, readMemoryFile, seekMemoryFile, tellMemoryFile,
+                                 closeMemoryFile);
+    fluid_synth_add_sfloader(m_synth, loader); // the synthesiser deletes it
+    m_sfont = fluid_synth_sfload(m_synth, memoryFileName(m_font).c_str(), 1);
 }
 
 FluidEngine::~FluidEngine() {
@@ -53,41 +134,6 @@ FluidEngine::~FluidEngine() {
         delete_fluid_synth(m_synth);
     if (m_settings)
         delete_fluid_settings(m_settings);
-}
-
-namespace {
-std::mutex gSharedMutex;
-std::shared_future<std::shared_ptr<FluidEngine>> gShared;
-} // namespace
-
-void FluidEngine::prepareShared() {
-    std::lock_guard lock(gSharedMutex);
-    if (gShared.valid())
-        return;
-    // A thread let go rather than std::async, whose future would make the end of
-    // the run wait for a sound font that is slow to read.
-    std::promise<std::shared_ptr<FluidEngine>> made;
-    gShared = made.get_future().share();
-    std::thread([made = std::move(made)]() mutable {
-        made.set_value(std::make_shared<FluidEngine>(VELK_SOUNDFONT));
-    }).detach();
-}
-
-std::shared_ptr<FluidEngine> FluidEngine::sharedIfReady() {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared.valid() || gShared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return nullptr;
-    return gShared.get();
-}
-
-std::shared_ptr<FluidEngine> FluidEngine::shared() {
-    prepareShared();
-    std::shared_future<std::shared_ptr<FluidEngine>> f;
-    {
-        std::lock_guard lock(gSharedMutex);
-        f = gShared;
-    }
-    return f.get();
 }
 
 int FluidEngine::acquireChannel() {
@@ -239,45 +285,228 @@ void FluidNotePlayer::silence() {
     m_engine->silenceChannel(m_channel);
 }
 
+struct FluidEngineLoader::Loading {
+    Clock clock;
+
+    std::mutex mutex;
+    std::condition_variable madeChanged;
+    bool made = false;
+    std::shared_ptr<FluidEngine> engine;
+    FluidEngineLoader* announceTo = nullptr; // none once the loader is gone
+
+    // The players' own, on the thread the loader belongs to: when the first
+    // request was kept for want of the engine and, once it is ready, how much
+    // later than asked the players play what they kept (the same for all, so
+    // that the tone and the signal note keep their order).
+    qint64 firstKeptAt = -1;
+    qint64 replayDelay = -1;
+    qint64 replayFrom = 0;
+
+    std::shared_ptr<FluidEngine> engineIfMade(bool& made) {
+        std::lock_guard lock(mutex);
+        made = this->made;
+        return engine;
+    }
+};
+
 namespace {
-// The player takes its channel on the run's synthesiser with its first note; the
-// synthesiser itself starts loading when the first player is made, on a worker
-// thread, so that neither start-up nor any tone waits for the sound font: a
-// note asked for before the synthesiser is ready is not heard.
-class LazyFluidNotePlayer final : public NotePlayer {
+
+// A note the replay struck keeps its player behind by the replay's delay until
+// its note-off comes, so that it sounds its whole length; but only this long
+// after the replay starts, since a note nobody ends (a bell's) would otherwise
+// keep the player behind for good.
+constexpr qint64 kHeldNotesDelayNs = 1'000'000'000;
+
+// Until the engine is ready the player keeps what it is asked, with the time it
+// was asked; once it is, it plays all of that with the same spacing, starting at
+// once, and whatever it is asked while some of it is still to come waits its
+// turn behind it.
+class LoadingNotePlayer final : public NotePlayer {
 public:
-    LazyFluidNotePlayer() { FluidEngine::prepareShared(); }
+    LoadingNotePlayer(std::shared_ptr<FluidEngineLoader::Loading> loading, FluidEngineLoader* loader)
+        : m_loading(std::move(loading)) {
+        m_replay.setSingleShot(true);
+        QObject::connect(&m_replay, &QTimer::timeout, &m_replay, [this] { replayDue(); });
+        if (!takeEngine())
+            QObject::connect(loader, &FluidEngineLoader::ready, &m_replay, [this] {
+                if (takeEngine())
+                    replayDue();
+            });
+    }
+
     void setInstrument(int instrument) override {
         m_instrument = instrument;
-        if (m_player)
-            m_player->setInstrument(instrument);
+        ask({Request::Instrument, instrument, 0});
     }
     int instrument() const override { return m_instrument; }
-    void playNote(int note, int velocity) override {
-        if (!m_player) {
-            if (velocity == 0)
-                return; // nothing can be sounding yet
-            std::shared_ptr<FluidEngine> engine = FluidEngine::sharedIfReady();
-            if (!engine)
-                return;
-            m_player = std::make_unique<FluidNotePlayer>(std::move(engine));
-            m_player->setInstrument(m_instrument);
-        }
-        m_player->playNote(note, velocity);
-    }
-    void silence() override {
-        if (m_player)
-            m_player->silence();
-    }
+    void playNote(int note, int velocity) override { ask({Request::Note, note, velocity}); }
+    void silence() override { ask({Request::Silence, 0, 0}); }
 
 private:
+    struct Request {
+        enum Kind { Instrument, Note, Silence } kind;
+        int value;
+        int velocity;
+        qint64 at = 0;
+    };
+
+    // Takes the engine if it is made, and starts the replay of what was kept.
+    bool takeEngine() {
+        if (m_made)
+            return true;
+        std::shared_ptr<FluidEngine> engine = m_loading->engineIfMade(m_made);
+        if (!m_made)
+            return false;
+        if (engine)
+            m_player = std::make_unique<FluidNotePlayer>(std::move(engine));
+        else
+            m_kept.clear();
+        if (!m_kept.empty()) {
+            FluidEngineLoader::Loading& l = *m_loading;
+            if (l.replayDelay < 0) {
+                l.replayFrom = l.clock();
+                l.replayDelay = l.replayFrom - l.firstKeptAt;
+            }
+            m_delay = l.replayDelay;
+        }
+        return true;
+    }
+
+    void ask(Request r) {
+        r.at = m_loading->clock();
+        if (!m_made)
+            takeEngine(); // made, and its announcement not yet here
+        if (!m_made) {
+            keep(r);
+            return;
+        }
+        if (m_kept.empty() && !(m_held.any() && r.at - m_loading->replayFrom < kHeldNotesDelayNs)) {
+            m_delay = 0;
+            m_held.reset();
+            perform(r);
+            return;
+        }
+        m_kept.push_back(r);
+        replayDue();
+    }
+
+    // Before the engine is ready: an instrument chosen again replaces the one
+    // chosen last, and what would end no note kept is let go.
+    void keep(const Request& r) {
+        switch (r.kind) {
+        case Request::Instrument:
+            if (!m_kept.empty() && m_kept.back().kind == Request::Instrument) {
+                m_kept.back() = r;
+                return;
+            }
+            break;
+        case Request::Note:
+            if (r.value < 0 || r.value > 127)
+                return;
+            if (r.velocity <= 0 && !m_keptOn.test(size_t(r.value)))
+                return;
+            m_keptOn.set(size_t(r.value), r.velocity > 0);
+            break;
+        case Request::Silence:
+            if (m_keptOn.none())
+                return;
+            m_keptOn.reset();
+            break;
+        }
+        if (m_loading->firstKeptAt < 0)
+            m_loading->firstKeptAt = r.at;
+        m_kept.push_back(r);
+    }
+
+    void replayDue() {
+        const qint64 now = m_loading->clock();
+        while (!m_kept.empty() && m_kept.front().at + m_delay <= now) {
+            const Request r = m_kept.front();
+            m_kept.pop_front();
+            perform(r);
+            if (r.kind == Request::Note && r.value >= 0 && r.value <= 127)
+                m_held.set(size_t(r.value), r.velocity > 0);
+            else if (r.kind == Request::Silence)
+                m_held.reset();
+        }
+        if (!m_kept.empty()) {
+            const qint64 wait = m_kept.front().at + m_delay - now;
+            m_replay.start(int((wait + 999'999) / 1'000'000));
+        }
+    }
+
+    void perform(const Request& r) {
+        if (!m_player)
+            return;
+        switch (r.kind) {
+        case Request::Instrument:
+            m_player->setInstrument(r.value);
+            break;
+        case Request::Note:
+            m_player->playNote(r.value, r.velocity);
+            break;
+        case Request::Silence:
+            m_player->silence();
+            break;
+        }
+    }
+
+    std::shared_ptr<FluidEngineLoader::Loading> m_loading;
     int m_instrument = 1;
+    bool m_made = false;
     std::unique_ptr<FluidNotePlayer> m_player;
+    std::deque<Request> m_kept;  // asked, and not yet played
+    std::bitset<128> m_keptOn;   // notes kept whose note-off is not kept yet
+    std::bitset<128> m_held;     // notes the replay struck and has not ended
+    qint64 m_delay = 0;          // how much later than asked a kept request plays
+    QTimer m_replay;
 };
+
 } // namespace
 
-std::unique_ptr<NotePlayer> makeFluidNotePlayer() {
-    return std::make_unique<LazyFluidNotePlayer>();
+FluidEngineLoader::FluidEngineLoader(Factory make, Clock clock) : m_loading(std::make_shared<Loading>()) {
+    m_loading->clock = clock ? std::move(clock) : Clock(steadyNow);
+    m_loading->announceTo = this;
+    // A thread let go rather than std::async, whose future would make the end of
+    // the run wait for a sound font that is slow to read.
+    std::thread([loading = m_loading, make = std::move(make)] {
+        std::shared_ptr<FluidEngine> engine = make ? make() : nullptr;
+        std::lock_guard lock(loading->mutex);
+        loading->engine = std::move(engine);
+        loading->made = true;
+        loading->madeChanged.notify_all();
+        // Posted under the lock, so that the loader cannot go meanwhile; once
+        // it has gone, the announcement goes with it.
+        if (FluidEngineLoader* loader = loading->announceTo)
+            QMetaObject::invokeMethod(loader, [loader] { emit loader->ready(); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+FluidEngineLoader::~FluidEngineLoader() {
+    std::lock_guard lock(m_loading->mutex);
+    m_loading->announceTo = nullptr;
+}
+
+std::shared_ptr<FluidEngine> FluidEngineLoader::engineIfReady() const {
+    std::lock_guard lock(m_loading->mutex);
+    return m_loading->engine;
+}
+
+FluidEngineLoader::Factory FluidEngineLoader::readyEngine() const {
+    return [loading = m_loading] {
+        std::lock_guard lock(loading->mutex);
+        return loading->engine;
+    };
+}
+
+std::shared_ptr<FluidEngine> FluidEngineLoader::waitForEngine(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_loading->mutex);
+    m_loading->madeChanged.wait_for(lock, timeout, [this] { return m_loading->made; });
+    return m_loading->engine;
+}
+
+std::unique_ptr<NotePlayer> FluidEngineLoader::newPlayer() {
+    return std::make_unique<LoadingNotePlayer>(m_loading, this);
 }
 
 } // namespace platform

@@ -2,8 +2,12 @@
 
 #include "platform/services.h"
 
+#include <QByteArray>
+#include <QObject>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +24,11 @@ void silenceFluidSynthLog();
 // One FluidSynth synthesiser shared by every note player; each player has a
 // channel of its own. It only makes samples when asked (render): the program's
 // audio output renders it into the device's buffers.
+//
+// The sound font is read into memory once, when the engine is made, and the
+// synthesiser reads it from there: it loads an instrument's samples only when
+// the instrument is first chosen, and a font file removed, truncated or replaced
+// meanwhile would otherwise be read as it then stands.
 class FluidEngine {
 public:
     explicit FluidEngine(const char* soundFont);
@@ -41,16 +50,6 @@ public:
     void render(float* out, int frames);
     int activeVoices() const;
 
-    // The run's engine: made (its sound font loaded) on a worker thread when
-    // first asked for, and kept until the program ends. It is process-wide on
-    // purpose: loading the sound font takes long enough to delay a page's first
-    // note, so every page's players share it.
-    static std::shared_ptr<FluidEngine> shared();
-    // Starts making the run's engine without waiting for it.
-    static void prepareShared();
-    // The run's engine if it is ready, without waiting; none otherwise.
-    static std::shared_ptr<FluidEngine> sharedIfReady();
-
 private:
     struct Channel {
         int users = 0;
@@ -64,6 +63,7 @@ private:
     bool keySounds(int program, int key, int velocity);
     void keepLoaded(int program);
 
+    QByteArray m_font; // outlives the synthesiser, which reads its samples from it
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     int m_sfont = -1;
@@ -94,6 +94,46 @@ private:
     int m_programSent = -1;
 };
 
-std::unique_ptr<NotePlayer> makeFluidNotePlayer();
+// The run's synthesiser: made on a thread of its own as soon as the loader is,
+// because reading the sound font takes long enough to delay the first page's
+// first note. The audio output renders the engine it makes, and the note players
+// it makes play into that engine: what they are asked before the engine is ready
+// is kept, and played once it is, as far apart as it was asked.
+class FluidEngineLoader final : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<std::shared_ptr<FluidEngine>()>;
+    // A steady clock, in nanoseconds.
+    using Clock = std::function<qint64()>;
+
+    // make runs on the loading thread. clock (none: the steady clock) times what
+    // the players are asked before the engine is ready; only the thread the
+    // loader belongs to reads it.
+    explicit FluidEngineLoader(Factory make, Clock clock = {});
+    ~FluidEngineLoader() override;
+    FluidEngineLoader(const FluidEngineLoader&) = delete;
+    FluidEngineLoader& operator=(const FluidEngineLoader&) = delete;
+
+    // The engine once it is made, without waiting; none before. Any thread.
+    std::shared_ptr<FluidEngine> engineIfReady() const;
+    // What engineIfReady() answers, as a function that holds nothing of the
+    // loader itself: another thread may keep it after the loader has gone.
+    Factory readyEngine() const;
+    // The engine, waiting at most timeout for it; none if it is not made by then.
+    std::shared_ptr<FluidEngine> waitForEngine(std::chrono::milliseconds timeout) const;
+    // A player on the engine, made at once whether or not the engine is ready.
+    // It belongs to the thread that made it, as the loader does.
+    std::unique_ptr<NotePlayer> newPlayer();
+
+    struct Loading; // what the loading thread and the players share
+
+signals:
+    // The engine is made (or could not be); emitted on the thread the loader
+    // belongs to.
+    void ready();
+
+private:
+    std::shared_ptr<Loading> m_loading;
+};
 
 } // namespace platform

@@ -14,7 +14,10 @@ namespace platform {
 
 Services realServices() {
     Services s;
-    s.newNotePlayer = [] { return makeFluidNotePlayer(); };
+    // The output renders the synthesiser that the note players play into.
+    auto synthesiser =
+        std::make_shared<FluidEngineLoader>([] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); });
+    s.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
     s.messageBox = showMessageBox;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.
@@ -24,7 +27,7 @@ Services realServices() {
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
     AudioOutput::Options sound;
     sound.openDevice = systemAudioDevices();
-    sound.synthesiser = [] { return FluidEngine::sharedIfReady(); };
+    sound.synthesiser = synthesiser->readyEngine();
     s.sounds = std::make_shared<AudioOutput>(std::move(sound));
     s.speech = std::make_shared<FliteSpeech>(s.sounds);
     s.printing = systemPrinting();
