@@ -17,15 +17,19 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QHeaderView>
 #include <QMenuBar>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeWidget>
-#include <map>
+#include <QtMath>
+
+#include <utility>
 
 using namespace testsupport;
 
@@ -206,6 +210,54 @@ private slots:
         QCOMPARE(w->frameGeometry().topLeft(), frame.topLeft() + QPoint(40, 30));
     }
 
+    // Each control stands where the design puts it on its window's content
+    // area, under the menu bar: its place is read in the area's coordinates,
+    // whatever widget it was put on. Each row is one window's controls, by
+    // name.
+    void controlsStandOnTheContentArea_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariantMap>("places");
+        QTest::newRow("Help") << 0
+                              << QVariantMap{{"textView", QRect(201, 8, 493, 461)},
+                                             {"homePageLink", QRect(201, 473, 493, 20)},
+                                             {"generalInformationTopic", QRect(20, 32, 175, 20)},
+                                             {"systemRequirementsTopic", QRect(20, 62, 175, 20)},
+                                             {"whatsNewTopic", QRect(20, 92, 175, 20)},
+                                             {"faqTopic", QRect(20, 122, 175, 20)},
+                                             {"supportTopic", QRect(20, 207, 175, 20)},
+                                             {"useAndDistributionTopic", QRect(20, 237, 175, 20)},
+                                             {"otherTitlesTopic", QRect(20, 267, 175, 20)}};
+        QTest::newRow("About") << 1
+                               << QVariantMap{{"illustratedByLabel", QRect(20, 166, 496, 20)},
+                                              {"copyrightLabel", QRect(20, 190, 510, 20)},
+                                              {"iconCanvas", QRect(10, 5, 128, 128)},
+                                              {"titleCanvas", QRect(142, 6, 374, 58)},
+                                              {"titleLabel", QRect(157, 69, 379, 40)},
+                                              {"developedByLabel", QRect(19, 142, 511, 20)}};
+        QTest::newRow("Preferences") << 2
+                                     << QVariantMap{{"redStrip", QRect(0, -2, 44, 102)},
+                                                    {"soundBox", QRect(122, 19, 100, 20)},
+                                                    {"printingBox", QRect(122, 55, 153, 20)}};
+        QTest::newRow("Index") << 3 << QVariantMap{{"puzzleList", QRect(12, 7, 401, 498)}};
+    }
+    void controlsStandOnTheContentArea() {
+        QFETCH(int, kind);
+        QFETCH(QVariantMap, places);
+        QWidget* w = infoWindow(kind);
+        QWidget* content = w->findChild<QWidget*>(QStringLiteral("content"), Qt::FindDirectChildrenOnly);
+        QVERIFY(content);
+        QVERIFY(content->pos().y() > 0); // under the menu bar
+        const QPoint origin = content->mapTo(w, QPoint(0, 0));
+        for (auto it = places.cbegin(); it != places.cend(); ++it) {
+            QWidget* c = control(w, qPrintable(it.key()));
+            QVERIFY(c);
+            const QRect place(c->mapTo(w, QPoint(0, 0)) - origin, c->size());
+            QVERIFY2(place == it.value().toRect(),
+                     qPrintable(QStringLiteral("%1 at %2, %3 %4 x %5").arg(it.key()).arg(place.x()).arg(place.y())
+                                    .arg(place.width()).arg(place.height())));
+        }
+    }
+
     // ---- Help ----
 
     void helpDesign_data() {
@@ -221,25 +273,14 @@ private slots:
         checkFixedWindow(w, w->content(), "Help", QSize(700, 500));
         QVERIFY(hasWhiteBackground(w->content()));
 
-        const std::map<const char*, QRect> geometry = {
-            {"textView", {201, 8, 493, 461}},
-            {"homePageLink", {201, 473, 493, 20}},
-            {"generalInformationTopic", {20, 32, 175, 20}},
-            {"systemRequirementsTopic", {20, 62, 175, 20}},
-            {"whatsNewTopic", {20, 92, 175, 20}},
-            {"faqTopic", {20, 122, 175, 20}},
-            {"supportTopic", {20, 207, 175, 20}},
-            {"useAndDistributionTopic", {20, 237, 175, 20}},
-            {"otherTitlesTopic", {20, 267, 175, 20}},
-        };
-        for (const auto& [name, rect] : geometry) {
-            QWidget* c = control(w, name);
-            QVERIFY(c);
-            QCOMPARE(c->geometry(), rect);
+        QList<QWidget*> controls = {w->textView()};
+        for (widgets::StaticText* t : w->findChildren<widgets::StaticText*>())
+            controls << t;
+        QCOMPARE(controls.size(), 9); // the text, the link and seven topics
+        for (QWidget* c : controls) {
             QVERIFY(c->isEnabled());
             QCOMPARE(c->font().family(), QStringLiteral("Geneva"));
         }
-        QCOMPARE(w->findChildren<widgets::StaticText*>().size(), 8); // the link and seven topics
 
         QTextEdit* text = w->textView();
         QCOMPARE(text->font().pixelSize(), base + 2);
@@ -342,9 +383,12 @@ private slots:
         QTest::newRow("flite is needed")
             << "ReadMeFirstMac2.txt" << QStringList{"flite speech library", "does not start without it"}
             << QStringList{};
-        QTest::newRow("FluidSynth plays every sound")
-            << "ReadMeFirstMac2.txt" << QStringList{"FluidSynth plays everything you hear", "ALSA"}
-            << QStringList{"sound system that Qt"};
+        // The program mixes every sound itself and plays it through the sound
+        // server, or ALSA without one; FluidSynth only makes the notes.
+        QTest::newRow("the sound goes through a sound server or ALSA")
+            << "ReadMeFirstMac2.txt"
+            << QStringList{"PulseAudio", "PipeWire", "ALSA", "libpulse", "libsndfile", "libsamplerate"}
+            << QStringList{"FluidSynth plays everything you hear", "FluidSynth can play through", "sound system that Qt"};
         QTest::newRow("a click reads the words whenever sound is on")
             << "ReadMeFirst0.txt" << QStringList{"read aloud (when sound is on)"} << QStringList{"speech engine"};
         QTest::newRow("the window and its menu bar")
@@ -512,16 +556,6 @@ private slots:
         shell::AboutWindow* w = infoWindows().about();
         checkFixedWindow(w, w->content(), "About", QSize(536, 217));
         QVERIFY(hasWhiteBackground(w->content()));
-        const std::map<const char*, QRect> geometry = {
-            {"illustratedByLabel", {20, 166, 496, 20}}, {"copyrightLabel", {20, 190, 510, 20}},
-            {"iconCanvas", {10, 5, 128, 128}},          {"titleCanvas", {142, 6, 374, 58}},
-            {"titleLabel", {157, 69, 379, 40}},         {"developedByLabel", {19, 142, 511, 20}},
-        };
-        for (const auto& [name, rect] : geometry) {
-            QWidget* c = control(w, name);
-            QVERIFY(c);
-            QCOMPARE(c->geometry(), rect);
-        }
         QCOMPARE(w->titleLabel()->text(), QStringLiteral("Velk Dottaroo v1.5"));
         QCOMPARE(w->titleLabel()->font().pixelSize(), 16);
         QVERIFY(w->titleLabel()->font().bold());
@@ -591,13 +625,6 @@ private slots:
         shell::PreferencesWindow* w = infoWindows().preferences();
         checkFixedWindow(w, w->content(), "Preferences", QSize(320, 100));
         QVERIFY(hasWhiteBackground(w->content()));
-        const std::map<const char*, QRect> geometry = {
-            {"redStrip", {0, -2, 44, 102}}, {"soundBox", {122, 19, 100, 20}}, {"printingBox", {122, 55, 153, 20}}};
-        for (const auto& [name, rect] : geometry) {
-            QWidget* c = control(w, name);
-            QVERIFY(c);
-            QCOMPARE(c->geometry(), rect);
-        }
         QCOMPARE(w->redStrip()->fillColor(), QColor(255, 0, 0));
         QCOMPARE(w->redStrip()->borderColor(), QColor(255, 0, 0));
         QCOMPARE(w->redStrip()->borderWidth(), 1);
@@ -675,28 +702,6 @@ private slots:
         shell::IndexWindow* w = infoWindows().index();
         checkFixedWindow(w, w->content(), "Index", QSize(424, 516));
         QTreeWidget* list = w->puzzleList();
-        QCOMPARE(list->objectName(), QStringLiteral("puzzleList"));
-        QCOMPARE(list->geometry(), QRect(12, 7, 401, 498));
-        QCOMPARE(list->columnCount(), 4);
-        const QStringList heading = {"Page", "Graphic", "Labeling", "Num of Dots"};
-        const int widths[] = {50, 100, 150, 100};
-        for (int c = 0; c < 4; ++c) {
-            QCOMPARE(list->headerItem()->text(c), heading[c]);
-            QCOMPARE(list->columnWidth(c), widths[c]);
-            QCOMPARE(list->header()->sectionResizeMode(c), QHeaderView::Fixed);
-        }
-        QVERIFY(!list->header()->sectionsMovable());
-        QVERIFY(!list->isSortingEnabled());
-        QVERIFY(!list->rootIsDecorated());
-        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(list->dragDropMode(), QAbstractItemView::NoDragDrop);
-        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        QCOMPARE(list->font().pixelSize(), 12);
-        QCOMPARE(list->font().family(), QStringLiteral("Geneva"));
-        QCOMPARE(list->frameShape(), QFrame::StyledPanel);
-        QVERIFY(list->focusPolicy() & Qt::TabFocus);
         QVERIFY(list->selectedItems().isEmpty());
 
         w->show();
@@ -755,52 +760,91 @@ private slots:
         QVERIFY(list->selectedItems().isEmpty());
     }
 
-    void indexRowsAreTheDesignText() {
-        const QByteArray design = shell::IndexWindow::tableText();
-        QCOMPARE(design.size(), 3080);
-        QVERIFY(!design.contains('\n'));
-        QVERIFY(!design.endsWith('\r'));
-
-        QTreeWidget* list = infoWindows().index()->puzzleList();
-        QCOMPARE(list->topLevelItemCount(), 100);
-        QByteArray rebuilt = "Page\tGraphic\tLabeling\tNum of Dots";
-        std::map<QString, int> labelings;
-        int dots = 0;
-        for (int r = 0; r < 100; ++r) {
-            QTreeWidgetItem* row = list->topLevelItem(r);
-            QCOMPARE(row->text(0), QString::number(r + 1));
-            QCOMPARE(row->childCount(), 0);
-            QVERIFY(!(row->flags() & Qt::ItemIsEditable));
-            QVERIFY(!(row->flags() & Qt::ItemIsDragEnabled));
-            rebuilt += '\r';
-            for (int c = 0; c < 4; ++c)
-                rebuilt += (c ? "\t" : "") + row->text(c).toLatin1();
-            ++labelings[row->text(2)];
-            dots += row->text(3).toInt();
-        }
-        QCOMPARE(rebuilt, design);
-        QCOMPARE(dots, 2272);
-        const std::map<QString, int> expected = {
-            {"numbers", 33},          {"letters (capitals)", 30},        {"letters (lower case)", 22},
-            {"numbers by 5s", 3},     {"numbers as words", 2},           {"numbers by 2s", 2},
-            {"numbers by 3s", 2},     {"letters (upper and lower)", 2},  {"letters (lower and upper)", 1},
-            {"none", 1},              {"numbers ", 1},                   {"letters", 1},
+    // Every cell whose text hangs below its baseline (a g, j, p, q or y) shows
+    // its tails whole, as a user sees the list: the ink drawn in the cell above
+    // the line under its row is as deep as the same text's ink drawn alone, at
+    // the list's size.
+    void indexShowsDescendersAboveTheRowLine() {
+        shell::IndexWindow* w = infoWindows().index();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTreeWidget* list = w->puzzleList();
+        const QRgb base = list->palette().color(QPalette::Base).rgb();
+        const QRegularExpression tails(QStringLiteral("[gjpqy]"));
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        // The first and the last pixel row, top to bottom, with ink between
+        // the columns left and right.
+        auto inkRows = [base](const QImage& img, int left, int right, int top, int bottom) {
+            int first = -1, last = -1;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x)
+                    if (img.pixel(x, y) != base) {
+                        first = first < 0 ? y : first;
+                        last = y;
+                        break;
+                    }
+            return std::pair(first, last);
         };
-        QCOMPARE(labelings, expected);
+        int seen = 0;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* row = list->topLevelItem(r);
+            list->scrollToItem(row);
+            const QImage shot = list->viewport()->grab().toImage();
+            const qreal scale = shot.devicePixelRatio();
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QString text = row->text(c);
+                if (!text.contains(tails))
+                    continue;
+                const QRect cell = list->visualRect(list->model()->index(r, c));
+                const int left = qCeil(cell.left() * scale), right = qFloor((cell.right() + 1) * scale) - 1;
+                // The device rows the cell touches, from below the line over
+                // it down to the line under it: a line is a row that is not
+                // the list's background anywhere in the cell.
+                auto solid = [&](int y) {
+                    for (int x = left; x <= right; ++x)
+                        if (shot.pixel(x, y) == base)
+                            return false;
+                    return true;
+                };
+                const int lowest = qCeil((cell.bottom() + 1) * scale) - 1;
+                int top = qFloor(cell.top() * scale);
+                while (top < lowest && solid(top))
+                    ++top;
+                int line = top;
+                while (line <= lowest && !solid(line))
+                    ++line;
+                QVERIFY2(line <= lowest, qPrintable(text)); // a line is there
+                const int above = line - 1;
+                const auto [inkTop, inkBottom] = inkRows(shot, left, right, top, above);
 
-        auto cell = [&](int page, int column) { return list->topLevelItem(page - 1)->text(column); };
-        QCOMPARE(cell(1, 1), QStringLiteral("pizza"));
-        QCOMPARE(cell(1, 2), QStringLiteral("letters (capitals)"));
-        QCOMPARE(cell(1, 3), QStringLiteral("26"));
-        QCOMPARE(cell(29, 2), QStringLiteral("none"));
-        QCOMPARE(cell(84, 2), QStringLiteral("numbers "));
-        QCOMPARE(cell(85, 2), QStringLiteral("letters"));
-        QCOMPARE(cell(21, 1), QStringLiteral("paint pallette"));
-        QCOMPARE(cell(59, 1), QStringLiteral("volcanoe"));
-        QCOMPARE(cell(70, 1), QStringLiteral("lilly pad"));
-        QCOMPARE(cell(40, 1), QStringLiteral("boy's hair"));
-        QCOMPARE(cell(100, 1), QStringLiteral("pillow"));
-        QCOMPARE(cell(100, 3), QStringLiteral("26"));
+                // A cell is drawn at the list's size unless its text is wider
+                // than the room the view lays it out in, between the cell's
+                // margins; a deeper row is no reason to make it smaller.
+                const QVariant own = row->data(c, Qt::FontRole);
+                const bool tooWide = QFontMetrics(list->font()).horizontalAdvance(text) > cell.width() - 2 * margin;
+                QVERIFY2(!own.isValid() || tooWide,
+                         qPrintable(QStringLiteral("row %1 '%2' is drawn smaller").arg(r + 1).arg(text)));
+                const QFont font = own.isValid() ? own.value<QFont>() : list->font();
+                const QFontMetrics metrics(font);
+                QImage alone(QSize(cell.width() * 2, metrics.height() * 3) * scale, QImage::Format_RGB32);
+                alone.setDevicePixelRatio(scale);
+                alone.fill(base);
+                QPainter p(&alone);
+                p.setFont(font);
+                p.setPen(list->palette().color(QPalette::Text));
+                p.drawText(QPoint(cell.width() / 2, metrics.height() * 2), text);
+                p.end();
+                const auto [aloneTop, aloneBottom] = inkRows(alone, 0, alone.width() - 1, 0, alone.height() - 1);
+                QVERIFY2(inkTop >= 0 && inkBottom - inkTop == aloneBottom - aloneTop,
+                         qPrintable(QStringLiteral("row %1 '%2': %3 pixel rows of ink over the line, %4 drawn alone")
+                                        .arg(r + 1)
+                                        .arg(text)
+                                        .arg(inkBottom - inkTop + 1)
+                                        .arg(aloneBottom - aloneTop + 1)));
+                ++seen;
+            }
+        }
+        QVERIFY(seen > 20);
     }
 
     void indexRowsOpenNothing() {

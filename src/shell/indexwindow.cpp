@@ -10,6 +10,8 @@
 #include <QTextLayout>
 #include <QTreeWidget>
 
+#include <cmath>
+
 namespace shell {
 
 namespace {
@@ -121,15 +123,38 @@ constexpr char kTableText[] =
     "100\tpillow\tletters (capitals)\t26";
 
 // A thin solid line under every row; there are no lines between the columns.
+// A row is as deep as its face's ascent and descent, and a pixel more for the
+// line, so that the line cuts no tail of a g, j, p or y.
+constexpr int kRowLine = 1;
+
 class RowLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QFontMetricsF metrics(opt.font);
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(int(std::ceil(metrics.ascent() + metrics.descent())) + kRowLine);
+        return size;
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyledItemDelegate::paint(p, option, index);
-        p->save();
-        p->setPen(QPen(option.palette.color(QPalette::Mid), 0));
-        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        p->restore();
+        // One screen pixel deep at any scale, as an item view's grid line is,
+        // and in the row's last screen pixel, so that on a scaled screen too
+        // the text keeps all the rest of the row.
+        const qreal pixel = 1.0 / p->device()->devicePixelRatioF();
+        p->fillRect(QRectF(option.rect.left(), option.rect.bottom() + 1 - pixel, option.rect.width(), pixel),
+                    option.palette.color(QPalette::Mid));
+    }
+
+protected:
+    // The text stands at the top of its row, clear of the line. (Drawn in a
+    // row made shorter instead, on a scaled screen the row's end can fall
+    // inside a pixel, and the clip then takes the tails' last pixel.)
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = (option->displayAlignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
     }
 };
 
@@ -166,8 +191,6 @@ qreal laidOutWidth(const QFont& font, const QString& text, int room) {
 
 } // namespace
 
-QByteArray IndexWindow::tableText() { return QByteArray(kTableText, qsizetype(sizeof kTableText - 1)); }
-
 IndexWindow* IndexWindow::instance(detail::LiveWindow<IndexWindow>& live) {
     if (IndexWindow* w = live.get())
         return w;
@@ -197,7 +220,7 @@ IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullpt
     m_puzzleList->setSortingEnabled(false);
     m_puzzleList->setItemDelegate(new RowLineDelegate(m_puzzleList));
 
-    const QList<QByteArray> lines = tableText().split('\r');
+    const QList<QByteArray> lines = QByteArray(kTableText).split('\r');
     QList<QTreeWidgetItem*> rows;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringList cells;
@@ -226,14 +249,14 @@ IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullpt
 
     // The columns were sized for the design face; a cell that the face
     // standing in for it would cut is set a little smaller, and only such a
-    // cell. The view centres a cell's line of text in its row and lays it out
-    // between a margin on each side, and it cuts short, with an ellipsis, a
-    // text wider than that; the margins are still the cell's own, so ink may
-    // reach into them (a "j" may hang a pixel left of where its text starts). A
-    // cell that no readable size fits is left at the smallest, which shows the
-    // most of it.
+    // cell. The view sets a cell's line of text at the top of its row, above
+    // the row's line, between a margin on each side, and it cuts short, with
+    // an ellipsis, a text wider than that; the margins are still the cell's
+    // own, so ink may reach into them (a "j" may hang a pixel left of where its
+    // text starts). A cell that no readable size fits is left at the smallest,
+    // which shows the most of it.
     const int margin = m_puzzleList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_puzzleList) + 1;
-    const int rowHeight = m_puzzleList->sizeHintForRow(0);
+    const int textHeight = m_puzzleList->sizeHintForRow(0) - kRowLine;
     const QFont font = m_puzzleList->font();
     for (QTreeWidgetItem* row : rows) {
         for (int c = 0; c < 4; ++c) {
@@ -241,8 +264,7 @@ IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullpt
             auto fits = [&](const QFont& f) {
                 const int lineHeight = QFontMetrics(f).height();
                 const QSize textRoom(widths[c] - 2 * margin, lineHeight);
-                const int above = (rowHeight - lineHeight) / 2;
-                const QMargins restOfCell(margin, above, margin, rowHeight - lineHeight - above);
+                const QMargins restOfCell(margin, 0, margin, textHeight - lineHeight);
                 return laidOutWidth(f, text, textRoom.width()) <= textRoom.width() &&
                        page::textFits(f, text, textRoom, Qt::AlignLeft, restOfCell);
             };

@@ -2,7 +2,6 @@
 // number, picture, labelling and number of dots.
 #pragma once
 
-#include <QByteArray>
 #include <QWidget>
 
 class QTreeWidget;
@@ -24,10 +23,6 @@ public:
     // The window's content area, under the menu bar: the controls stand on it.
     QWidget* content() const { return m_content; }
     QTreeWidget* puzzleList() const { return m_puzzleList; }
-
-    // The list's rows as one text: lines separated by carriage returns, cells
-    // by tabs, the heading line first.
-    static QByteArray tableText();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
