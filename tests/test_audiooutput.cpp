@@ -59,6 +59,7 @@ struct DeviceScript {
     std::atomic<int> closed{0};
     std::vector<bool> restCalls;
     std::atomic<int> flushes{0};
+    std::atomic<bool> suspended{false};
     // Closing waits for this, when set: a device whose server does not answer.
     std::shared_future<void> closingHangs;
 };
@@ -74,6 +75,7 @@ public:
     State state() const override { return m_script->state; }
     void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
     void flush() override { ++m_script->flushes; }
+    bool isSuspended() const override { return m_script->suspended; }
 
 private:
     std::shared_ptr<DeviceScript> m_script;
@@ -200,6 +202,7 @@ private slots:
         QTest::addColumn<int>("endsAfterMs"); // the half-second sound ends after this, and within 100 ms
         QTest::newRow("no device") << QStringLiteral("none") << 400;
         QTest::newRow("a device that failed") << QStringLiteral("failed") << 400;
+        QTest::newRow("a device whose sink was suspended") << QStringLiteral("suspended") << 400;
         QTest::newRow("a device that stopped asking") << QStringLiteral("stopped") << 1500;
         QTest::newRow("a device that never starts") << QStringLiteral("starting") << 2500;
     }
@@ -218,6 +221,8 @@ private slots:
             rig.play(SoundClip::kSampleRate / 20);
         if (device == QLatin1String("failed"))
             rig.device->state = AudioDevice::State::Failed;
+        if (device == QLatin1String("suspended"))
+            rig.device->suspended = true;
         for (int ms = 0; ms < endsAfterMs; ms += 10) {
             rig.advance(10 * kMs);
             rig.output->tick();
@@ -231,7 +236,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().value<SoundOutput::Voice>(), voice);
-        if (device == QLatin1String("stopped") || device == QLatin1String("starting"))
+        if (device != QLatin1String("none") && device != QLatin1String("failed"))
             QCOMPARE(rig.device->flushes.load(), 1);
     }
 

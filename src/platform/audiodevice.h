@@ -30,6 +30,9 @@ public:
     // stall, so that a sink that resumes plays nothing stale. A device that
     // cannot drop them fails instead.
     virtual void flush() = 0;
+    // Its sink is suspended: it plays nothing it is given until the sink
+    // resumes, and asks for nothing meanwhile.
+    virtual bool isSuspended() const { return false; }
     // A device opened only because the preferred one could not be had: at the
     // next wake the output tries the preferred one again.
     virtual bool isFallback() const { return false; }

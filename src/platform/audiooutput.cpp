@@ -195,7 +195,8 @@ struct AudioOutput::Core {
 
     void followDevice(qint64 now) {
         const qint64 taken = framesTaken.load();
-        const bool usable = device && device->state() != AudioDevice::State::Failed;
+        // A suspended sink is not slow: it plays nothing until someone resumes it.
+        const bool usable = device && device->state() != AudioDevice::State::Failed && !device->isSuspended();
         switch (pace) {
         case Pace::Waiting:
             if (taken == takenAtSince) {
