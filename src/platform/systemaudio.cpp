@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -79,6 +80,10 @@ public:
 
     State state() const override { return m_state.load(); }
     bool isSuspended() const override { return m_suspended.load(); }
+    void setStateListener(std::function<void()> listener) override {
+        std::lock_guard lock(m_listenerMutex);
+        m_listener = std::move(listener);
+    }
     // The server was not there when the device was opened.
     bool foundNoServer() const { return m_foundNoServer; }
 
@@ -93,7 +98,7 @@ public:
             if (resting) {
                 closeStream();
             } else if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
-                m_state.store(State::Starting);
+                setState(State::Starting);
                 openStream();
             }
         }
@@ -114,7 +119,14 @@ public:
     }
 
 private:
-    void fail() { m_state.store(State::Failed); }
+    void fail() { setState(State::Failed); }
+    void setState(State state) {
+        if (m_state.exchange(state) == state)
+            return;
+        std::lock_guard lock(m_listenerMutex);
+        if (m_listener)
+            m_listener();
+    }
 
     static void onContextState(pa_context* context, void* data) {
         auto* self = static_cast<PulseDevice*>(data);
@@ -126,7 +138,7 @@ private:
         case PA_CONTEXT_READY:
             self->m_reachedServer = true;
             if (self->m_resting)
-                self->m_state.store(State::Running);
+                self->setState(State::Running);
             else
                 self->openStream();
             break;
@@ -186,7 +198,7 @@ private:
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
             self->m_suspended = pa_stream_is_suspended(stream) == 1;
-            self->m_state.store(State::Running);
+            self->setState(State::Running);
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
@@ -253,6 +265,8 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     std::atomic<State> m_state{State::Starting};
+    std::mutex m_listenerMutex;
+    std::function<void()> m_listener;
     std::atomic<bool> m_reachedServer{false};
     std::atomic<bool> m_suspended{false};
     bool m_foundNoServer = false;
