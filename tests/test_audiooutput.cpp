@@ -16,8 +16,31 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
+#include <new>
 #include <vector>
+
+// Every allocation on a thread that counts them is counted: the render path
+// must make none.
+namespace {
+thread_local bool tCountAllocations = false;
+thread_local int tAllocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (tCountAllocations)
+        ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using platform::AudioDevice;
 using platform::AudioOutput;
@@ -36,6 +59,7 @@ struct DeviceScript {
     std::atomic<int> closed{0};
     std::vector<bool> restCalls;
     std::atomic<int> flushes{0};
+    std::atomic<bool> suspended{false};
     // Closing waits for this, when set: a device whose server does not answer.
     std::shared_future<void> closingHangs;
 };
@@ -51,6 +75,7 @@ public:
     State state() const override { return m_script->state; }
     void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
     void flush() override { ++m_script->flushes; }
+    bool isSuspended() const override { return m_script->suspended; }
 
 private:
     std::shared_ptr<DeviceScript> m_script;
@@ -177,6 +202,7 @@ private slots:
         QTest::addColumn<int>("endsAfterMs"); // the half-second sound ends after this, and within 100 ms
         QTest::newRow("no device") << QStringLiteral("none") << 400;
         QTest::newRow("a device that failed") << QStringLiteral("failed") << 400;
+        QTest::newRow("a device whose sink was suspended") << QStringLiteral("suspended") << 400;
         QTest::newRow("a device that stopped asking") << QStringLiteral("stopped") << 1500;
         QTest::newRow("a device that never starts") << QStringLiteral("starting") << 2500;
     }
@@ -195,6 +221,8 @@ private slots:
             rig.play(SoundClip::kSampleRate / 20);
         if (device == QLatin1String("failed"))
             rig.device->state = AudioDevice::State::Failed;
+        if (device == QLatin1String("suspended"))
+            rig.device->suspended = true;
         for (int ms = 0; ms < endsAfterMs; ms += 10) {
             rig.advance(10 * kMs);
             rig.output->tick();
@@ -208,7 +236,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().value<SoundOutput::Voice>(), voice);
-        if (device == QLatin1String("stopped") || device == QLatin1String("starting"))
+        if (device != QLatin1String("none") && device != QLatin1String("failed"))
             QCOMPARE(rig.device->flushes.load(), 1);
     }
 
@@ -320,6 +348,28 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);
         QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.25f)), frames);
+    }
+
+    // The device's thread renders without allocating, also when voices end
+    // in its buffer and are taken out of the mix.
+    void renderingAllocatesNothing() {
+        Rig rig;
+        rig.output->tick();
+        const auto sound = level(300);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < 8; ++i)
+                rig.output->play(level(100 + 50 * i));
+            rig.output->play(sound);
+            std::vector<float> left(256), right(256);
+            tAllocations = 0;
+            tCountAllocations = pass == 1; // the first pass may grow what is kept
+            for (int i = 0; i < 4; ++i)
+                rig.device->render(left.data(), right.data(), 256);
+            tCountAllocations = false;
+            QVERIFY(!rig.output->isPlaying(1));
+            rig.output->tick(); // takes the ended voices, off the audio thread
+        }
+        QCOMPARE(tAllocations, 0);
     }
 
     // After a few seconds without a sound the device rests; the next sound

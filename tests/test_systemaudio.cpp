@@ -385,6 +385,7 @@ public:
     explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
     State state() const override { return State::Running; }
     void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
+    void flush() override {}
 
 private:
     std::shared_ptr<DeviceScript> m_script;

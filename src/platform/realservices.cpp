@@ -12,12 +12,45 @@
 
 namespace platform {
 
+namespace {
+
+// The output idles while nothing sounds: a note wakes it, so that the
+// synthesiser is rendered from the moment the note is struck.
+class WakingNotePlayer final : public NotePlayer {
+public:
+    WakingNotePlayer(std::unique_ptr<NotePlayer> player, std::weak_ptr<AudioOutput> output)
+        : m_player(std::move(player)), m_output(std::move(output)) {}
+    // Chosen ahead of a note (a click tone waits for the tone timer): the
+    // device is awake by the time the note comes.
+    void setInstrument(int instrument) override {
+        wakeOutput();
+        m_player->setInstrument(instrument);
+    }
+    int instrument() const override { return m_player->instrument(); }
+    void playNote(int note, int velocity) override {
+        if (velocity > 0)
+            wakeOutput();
+        m_player->playNote(note, velocity);
+    }
+    void silence() override { m_player->silence(); }
+
+private:
+    void wakeOutput() {
+        if (auto output = m_output.lock())
+            output->wake();
+    }
+
+    std::unique_ptr<NotePlayer> m_player;
+    std::weak_ptr<AudioOutput> m_output;
+};
+
+} // namespace
+
 Services realServices() {
     Services s;
     // The output renders the synthesiser that the note players play into.
     auto synthesiser =
         std::make_shared<FluidEngineLoader>([] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); });
-    s.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
     s.messageBox = showMessageBox;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.
@@ -28,7 +61,16 @@ Services realServices() {
     AudioOutput::Options sound;
     sound.openDevice = systemAudioDevices();
     sound.synthesiser = synthesiser->readyEngine();
-    s.sounds = std::make_shared<AudioOutput>(std::move(sound));
+    auto output = std::make_shared<AudioOutput>(std::move(sound));
+    // The output takes the engine the moment it is made, whether it is idle or not.
+    QObject::connect(synthesiser.get(), &FluidEngineLoader::ready, output.get(), [weak = std::weak_ptr(output)] {
+        if (auto output = weak.lock())
+            output->wake();
+    }, Qt::DirectConnection);
+    s.newNotePlayer = [synthesiser, weak = std::weak_ptr(output)] {
+        return std::make_unique<WakingNotePlayer>(synthesiser->newPlayer(), weak);
+    };
+    s.sounds = output;
     s.speech = std::make_shared<FliteSpeech>(s.sounds);
     s.printing = systemPrinting();
     return s;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -78,6 +79,11 @@ public:
     }
 
     State state() const override { return m_state.load(); }
+    bool isSuspended() const override { return m_suspended.load(); }
+    void setStateListener(std::function<void()> listener) override {
+        std::lock_guard lock(m_listenerMutex);
+        m_listener = std::move(listener);
+    }
     // The server was not there when the device was opened.
     bool foundNoServer() const { return m_foundNoServer; }
 
@@ -92,7 +98,7 @@ public:
             if (resting) {
                 closeStream();
             } else if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
-                m_state.store(State::Starting);
+                setState(State::Starting);
                 openStream();
             }
         }
@@ -113,7 +119,14 @@ public:
     }
 
 private:
-    void fail() { m_state.store(State::Failed); }
+    void fail() { setState(State::Failed); }
+    void setState(State state) {
+        if (m_state.exchange(state) == state)
+            return;
+        std::lock_guard lock(m_listenerMutex);
+        if (m_listener)
+            m_listener();
+    }
 
     static void onContextState(pa_context* context, void* data) {
         auto* self = static_cast<PulseDevice*>(data);
@@ -125,7 +138,7 @@ private:
         case PA_CONTEXT_READY:
             self->m_reachedServer = true;
             if (self->m_resting)
-                self->m_state.store(State::Running);
+                self->setState(State::Running);
             else
                 self->openStream();
             break;
@@ -156,6 +169,7 @@ private:
         m_leadIn = kLeadInFrames;
         pa_stream_set_state_callback(m_stream, &PulseDevice::onStreamState, this);
         pa_stream_set_write_callback(m_stream, &PulseDevice::onWrite, this);
+        pa_stream_set_suspended_callback(m_stream, &PulseDevice::onSuspended, this);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
         attr.tlength = uint32_t(kBufferFrames * kFrameBytes);
@@ -172,16 +186,19 @@ private:
             return;
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_suspended_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
+        m_suspended = false;
     }
 
     static void onStreamState(pa_stream* stream, void* data) {
         auto* self = static_cast<PulseDevice*>(data);
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
-            self->m_state.store(State::Running);
+            self->m_suspended = pa_stream_is_suspended(stream) == 1;
+            self->setState(State::Running);
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
@@ -192,8 +209,24 @@ private:
         }
     }
 
+    static void onSuspended(pa_stream* stream, void* data) {
+        static_cast<PulseDevice*>(data)->m_suspended = pa_stream_is_suspended(stream) == 1;
+    }
+
     static void onWrite(pa_stream* stream, size_t bytes, void* data) {
         auto* self = static_cast<PulseDevice*>(data);
+        // A stream on a suspended sink is still asked to fill its buffer; what
+        // it got would be heard only when the sink resumes, long after.
+        if (pa_stream_is_suspended(stream) == 1) {
+            self->m_suspended = true;
+            while (bytes >= kFrameBytes) {
+                const size_t n = std::min(bytes / kFrameBytes, self->m_silence.size() / kChannels) * kFrameBytes;
+                if (pa_stream_write(stream, self->m_silence.data(), n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                    return;
+                bytes -= n;
+            }
+            return;
+        }
         while (self->m_leadIn > 0 && bytes >= kFrameBytes) {
             const size_t lead = std::min(bytes / kFrameBytes, size_t(self->m_leadIn)) * kFrameBytes;
             if (pa_stream_write(stream, self->m_silence.data(), lead, nullptr, 0, PA_SEEK_RELATIVE) < 0)
@@ -232,7 +265,10 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     std::atomic<State> m_state{State::Starting};
+    std::mutex m_listenerMutex;
+    std::function<void()> m_listener;
     std::atomic<bool> m_reachedServer{false};
+    std::atomic<bool> m_suspended{false};
     bool m_foundNoServer = false;
     bool m_resting = false; // under libpulse's lock
     int m_leadIn = 0;       // frames of silence the new stream still begins with
