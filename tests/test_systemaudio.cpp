@@ -206,8 +206,9 @@ private:
     bool m_holdsSink = false;
 };
 
-// A sweep, so that every stretch of it is found in one place only. It starts
-// on a zero crossing: a step at its start in the recording means its head was lost.
+// A sweep, so that every stretch of it is found in one place only (two sweeps
+// of a test cover bands apart). It starts on a zero crossing: a step at its
+// start in the recording means its head was lost.
 std::shared_ptr<const SoundClip> sweep(double fromHz, double toHz, int ms = 400) {
     const int frames = kRate * ms / 1000;
     const double seconds = double(frames) / kRate;
@@ -223,7 +224,7 @@ std::shared_ptr<const SoundClip> sweep(double fromHz, double toHz, int ms = 400)
 
 // Where the clip lies in the recording, at or after from: where a stretch of
 // it (its middle, or else its head or its tail, for a clip cut short) matches
-// best, and well; -1 when no stretch of it is heard.
+// best, and closely (normalised correlation); -1 when no stretch of it is heard.
 qint64 findClip(const std::vector<float>& recording, const SoundClip& clip, qint64 from) {
     const qint64 frames = qint64(recording.size() / 2);
     const std::vector<float>& own = clip.frames();
@@ -238,15 +239,19 @@ qint64 findClip(const std::vector<float>& recording, const SoundClip& clip, qint
         for (qint64 i = 0; i < kProbe; ++i)
             energy += double(own[size_t(probe + i) * 2]) * own[size_t(probe + i) * 2];
         qint64 best = -1;
-        double bestScore = 0.5 * energy;
+        double bestScore = 0.9;
         for (qint64 at = from + probe; at + kProbe <= frames; ++at) {
             if (nextHeard[size_t(at)] >= at + kProbe) {
                 at = nextHeard[size_t(at)] - kProbe;
                 continue;
             }
-            double score = 0;
-            for (qint64 i = 0; i < kProbe; ++i)
-                score += double(recording[size_t(at + i) * 2]) * own[size_t(probe + i) * 2];
+            double product = 0, heardEnergy = 0;
+            for (qint64 i = 0; i < kProbe; ++i) {
+                const double heard = recording[size_t(at + i) * 2];
+                product += heard * own[size_t(probe + i) * 2];
+                heardEnergy += heard * heard;
+            }
+            const double score = product / std::sqrt(energy * heardEnergy + 1e-12);
             if (score > bestScore) {
                 bestScore = score;
                 best = at - probe;
@@ -440,9 +445,21 @@ float peak(const std::vector<float>& s) {
 // the fault shows, and only that fault.
 enum class KnownFault {
     None,
-    HeadDropped, // a new stream's first milliseconds never reach the sink
     SoundCut,    // the device counts as stalled while it is only late, and the mix goes on without it
+    FirstSoundLost, // the first sound once the server is back is not heard
 };
+
+const char* describe(KnownFault fault) {
+    switch (fault) {
+    case KnownFault::SoundCut:
+        return "a late device counts as stalled";
+    case KnownFault::FirstSoundLost:
+        return "the first sound once the server is back is not heard";
+    case KnownFault::None:
+        break;
+    }
+    return "";
+}
 
 // How the server or its sink behaves as the output wakes for a sound.
 enum class AtWake { Idle, HeldSink, SlowServer, SuspendedSink };
@@ -471,8 +488,8 @@ class TestSystemAudio : public QObject {
     void playAcrossRest(AudioOutput& output, ShiftedClock& clock, MonitorRecorder& recorder, AtWake atWake,
                         KnownFault knownFault) {
         QSignalSpy ended(&output, &SoundOutput::voiceEnded);
-        const auto first = sweep(300, 1500);
-        const auto second = sweep(2000, 600);
+        const auto first = sweep(300, 900);
+        const auto second = sweep(3000, 1200);
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         output.play(first);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
@@ -513,11 +530,9 @@ class TestSystemAudio : public QObject {
                                                   {{first, QStringLiteral("the first sound")},
                                                    {second, QStringLiteral("the sound after the rest"),
                                                     atWake == AtWake::SuspendedSink}});
-        const QByteArray expected = knownFault == KnownFault::HeadDropped
-            ? QByteArrayLiteral("a new stream's first milliseconds never reach the sink: ") + heard.fault.toUtf8()
-            : QByteArrayLiteral("a late device counts as stalled: ") + heard.fault.toUtf8();
-        // Either fault may show as the other on a busy machine; a device that
-        // renders nothing at all is not one of them.
+        const QByteArray expected = describe(knownFault) + QByteArrayLiteral(": ") + heard.fault.toUtf8();
+        // A known fault may show in more than one way on a busy machine; a
+        // device that renders nothing at all is not one of them.
         if (knownFault != KnownFault::None && !heard.fault.isEmpty() && !heard.silent)
             QEXPECT_FAIL("", expected.constData(), Abort);
         QVERIFY2(heard.fault.isEmpty(), qPrintable(heard.fault));
@@ -644,10 +659,10 @@ private slots:
         // What the output still gets wrong there: the row is expected to fail
         // while that fault shows. None once it is mended.
         QTest::addColumn<KnownFault>("knownFault");
-        QTest::newRow("an idle sink") << AtWake::Idle << KnownFault::HeadDropped;
-        QTest::newRow("a sink held at a long latency") << AtWake::HeldSink << KnownFault::SoundCut;
+        QTest::newRow("an idle sink") << AtWake::Idle << KnownFault::None;
+        QTest::newRow("a sink held at a long latency") << AtWake::HeldSink << KnownFault::None;
         QTest::newRow("a server that answers 300 ms late") << AtWake::SlowServer << KnownFault::SoundCut;
-        QTest::newRow("a sink suspended for 2.6 s") << AtWake::SuspendedSink << KnownFault::SoundCut;
+        QTest::newRow("a sink suspended for 2.6 s") << AtWake::SuspendedSink << KnownFault::None;
     }
     void soundAfterRestIsWhole() {
         REQUIRE_SERVER();
@@ -669,12 +684,14 @@ private slots:
     // and the output's sounds are heard again, after a rest too.
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne_data() {
         QTest::addColumn<bool>("resting");
-        QTest::newRow("while it plays") << false;
-        QTest::newRow("while it rests") << true;
+        QTest::addColumn<KnownFault>("knownFault");
+        QTest::newRow("while it plays") << false << KnownFault::FirstSoundLost;
+        QTest::newRow("while it rests") << true << KnownFault::None;
     }
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne() {
         REQUIRE_SERVER();
         QFETCH(bool, resting);
+        QFETCH(KnownFault, knownFault);
         const auto openDevice = platform::systemAudioDevices();
         Tone tone;
         auto device = openDevice(tone.render());
@@ -706,7 +723,7 @@ private slots:
         MonitorRecorder recorder;
         QVERIFY(recorder.start(false));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
-        playAcrossRest(output, clock, recorder, AtWake::Idle, KnownFault::HeadDropped);
+        playAcrossRest(output, clock, recorder, AtWake::Idle, knownFault);
     }
 
     // ---------------- the output on a scripted device ----------------
