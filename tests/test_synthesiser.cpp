@@ -4,7 +4,7 @@
 // under it changes nothing.
 #include "testsupport.h"
 
-#include "platform/fluidplayer.h"
+#include "audio/fluidplayer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
-using platform::FluidEngine;
-using platform::FluidEngineLoader;
-using platform::FluidNotePlayer;
+using audio::FluidEngine;
+using audio::FluidEngineLoader;
+using audio::FluidNotePlayer;
 
 namespace {
 

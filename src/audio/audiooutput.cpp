@@ -1,6 +1,6 @@
-#include "platform/audiooutput.h"
-#include "platform/audiomix.h"
-#include "platform/fluidplayer.h"
+#include "audio/audiooutput.h"
+#include "audio/audiomix.h"
+#include "audio/fluidplayer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <pthread.h>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -410,4 +410,4 @@ void AudioOutput::tick() {
     m_core->tick(this);
 }
 
-} // namespace platform
+} // namespace audio

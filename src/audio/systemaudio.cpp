@@ -1,6 +1,6 @@
-#include "platform/systemaudio.h"
-#include "platform/fluidplayer.h"
-#include "platform/soundclip.h"
+#include "audio/systemaudio.h"
+#include "audio/fluidplayer.h"
+#include "audio/soundclip.h"
 
 #include <fluidsynth.h>
 #include <pulse/pulseaudio.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -345,4 +345,4 @@ AudioDeviceFactory systemAudioDevices() {
     };
 }
 
-} // namespace platform
+} // namespace audio

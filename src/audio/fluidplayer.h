@@ -15,7 +15,7 @@
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
 
-namespace platform {
+namespace audio {
 
 // FluidSynth reports a missing device or sound font as an error on the console;
 // here that is normal, and the program says nothing of it.
@@ -74,7 +74,7 @@ private:
     int m_probeProgram = -1;
 };
 
-class FluidNotePlayer final : public NotePlayer {
+class FluidNotePlayer final : public platform::NotePlayer {
 public:
     explicit FluidNotePlayer(std::shared_ptr<FluidEngine> engine);
     ~FluidNotePlayer() override;
@@ -123,7 +123,7 @@ public:
     std::shared_ptr<FluidEngine> waitForEngine(std::chrono::milliseconds timeout) const;
     // A player on the engine, made at once whether or not the engine is ready.
     // It belongs to the thread that made it, as the loader does.
-    std::unique_ptr<NotePlayer> newPlayer();
+    std::unique_ptr<platform::NotePlayer> newPlayer();
 
     struct Loading; // what the loading thread and the players share
 
@@ -136,4 +136,4 @@ private:
     std::shared_ptr<Loading> m_loading;
 };
 
-} // namespace platform
+} // namespace audio

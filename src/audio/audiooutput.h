@@ -17,7 +17,7 @@
 // until the next sound.
 #pragma once
 
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 #include "platform/services.h"
 
 #include <chrono>
@@ -25,11 +25,11 @@
 #include <memory>
 #include <thread>
 
-namespace platform {
+namespace audio {
 
 class FluidEngine;
 
-class AudioOutput final : public SoundOutput {
+class AudioOutput final : public platform::SoundOutput {
     Q_OBJECT
 public:
     // A steady clock, in nanoseconds.
@@ -95,4 +95,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace platform
+} // namespace audio

@@ -2,12 +2,12 @@
 // PulseAudio service also serves), or ALSA where there is no sound server.
 #pragma once
 
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 
-namespace platform {
+namespace audio {
 
 // Each call opens the next device to try: the sound server first, ALSA where no
 // server listens at all.
 AudioDeviceFactory systemAudioDevices();
 
-} // namespace platform
+} // namespace audio

@@ -1,6 +1,6 @@
-#include "platform/fluidplayer.h"
+#include "audio/fluidplayer.h"
 #include "platform/boundedread.h"
-#include "platform/soundlevels.h"
+#include "audio/soundlevels.h"
 
 #include <QTimer>
 #include <fluidsynth.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-namespace platform {
+namespace audio {
 
 namespace {
 // Channels 0 to 15 are the players'; channel 9 is General MIDI's percussion.
@@ -116,7 +116,7 @@ FluidEngine::FluidEngine(const char* soundFont) : m_channels(kPlayerChannels) {
         return;
     // Anything but a readable regular file (a FIFO, a device) in the font's place
     // would hold the reader for good: it counts as missing.
-    std::optional<QByteArray> font = readRegularFile(QString::fromLocal8Bit(soundFont), kMaxSoundFontBytes);
+    std::optional<QByteArray> font = platform::readRegularFile(QString::fromLocal8Bit(soundFont), platform::kMaxSoundFontBytes);
     if (!font)
         return;
     m_font = std::move(*font);
@@ -321,7 +321,7 @@ constexpr qint64 kHeldNotesDelayNs = 1'000'000'000;
 // was asked; once it is, it plays all of that with the same spacing, starting at
 // once, and whatever it is asked while some of it is still to come waits its
 // turn behind it.
-class LoadingNotePlayer final : public NotePlayer {
+class LoadingNotePlayer final : public platform::NotePlayer {
 public:
     LoadingNotePlayer(std::shared_ptr<FluidEngineLoader::Loading> loading, FluidEngineLoader* loader)
         : m_loading(std::move(loading)) {
@@ -505,8 +505,8 @@ std::shared_ptr<FluidEngine> FluidEngineLoader::waitForEngine(std::chrono::milli
     return m_loading->engine;
 }
 
-std::unique_ptr<NotePlayer> FluidEngineLoader::newPlayer() {
+std::unique_ptr<platform::NotePlayer> FluidEngineLoader::newPlayer() {
     return std::make_unique<LoadingNotePlayer>(m_loading, this);
 }
 
-} // namespace platform
+} // namespace audio

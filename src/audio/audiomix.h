@@ -6,14 +6,14 @@
 // buffer rendered while the program holds the mix is rendered without it.
 #pragma once
 
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include <QtGlobal>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 class AudioMix {
 public:
@@ -67,4 +67,4 @@ private:
     Voice m_lastVoice = 0;
 };
 
-} // namespace platform
+} // namespace audio
