@@ -7,7 +7,7 @@
 #include "audio/audiooutput.h"
 #include "platform/boundedread.h"
 #include "audio/flitespeech.h"
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
 #include "audio/soundclip.h"
 
 #include <QSignalSpy>

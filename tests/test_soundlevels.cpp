@@ -10,7 +10,8 @@
 
 #include "widgets/statictext.h"
 #include "audio/flitespeech.h"
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidnoteplayer.h"
 #include "audio/soundclip.h"
 #include "audio/soundlevels.h"
 #include "state/pagetexts.h"

@@ -13,7 +13,8 @@
 #include "audio/audiooutput.h"
 #include "audio/systemaudio.h"
 #include "audio/flitespeech.h"
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -4,7 +4,9 @@
 // under it changes nothing.
 #include "testsupport.h"
 
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
+#include "audio/fluidnoteplayer.h"
 
 #include <QFile>
 #include <QFileInfo>

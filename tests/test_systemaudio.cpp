@@ -8,7 +8,8 @@
 // renders only when the test asks it to, on a clock that moves only when the
 // test moves it.
 #include "audio/audiooutput.h"
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidnoteplayer.h"
 #include "audio/soundclip.h"
 #include "audio/systemaudio.h"
 

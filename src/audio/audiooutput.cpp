@@ -1,6 +1,6 @@
 #include "audio/audiooutput.h"
 #include "audio/audiomix.h"
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,8 @@
 #include "audio/realservices.h"
 #include "audio/audiooutput.h"
 #include "audio/flitespeech.h"
-#include "audio/fluidplayer.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
 #include "audio/systemaudio.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,9 @@
 
 namespace audio {
 
+// A device's buffer: 1024 frames at 44.1 kHz, 23 ms, so that a tone sounds at once.
+inline constexpr int kDeviceBufferFrames = 1024;
+
 // Each call opens the next device to try: the sound server first, ALSA where no
 // server listens at all.
 AudioDeviceFactory systemAudioDevices();
