@@ -79,7 +79,7 @@ struct AudioOutput::Core {
             }
         }
         // Held by the program at this moment: the voices wait a buffer rather
-        // than the device waiting for the program.
+        // than the device waiting for the program and underrunning.
         mix.tryMixInto(left, right, frames);
         for (int i = 0; i < frames; ++i) {
             left[i] = std::clamp(left[i], -1.0f, 1.0f);

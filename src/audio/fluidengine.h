@@ -32,7 +32,7 @@ public:
 
     bool hasSoundFont() const { return m_sfont >= 0; }
     int acquireChannel();
-    // Ends whatever the channel still sounds and gives it back.
+    // Ends whatever the channel still sounds and releases the channel.
     void releaseChannel(int channel);
     void programChange(int channel, int program);
     // Velocity 0 ends the note. A note the instrument has no sample for is

@@ -12,7 +12,7 @@ class FluidNotePlayer final : public platform::NotePlayer {
 public:
     explicit FluidNotePlayer(std::shared_ptr<FluidEngine> engine);
     ~FluidNotePlayer() override;
-    // A player owns its channel, which it gives back when it goes.
+    // A player owns its channel, which it releases when it goes.
     FluidNotePlayer(const FluidNotePlayer&) = delete;
     FluidNotePlayer& operator=(const FluidNotePlayer&) = delete;
     void setInstrument(int instrument) override;
