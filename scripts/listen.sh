@@ -6,7 +6,7 @@
 # event's time window in the recording. The checks each end in a PASS or FAIL
 # line:
 #
-#   sounds    page 1's caption spoken 10 times, the page sounds 20 times
+#   sounds    the launch tone, page 1's caption spoken 10 times, the page sounds 20 times
 #             (forward and back in turn), a run of dot tones, the chime at the
 #             end of page 1's puzzle, and the speech of the colour circle's,
 #             the darker and lighter keys' and the printing-off boxes: every
@@ -275,12 +275,17 @@ program_tail() { tail -n 5 "$work/program-$1.log" | sed 's/^/    | /'; }
 
 # ---------------------------------------------------------------- the checks
 
+# start_marked RUN: start_program RUN, saying in $started whether it started.
+start_marked() { start_program "$1" && started=yes; }
+
 check_sounds() {
   local i status missing=0
   start_rec sounds || return 1
-  start_program sounds || return 1
-  # The synthesiser and its sound font load just after the start.
-  sleep 1.5
+  # Page 1's first opening asks for a click tone; it is heard once the
+  # synthesiser and its sound font have loaded, just after the start.
+  started=no
+  event_window launch-tone -0.1 2.0 2.0 start_marked sounds
+  [ "$started" = yes ] || return 1
   for i in $(seq 10); do event "caption-$i" 3.0 click_caption; done
   for i in $(seq 10); do
     event "page-forward-$i" 2.5 click_forward

@@ -26,8 +26,9 @@
 // blocks; then every 5 ms block of the sound must be in the recording (what is
 // left once the sound at that level is taken away at most -20 dB of it; for a
 // recorded sound, whose frames the program's resampling may shift by a
-// fraction, the level of each block within 30 dB of the loudest within 6 dB
-// of the sound's, of quieter ones within 20 dB), its
+// fraction, the level of each block within 20 dB of the loudest within 6 dB
+// of the sound's, of quieter ones, where speech varies most from one
+// synthesis to the next, within 20 dB), its
 // first frame where the sound's is (no head lost) without a larger jump from
 // silence than the sound's own first frame (no step), and nothing else may be
 // heard in the window (no fragment of another sound). It prints one line and
@@ -273,7 +274,7 @@ int match(const Recording& rec, double windowFrom, double windowTo, const std::v
             continue;
         ++loudBlocks;
         const bool there = !byLevel                   ? residual <= 0.01 * e
-                           : energy <= loudest * 1e-3 ? heard > 0.01 * e && heard < 100 * e
+                           : energy <= loudest * 1e-2 ? heard > 0.01 * e && heard < 100 * e
                                                       : heard > 0.25 * e && heard < 4 * e;
         if (gain <= 0 || !there) {
             ++missing;

@@ -448,12 +448,16 @@ private slots:
         options.openDevice = scriptedDevices(script);
         options.ownThread = ownThread;
         options.closeWait = std::chrono::milliseconds(0);
-        auto output = std::make_unique<AudioOutput>(std::move(options));
+        auto output = std::make_shared<AudioOutput>(std::move(options));
         if (!ownThread)
             output->tick();
         QTRY_COMPARE(script->opened.load(), 1);
         output->play(level(44100));
-        output.reset(); // closes, and returns although the device hangs
+        // Closes, and returns although the device hangs: a close that waits
+        // for it fails here within seconds rather than hanging the suite.
+        QVERIFY2(testsupport::finishesWithin(testsupport::kHangDeadline, [output] { output->close(); }),
+                 "closing waited for a device that hangs");
+        output.reset();
         QCOMPARE(script->closed.load(), 0);
         unfreeze.set_value();
         QTRY_COMPARE(script->closed.load(), 1);
@@ -496,7 +500,14 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("font.sf3")));
         else if (kind == QLatin1String("text"))
             QVERIFY(testsupport::writeFile(path, QByteArray("not a sound font")));
-        audio::FluidEngine engine(QFile::encodeName(path).constData());
+        // Made on a thread of its own: a synthesiser that reads whatever stands
+        // at the path would wait for ever on the FIFO; here it fails in seconds.
+        const QByteArray file = QFile::encodeName(path);
+        const auto made = testsupport::resultWithin(testsupport::kHangDeadline, [file] {
+            return std::make_shared<audio::FluidEngine>(file.constData());
+        });
+        QVERIFY2(made, "making the synthesiser waited on what stands at the sound font's path");
+        audio::FluidEngine& engine = **made;
         QVERIFY(!engine.hasSoundFont());
         const int channel = engine.acquireChannel();
         engine.noteOn(channel, 60, 127);

@@ -5,7 +5,7 @@
 // them at some volume setting must hear them all, so they must lie within 6 dB of
 // one another, and none may clip.
 //
-// The table it prints is the one in the README:  build/test_soundlevels
+// The table it prints is the one in docs/measurements.md:  build/test_soundlevels
 #include "testsupport.h"
 
 #include "widgets/statictext.h"

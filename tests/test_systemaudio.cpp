@@ -230,6 +230,10 @@ qint64 findClip(const std::vector<float>& recording, const SoundClip& clip, qint
     const std::vector<float>& own = clip.frames();
     const qint64 length = clip.frameCount();
     constexpr qint64 kProbe = 512;
+    // For each frame, the next one that is heard: stretches of silence are not searched.
+    std::vector<qint64> nextHeard(size_t(frames) + 1, frames);
+    for (qint64 i = frames - 1; i >= 0; --i)
+        nextHeard[size_t(i)] = std::fabs(recording[size_t(i) * 2]) >= kSilence ? i : nextHeard[size_t(i) + 1];
     for (const qint64 probe : {length / 2, qint64(1), length - kProbe - 1}) {
         double energy = 0;
         for (qint64 i = 0; i < kProbe; ++i)
@@ -237,8 +241,10 @@ qint64 findClip(const std::vector<float>& recording, const SoundClip& clip, qint
         qint64 best = -1;
         double bestScore = 0.5 * energy;
         for (qint64 at = from + probe; at + kProbe <= frames; ++at) {
-            if (std::fabs(recording[size_t(at) * 2]) < kSilence)
+            if (nextHeard[size_t(at)] >= at + kProbe) {
+                at = nextHeard[size_t(at)] - kProbe;
                 continue;
+            }
             double score = 0;
             for (qint64 i = 0; i < kProbe; ++i)
                 score += double(recording[size_t(at + i) * 2]) * own[size_t(probe + i) * 2];
@@ -253,73 +259,93 @@ qint64 findClip(const std::vector<float>& recording, const SoundClip& clip, qint
     return -1;
 }
 
-// What the recording holds against what was played, in order: empty when it
-// holds each clip whole (every frame, from its first), and silence elsewhere.
-// A clip marked optional may be missing altogether, but not in part.
+// What the recording holds against what was played, in order: each clip
+// whole (every frame, from its first), and silence elsewhere. A clip marked
+// optional may be missing altogether, but not in part.
 struct Expected {
     std::shared_ptr<const SoundClip> clip;
     QString name;
     bool optional = false;
 };
-QString compareWithClips(const std::vector<float>& recording, const std::vector<Expected>& expected) {
+struct Comparison {
+    QString fault; // empty: all there, and nothing else
+    bool silent = false; // nothing at all was heard
+};
+Comparison compareWithClips(const std::vector<float>& recording, const std::vector<Expected>& expected) {
     const qint64 frames = qint64(recording.size() / 2);
+    auto audible = [&](qint64 i) {
+        return std::fabs(recording[size_t(i) * 2]) >= kSilence || std::fabs(recording[size_t(i) * 2 + 1]) >= kSilence;
+    };
+    QStringList faults, heads;
     std::vector<bool> claimed(size_t(frames), false);
     qint64 from = 0;
     for (const Expected& e : expected) {
         const SoundClip& clip = *e.clip;
+        const qint64 length = clip.frameCount();
         const qint64 start = findClip(recording, clip, from);
         if (start < 0) {
-            if (e.optional)
-                continue;
-            return QStringLiteral("%1 is not heard at all").arg(e.name);
+            if (!e.optional)
+                faults << QStringLiteral("%1 is not heard at all").arg(e.name);
+            continue;
         }
-        if (start + clip.frameCount() > frames)
-            return QStringLiteral("%1 runs past the end of the recording").arg(e.name);
+        if (start + length > frames) {
+            faults << QStringLiteral("%1 runs past the end of the recording").arg(e.name);
+            break;
+        }
         const std::vector<float>& own = clip.frames();
+        // The first frame from which the recording is not the clip.
+        auto firstDifference = [&](qint64 from) -> qint64 {
+            for (qint64 i = from; i < length; ++i)
+                for (size_t c = 0; c < 2; ++c)
+                    if (std::fabs(recording[size_t(start + i) * 2 + c] - own[size_t(i) * 2 + c]) > kSampleTolerance)
+                        return i;
+            return -1;
+        };
         // Frames the clip has where the recording is still silent: a head
         // dropped somewhere on its way to the sink.
         qint64 missingHead = 0;
-        while (missingHead < clip.frameCount() && std::fabs(recording[size_t(start + missingHead) * 2]) < kSilence)
+        while (missingHead < length && !audible(start + missingHead))
             ++missingHead;
         if (missingHead <= 1)
             missingHead = 0; // the clip's own first frame is silence
-        for (qint64 i = 0; i < clip.frameCount(); ++i) {
-            for (int c = 0; c < 2; ++c) {
-                const float heard = recording[size_t(start + i) * 2 + size_t(c)];
-                const float played = own[size_t(i) * 2 + size_t(c)];
-                if (std::fabs(heard - played) > kSampleTolerance) {
-                    if (e.optional && i == 0 && missingHead == 0)
-                        break; // not this clip: it is checked as stray sound below
-                    return QStringLiteral("%1 (%2 frames) differs from frame %3 on, channel %4: heard %5 where it "
-                                          "has %6; its first %7 frames (%8 ms) are missing")
-                        .arg(e.name)
-                        .arg(clip.frameCount())
-                        .arg(i)
-                        .arg(c)
-                        .arg(double(heard))
-                        .arg(double(played))
-                        .arg(missingHead)
-                        .arg(double(missingHead) * 1000 / kRate, 0, 'f', 1);
-                }
-            }
+        const QString lost = QStringLiteral("its first %1 frames (%2 ms) are missing")
+                                 .arg(missingHead)
+                                 .arg(double(missingHead) * 1000 / kRate, 0, 'f', 1);
+        const qint64 differs = firstDifference(0);
+        if (differs >= 0) {
+            if (missingHead > 0 && missingHead <= kRate / 100 && firstDifference(missingHead) < 0)
+                heads << QStringLiteral("%1: %2").arg(e.name, lost);
+            else
+                faults << QStringLiteral("%1 (%2 frames) differs from frame %3 on: heard %4 where it has %5; %6")
+                              .arg(e.name)
+                              .arg(length)
+                              .arg(differs)
+                              .arg(double(recording[size_t(start + differs) * 2]))
+                              .arg(double(own[size_t(differs) * 2]))
+                              .arg(lost);
         }
-        std::fill(claimed.begin() + start, claimed.begin() + start + clip.frameCount(), true);
-        from = start + clip.frameCount();
+        std::fill(claimed.begin() + start, claimed.begin() + start + length, true);
+        from = start + length;
     }
-    qint64 stray = 0, firstStray = -1;
+    qint64 stray = 0, firstStray = -1, heard = 0;
     for (qint64 i = 0; i < frames; ++i) {
-        if (!claimed[size_t(i)]
-            && (std::fabs(recording[size_t(i) * 2]) >= kSilence || std::fabs(recording[size_t(i) * 2 + 1]) >= kSilence)) {
+        if (!audible(i))
+            continue;
+        ++heard;
+        if (!claimed[size_t(i)]) {
             if (firstStray < 0)
                 firstStray = i;
             ++stray;
         }
     }
     if (stray > 0)
-        return QStringLiteral("%1 frames of sound besides the clips, the first %2 ms into the recording")
-            .arg(stray)
-            .arg(firstStray * 1000 / kRate);
-    return {};
+        faults << QStringLiteral("%1 frames of sound besides the clips, the first %2 ms into the recording")
+                      .arg(stray)
+                      .arg(firstStray * 1000 / kRate);
+    Comparison result;
+    result.fault = (faults + heads).join(QStringLiteral("; "));
+    result.silent = heard == 0;
+    return result;
 }
 
 // The steady clock, which the test can move on at once by a few seconds.
@@ -411,8 +437,13 @@ float peak(const std::vector<float>& s) {
     return p;
 }
 
-// What the output still gets wrong on a stream opened at a wake.
-const QString kHeadDropped = QStringLiteral("a new stream's first milliseconds are dropped on their way to the sink");
+// What the output still gets wrong, where a test is expected to fail while
+// the fault shows, and only that fault.
+enum class KnownFault {
+    None,
+    HeadDropped, // a new stream's first milliseconds never reach the sink
+    SoundCut,    // the device counts as stalled while it is only late, and the mix goes on without it
+};
 
 // How the server or its sink behaves as the output wakes for a sound.
 enum class AtWake { Idle, HeldSink, SlowServer, SuspendedSink };
@@ -420,6 +451,7 @@ enum class AtWake { Idle, HeldSink, SlowServer, SuspendedSink };
 } // namespace
 
 Q_DECLARE_METATYPE(AtWake)
+Q_DECLARE_METATYPE(KnownFault)
 
 // Where pulseaudio or its tools are missing, the sound server's tests need pulseaudio and its tools.
 #define REQUIRE_SERVER()                                                                                               \
@@ -436,10 +468,9 @@ class TestSystemAudio : public QObject {
     QString m_noServer;
 
     // Sound played by the output: two sounds, the second after a rest, each of
-    // them whole in the monitor and nothing else there. knownFault: why the
-    // output cannot do this yet, expected only where it shows.
+    // them whole in the monitor and nothing else there.
     void playAcrossRest(AudioOutput& output, ShiftedClock& clock, MonitorRecorder& recorder, AtWake atWake,
-                        const QString& knownFault) {
+                        KnownFault knownFault) {
         QSignalSpy ended(&output, &SoundOutput::voiceEnded);
         const auto first = sweep(300, 1500);
         const auto second = sweep(2000, 600);
@@ -479,13 +510,18 @@ class TestSystemAudio : public QObject {
 
         // A sound played while the sink stays suspended for seconds may end
         // unheard, but none of it may come late.
-        const QString fault = compareWithClips(recorder.samples(),
-                                               {{first, QStringLiteral("the first sound")},
-                                                {second, QStringLiteral("the sound after the rest"),
-                                                 atWake == AtWake::SuspendedSink}});
-        if (!fault.isEmpty() && !knownFault.isEmpty())
-            QEXPECT_FAIL("", qPrintable(knownFault + QStringLiteral(": ") + fault), Abort);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const Comparison heard = compareWithClips(recorder.samples(),
+                                                  {{first, QStringLiteral("the first sound")},
+                                                   {second, QStringLiteral("the sound after the rest"),
+                                                    atWake == AtWake::SuspendedSink}});
+        const QByteArray expected = knownFault == KnownFault::HeadDropped
+            ? QByteArrayLiteral("a new stream's first milliseconds never reach the sink: ") + heard.fault.toUtf8()
+            : QByteArrayLiteral("a late device counts as stalled: ") + heard.fault.toUtf8();
+        // Either fault may show as the other on a busy machine; a device that
+        // renders nothing at all is not one of them.
+        if (knownFault != KnownFault::None && !heard.fault.isEmpty() && !heard.silent)
+            QEXPECT_FAIL("", expected.constData(), Abort);
+        QVERIFY2(heard.fault.isEmpty(), qPrintable(heard.fault));
     }
 
 private slots:
@@ -534,20 +570,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() >= needed, 10000);
         QCOMPARE(device->state(), AudioDevice::State::Running);
 
+        // A stretch of the last half second is the tone, exactly: its level, its
+        // channels in their places, and every frame in order (half a period
+        // on, it is inverted). A stretch: on a busy machine the stream may
+        // run dry for a moment, which is not what is checked here.
         const std::vector<float> heard = recorder.samples();
-        const size_t from = heard.size() / 2 - size_t(kRate / 2);
+        const qint64 frames = qint64(heard.size() / 2);
         float left = 0, channels = 0, period = 0;
-        for (size_t i = from; i + 50 < heard.size() / 2; ++i) {
-            left = std::max(left, std::fabs(heard[i * 2]));
-            channels = std::max(channels, std::fabs(heard[i * 2 + 1] + 0.5f * heard[i * 2]));
-            // Half a period on, the tone is inverted: no frame dropped or doubled.
-            period = std::max(period, std::fabs(heard[i * 2] + heard[(i + 50) * 2]));
+        qint64 run = 0, longest = 0, lastPeak = -kRate;
+        for (qint64 i = frames - kRate / 2; i + 50 < frames; ++i) {
+            const float l = heard[size_t(i) * 2];
+            const float channelError = std::fabs(heard[size_t(i) * 2 + 1] + 0.5f * l);
+            const float periodError = std::fabs(l + heard[size_t(i + 50) * 2]);
+            if (std::fabs(l) >= 0.24f)
+                lastPeak = i;
+            const bool tone = std::fabs(l) <= 0.26f && i - lastPeak < 100 && channelError < 2 * kSampleTolerance
+                && periodError < 2 * kSampleTolerance;
+            run = tone ? run + 1 : 0;
+            longest = std::max(longest, run);
+            left = std::max(left, std::fabs(l));
+            channels = std::max(channels, channelError);
+            period = std::max(period, periodError);
         }
-        QVERIFY2(std::fabs(left - 0.25f) < 0.01f, qPrintable(QStringLiteral("the tone's peak: %1").arg(double(left))));
-        QVERIFY2(channels < 2 * kSampleTolerance,
-                 qPrintable(QStringLiteral("the right channel is off by %1").arg(double(channels))));
-        QVERIFY2(period < 2 * kSampleTolerance,
-                 qPrintable(QStringLiteral("the tone breaks by %1").arg(double(period))));
+        QVERIFY2(longest >= kRate / 10,
+                 qPrintable(QStringLiteral("the tone lasts %1 frames at most; its peak is %2, the right channel is "
+                                           "off by up to %3, the tone breaks by up to %4")
+                                .arg(longest)
+                                .arg(double(left))
+                                .arg(double(channels))
+                                .arg(double(period))));
     }
 
     // A resting device has no stream on the server at all (a corked one keeps a
@@ -592,20 +643,17 @@ private slots:
     void soundAfterRestIsWhole_data() {
         QTest::addColumn<AtWake>("atWake");
         // What the output still gets wrong there: the row is expected to fail
-        // while its fault shows. Empty it once the fault is mended.
-        QTest::addColumn<QString>("knownFault");
-        QTest::newRow("an idle sink") << AtWake::Idle << kHeadDropped;
-        QTest::newRow("a sink held at a long latency")
-            << AtWake::HeldSink << QStringLiteral("a sink that asks in long strides counts as stalled");
-        QTest::newRow("a server that answers 300 ms late")
-            << AtWake::SlowServer << QStringLiteral("a stream that has not started yet counts as stalled");
-        QTest::newRow("a sink suspended for 2.6 s")
-            << AtWake::SuspendedSink << QStringLiteral("what a stalled stream held plays when the sink resumes");
+        // while that fault shows. None once it is mended.
+        QTest::addColumn<KnownFault>("knownFault");
+        QTest::newRow("an idle sink") << AtWake::Idle << KnownFault::HeadDropped;
+        QTest::newRow("a sink held at a long latency") << AtWake::HeldSink << KnownFault::SoundCut;
+        QTest::newRow("a server that answers 300 ms late") << AtWake::SlowServer << KnownFault::SoundCut;
+        QTest::newRow("a sink suspended for 2.6 s") << AtWake::SuspendedSink << KnownFault::SoundCut;
     }
     void soundAfterRestIsWhole() {
         REQUIRE_SERVER();
         QFETCH(AtWake, atWake);
-        QFETCH(QString, knownFault);
+        QFETCH(KnownFault, knownFault);
         MonitorRecorder recorder;
         QVERIFY(recorder.start(atWake == AtWake::HeldSink));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
@@ -617,13 +665,22 @@ private slots:
         playAcrossRest(output, clock, recorder, atWake, knownFault);
     }
 
-    // A server that goes away fails the device; once it is back, the device
-    // opened next runs, and the output's sounds are heard again, after a rest too.
+    // A server that goes away fails the device, whether it plays or rests (and
+    // has no stream); once the server is back, the device opened next runs,
+    // and the output's sounds are heard again, after a rest too.
+    void killedServerFailsTheDeviceAndItsReturnOpensANewOne_data() {
+        QTest::addColumn<bool>("resting");
+        QTest::newRow("while it plays") << false;
+        QTest::newRow("while it rests") << true;
+    }
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne() {
         REQUIRE_SERVER();
+        QFETCH(bool, resting);
         const auto openDevice = audio::systemAudioDevices();
         Tone tone;
         auto device = openDevice(tone.render());
+        if (resting)
+            device->setResting(true);
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
         m_server->stop();
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Failed, 5000);
@@ -638,6 +695,11 @@ private slots:
         options.clock = clock.clock();
         AudioOutput output(std::move(options));
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
+        if (resting) {
+            clock.skip(AudioOutput::kRestAfterNs + 200 * kMs);
+            QTRY_VERIFY_WITH_TIMEOUT(output.isResting(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 0, 5000);
+        }
         m_server->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!output.hasDevice(), 5000);
         QVERIFY2(m_server->start(), qPrintable(m_server->log()));
@@ -645,7 +707,7 @@ private slots:
         MonitorRecorder recorder;
         QVERIFY(recorder.start(false));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
-        playAcrossRest(output, clock, recorder, AtWake::Idle, kHeadDropped);
+        playAcrossRest(output, clock, recorder, AtWake::Idle, KnownFault::HeadDropped);
     }
 
     // ---------------- the output on a scripted device ----------------

@@ -33,6 +33,9 @@ public:
     // Its sink is suspended: it plays nothing it is given until the sink
     // resumes, and asks for nothing meanwhile.
     virtual bool isSuspended() const { return false; }
+    // Called on any thread whenever state() changes: the output need not poll
+    // a device that is idle. Set right after the device is opened.
+    virtual void setStateListener(std::function<void()> listener) { (void)listener; }
     // A device opened only because the preferred one could not be had: at the
     // next wake the output tries the preferred one again.
     virtual bool isFallback() const { return false; }

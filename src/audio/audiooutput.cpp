@@ -19,7 +19,7 @@ constexpr qint64 kTickNs = 10'000'000;
 constexpr int kSynthChunk = 1024;
 // Where the mix advances without a device, a gap longer than this (the machine
 // slept, say) is not rendered: the notes would be heard by nobody.
-constexpr qint64 kLongestPaceFrames = SoundClip::kSampleRate;
+constexpr qint64 kLongestPaceFrames = 4 * SoundClip::kSampleRate;
 // How far ahead of the clock a device may take samples and still be followed:
 // a sink held at a long latency fills a buffer of up to 2 s at once.
 constexpr qint64 kMostLeadFrames = 3 * SoundClip::kSampleRate;
@@ -125,26 +125,26 @@ struct AudioOutput::Core {
                 wakeDevice(now);
         }
         restingSeen = resting;
-        if (!resting) {
-            if (device && device->state() == AudioDevice::State::Failed)
-                device.reset();
-            if (!device && options.openDevice && now - lastTry >= kRetryAfterNs)
-                openDevice(now);
+        if (device && device->state() == AudioDevice::State::Failed)
+            device.reset();
+        if (!device && options.openDevice && now - lastTry >= kRetryAfterNs)
+            openDevice(now);
+        if (!resting)
             followDevice(now);
-        }
         running = device && device->state() == AudioDevice::State::Running;
         announceEnded(owner);
     }
 
     // How long the watch may sleep after a pass: -1 until something wakes it.
     qint64 sleepAfterTick() const {
-        if (resting)
+        const bool retrying = options.openDevice && (!device || device->state() == AudioDevice::State::Failed);
+        if (resting && !retrying)
             return -1;
-        if (sounding())
+        if (!resting && sounding())
             return kTickNs;
         const qint64 now = options.clock();
-        qint64 next = lastActive + kRestAfterNs + 1 - now;
-        if (!device && options.openDevice)
+        qint64 next = resting ? kRetryAfterNs : lastActive + kRestAfterNs + 1 - now;
+        if (retrying)
             next = std::min(next, lastTry + kRetryAfterNs - now);
         return std::max(next, kTickNs);
     }
@@ -175,7 +175,11 @@ struct AudioOutput::Core {
         });
         if (!device)
             return;
-        if (pace == Pace::Stalled)
+        // A device that fails while the watch sleeps wakes it.
+        device->setStateListener([this] { wakeWatch(false); });
+        if (resting)
+            device->setResting(true);
+        else if (pace == Pace::Stalled)
             watchForResume(); // the new device has to show that it plays
         else
             startWaiting(now);
@@ -299,8 +303,10 @@ struct AudioOutput::Core {
         finishedChanged.notify_all();
     }
 
-    void wakeWatch() {
-        wakeAsked = true;
+    // sounding: something is to be heard, and the device leaves its rest.
+    void wakeWatch(bool sounding = true) {
+        if (sounding)
+            wakeAsked = true;
         {
             std::lock_guard lock(controlMutex);
             woken = true;

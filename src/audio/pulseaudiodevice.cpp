@@ -65,6 +65,19 @@ PulseAudioDevice::~PulseAudioDevice() {
     pa_threaded_mainloop_free(m_loop);
 }
 
+void PulseAudioDevice::setStateListener(std::function<void()> listener) {
+    std::lock_guard lock(m_listenerMutex);
+    m_listener = std::move(listener);
+}
+
+void PulseAudioDevice::setState(State state) {
+    if (m_state.exchange(state) == state)
+        return;
+    std::lock_guard lock(m_listenerMutex);
+    if (m_listener)
+        m_listener();
+}
+
 void PulseAudioDevice::setResting(bool resting) {
     if (!m_loop || m_state.load() == State::Failed)
         return;
@@ -74,7 +87,7 @@ void PulseAudioDevice::setResting(bool resting) {
         if (resting) {
             closeStream();
         } else if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
-            m_state.store(State::Starting);
+            setState(State::Starting);
             openStream();
         }
     }
@@ -104,7 +117,7 @@ void PulseAudioDevice::onContextState(pa_context* context, void* data) {
     case PA_CONTEXT_READY:
         self->m_reachedServer = true;
         if (self->m_resting)
-            self->m_state.store(State::Running);
+            self->setState(State::Running);
         else
             self->openStream();
         break;
@@ -162,7 +175,7 @@ void PulseAudioDevice::onStreamState(pa_stream* stream, void* data) {
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
         self->m_suspended = pa_stream_is_suspended(stream) == 1;
-        self->m_state.store(State::Running);
+        self->setState(State::Running);
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:

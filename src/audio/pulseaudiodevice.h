@@ -3,6 +3,8 @@
 #include "audio/audiodevice.h"
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -23,6 +25,7 @@ public:
     ~PulseAudioDevice() override;
     State state() const override { return m_state.load(); }
     bool isSuspended() const override { return m_suspended.load(); }
+    void setStateListener(std::function<void()> listener) override;
     // The server was not there when the device was opened.
     bool foundNoServer() const { return m_foundNoServer; }
 
@@ -32,7 +35,8 @@ public:
     void flush() override;
 
 private:
-    void fail() { m_state.store(State::Failed); }
+    void fail() { setState(State::Failed); }
+    void setState(State state);
 
     static void onContextState(pa_context* context, void* data);
 
@@ -51,6 +55,8 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     std::atomic<State> m_state{State::Starting};
+    std::mutex m_listenerMutex;
+    std::function<void()> m_listener;
     std::atomic<bool> m_reachedServer{false};
     std::atomic<bool> m_suspended{false};
     bool m_foundNoServer = false;

@@ -21,18 +21,26 @@ class WakingNotePlayer final : public platform::NotePlayer {
 public:
     WakingNotePlayer(std::unique_ptr<platform::NotePlayer> player, std::weak_ptr<AudioOutput> output)
         : m_player(std::move(player)), m_output(std::move(output)) {}
-    void setInstrument(int instrument) override { m_player->setInstrument(instrument); }
+    // Chosen ahead of a note (a click tone waits for the tone timer): the
+    // device is awake by the time the note comes.
+    void setInstrument(int instrument) override {
+        wakeOutput();
+        m_player->setInstrument(instrument);
+    }
     int instrument() const override { return m_player->instrument(); }
     void playNote(int note, int velocity) override {
-        if (velocity > 0) {
-            if (auto output = m_output.lock())
-                output->wake();
-        }
+        if (velocity > 0)
+            wakeOutput();
         m_player->playNote(note, velocity);
     }
     void silence() override { m_player->silence(); }
 
 private:
+    void wakeOutput() {
+        if (auto output = m_output.lock())
+            output->wake();
+    }
+
     std::unique_ptr<platform::NotePlayer> m_player;
     std::weak_ptr<AudioOutput> m_output;
 };

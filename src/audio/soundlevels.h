@@ -2,7 +2,7 @@
 // hear them all at the same volume setting. The figures come from rendering the
 // sound font offline and measuring the loudest 200 ms of each sound (its RMS, in
 // dB below full scale); tests/test_soundlevels.cpp measures them again the same
-// way, and the README lists the results.
+// way, and docs/measurements.md lists the results.
 //
 // Header only: the sound generator at build time uses it too.
 #pragma once
