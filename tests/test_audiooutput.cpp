@@ -4,11 +4,11 @@
 // watch runs only when the test calls tick().
 #include "testsupport.h"
 
-#include "platform/audiooutput.h"
+#include "audio/audiooutput.h"
 #include "platform/boundedread.h"
-#include "platform/flitespeech.h"
-#include "platform/fluidplayer.h"
-#include "platform/soundclip.h"
+#include "audio/flitespeech.h"
+#include "audio/fluidengine.h"
+#include "audio/soundclip.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,9 +42,9 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
-using platform::AudioDevice;
-using platform::AudioOutput;
-using platform::SoundClip;
+using audio::AudioDevice;
+using audio::AudioOutput;
+using audio::SoundClip;
 using platform::SoundOutput;
 
 namespace {
@@ -82,7 +82,7 @@ private:
 };
 
 // Opens a scripted device each time the output asks for one.
-platform::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) {
+audio::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) {
     return [script](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
         script->render = std::move(render);
         ++script->opened;
@@ -467,7 +467,7 @@ private slots:
     // is dropped while the first still plays.
     void speechIsCutShortOnlyWhenInterrupted() {
         auto output = std::make_shared<RecordingOutput>();
-        platform::FliteSpeech speech(output);
+        audio::FliteSpeech speech(output);
         speech.speak(QStringLiteral("Connect the dots."), false);
         QTRY_COMPARE(output->played.size(), size_t(1));
         speech.speak(QStringLiteral("Pick a colour."), false);
@@ -504,10 +504,10 @@ private slots:
         // at the path would wait for ever on the FIFO; here it fails in seconds.
         const QByteArray file = QFile::encodeName(path);
         const auto made = testsupport::resultWithin(testsupport::kHangDeadline, [file] {
-            return std::make_shared<platform::FluidEngine>(file.constData());
+            return std::make_shared<audio::FluidEngine>(file.constData());
         });
         QVERIFY2(made, "making the synthesiser waited on what stands at the sound font's path");
-        platform::FluidEngine& engine = **made;
+        audio::FluidEngine& engine = **made;
         QVERIFY(!engine.hasSoundFont());
         const int channel = engine.acquireChannel();
         engine.noteOn(channel, 60, 127);

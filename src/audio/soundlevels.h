@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace platform::levels {
+namespace audio::levels {
 
 // The level every sound is brought to: the click and colouring tones and the four
 // recorded sounds.
@@ -66,4 +66,4 @@ inline Level measure(const float* samples, size_t frames, int channels, int rate
     return {db(std::sqrt(meanSquare)), db(peak)};
 }
 
-} // namespace platform::levels
+} // namespace audio::levels
