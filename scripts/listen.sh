@@ -50,6 +50,7 @@
 #   VELK_LISTEN_KEEP=1 bash scripts/listen.sh     # keep the recordings and logs
 #   LISTEN_BUILD_DIR=/tmp/mine bash scripts/listen.sh   # another build tree than build/
 #   VELK_SOUND_SERVER=pipewire bash scripts/listen.sh   # on PipeWire's PulseAudio service
+#     (needs pipewire, pipewire-pulse and wireplumber, which CI does not install)
 #
 # The whole run is bounded (VELK_LISTEN_TIMEOUT seconds, 900 by default); each
 # program run and each tool call has its own bound too.
