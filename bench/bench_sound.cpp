@@ -26,8 +26,9 @@
 #include "page/pagewindow.h"
 #include "benchsupport.h"
 #include "testsupport.h"
-#include "platform/audiooutput.h"
-#include "platform/fluidplayer.h"
+#include "audio/audiooutput.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
 #include "platform/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
@@ -54,7 +55,7 @@ using testsupport::settle;
 constexpr int kBufferFrames = 1024;
 
 // The output's device, asked for samples by the benchmark.
-class BenchDevice final : public platform::AudioDevice {
+class BenchDevice final : public audio::AudioDevice {
 public:
     explicit BenchDevice(Render render) : m_render(std::move(render)) {}
     State state() const override { return State::Running; }
@@ -78,7 +79,7 @@ private:
 };
 
 BenchDevice* gDevice = nullptr;
-std::shared_ptr<platform::AudioOutput> gOutput;
+std::shared_ptr<audio::AudioOutput> gOutput;
 
 // The device plays in real time whenever the event loop runs.
 void keepPlaying(QObject* owner) {
@@ -101,7 +102,7 @@ QPoint firstDot(page::PageWindow* w) {
 
 // Click on the page's first dot and the tick that plays its tone; false when no
 // note reached the synthesiser.
-bool clickFirstDotAndTick(page::PageWindow* w, const platform::FluidEngine& engine) {
+bool clickFirstDotAndTick(page::PageWindow* w, const audio::FluidEngine& engine) {
     const int before = engine.activeVoices();
     clickAt(w, firstDot(w));
     w->tones()->advance();
@@ -145,7 +146,7 @@ double residentMb() {
 }
 
 std::unique_ptr<shell::App> application;
-std::shared_ptr<platform::FluidEngine> gEngine;
+std::shared_ptr<audio::FluidEngine> gEngine;
 
 // A fresh page by the forward button; none when it did not turn.
 page::PageWindow* turnPage() {
@@ -205,18 +206,18 @@ int main(int argc, char** argv) {
     QElapsedTimer first;
     first.start();
     platform::Services s = testsupport::fakeServices();
-    auto synthesiser = std::make_shared<platform::FluidEngineLoader>(
-        [] { return std::make_shared<platform::FluidEngine>(VELK_SOUNDFONT); });
+    auto synthesiser = std::make_shared<audio::FluidEngineLoader>(
+        [] { return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT); });
     s.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
-    platform::AudioOutput::Options output;
+    audio::AudioOutput::Options output;
     output.synthesiser = synthesiser->readyEngine();
-    output.openDevice = [](platform::AudioDevice::Render render) -> std::unique_ptr<platform::AudioDevice> {
+    output.openDevice = [](audio::AudioDevice::Render render) -> std::unique_ptr<audio::AudioDevice> {
         auto device = std::make_unique<BenchDevice>(std::move(render));
         gDevice = device.get();
         return device;
     };
     output.ownThread = false;
-    gOutput = std::make_shared<platform::AudioOutput>(std::move(output));
+    gOutput = std::make_shared<audio::AudioOutput>(std::move(output));
     gOutput->tick();
     s.sounds = gOutput;
     s.executablePath = [] { return QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot"); };

@@ -23,7 +23,7 @@
 // few dozen bytes can be a whole 8 MB sound, or one byte too many. The zeros
 // are a hole in the file, so a file far beyond the cap costs nothing to write.
 #include "platform/boundedread.h"
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include "fuzzsupport.h"
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SoundFile file = soundFile(data, size);
     const QString path = scratchFile("wav");
     writeFile(path, file);
-    const auto clip = platform::SoundClip::load(path);
+    const auto clip = audio::SoundClip::load(path);
     if (file.length > platform::kMaxSoundBytes) {
         require(!clip);
         return 0;
@@ -87,21 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.resize(qsizetype(file.length));
     std::memcpy(bytes.data(), file.head.constData(), size_t(file.head.size()));
     std::memset(bytes.data() + file.head.size(), 0, size_t(file.length - file.head.size()));
-    const int lengthMs = platform::SoundClip::wavDurationMs(bytes);
+    const int lengthMs = audio::SoundClip::wavDurationMs(bytes);
     require(bool(clip) == (lengthMs >= 0));
     if (!clip)
         return 0;
 
-    const platform::WavFormat format = clip->sourceFormat();
+    const audio::WavFormat format = clip->sourceFormat();
     const qint64 frameBytes = format.bytesPerFrame();
     require(frameBytes > 0 && format.sampleRate > 0);
     require(clip->durationMs() == lengthMs);
-    require(lengthMs <= platform::SoundClip::kMaxDurationMs);
+    require(lengthMs <= audio::SoundClip::kMaxDurationMs);
     // The frames the mix gets: as long as the file's samples, and never louder
     // than full scale, whatever the file holds.
     const qint64 sourceFrames = (bytes.size() / frameBytes);
-    require(clip->frameCount() <= sourceFrames * platform::SoundClip::kSampleRate / format.sampleRate + 1);
-    require(qint64(clip->frameCount()) * 1000 / platform::SoundClip::kSampleRate <= lengthMs + 1);
+    require(clip->frameCount() <= sourceFrames * audio::SoundClip::kSampleRate / format.sampleRate + 1);
+    require(qint64(clip->frameCount()) * 1000 / audio::SoundClip::kSampleRate <= lengthMs + 1);
     for (float v : clip->frames())
         require(v >= -1.0f && v <= 1.0f);
     return 0;

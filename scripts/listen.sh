@@ -49,6 +49,8 @@
 #   VELK_LISTEN_CHECKS="sounds server" bash scripts/listen.sh
 #   VELK_LISTEN_KEEP=1 bash scripts/listen.sh     # keep the recordings and logs
 #   LISTEN_BUILD_DIR=/tmp/mine bash scripts/listen.sh   # another build tree than build/
+#   VELK_SOUND_SERVER=pipewire bash scripts/listen.sh   # on PipeWire's PulseAudio service
+#     (needs pipewire, pipewire-pulse and wireplumber, which CI does not install)
 #
 # The whole run is bounded (VELK_LISTEN_TIMEOUT seconds, 900 by default); each
 # program run and each tool call has its own bound too.
@@ -84,8 +86,8 @@ export QT_LOGGING_RULES='*.warning=false'
 pulse="" xvfb="" bus="" prog="" rec="" deaf="" relay=""
 cleanup() {
   [ -n "$pulse" ] && kill -CONT "$pulse" 2>/dev/null
-  for p in $prog $rec $pulse $xvfb $bus $deaf $relay; do kill "$p" 2>/dev/null; done
-  for p in $prog $rec $pulse $xvfb $bus $deaf $relay; do wait "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $pipewire_pids $xvfb $bus $deaf $relay; do kill "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $pipewire_pids $xvfb $bus $deaf $relay; do wait "$p" 2>/dev/null; done
   if [ -n "${VELK_LISTEN_KEEP:-}" ]; then echo "listen: recordings and logs kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -869,9 +871,10 @@ check_resume() {
 
 # ---------------------------------------------------------------- the run
 
+# The bus first: PipeWire's session manager looks for one.
+start_bus || die "no session bus"
 start_pulse || die "no sound server"
 start_x || die "no X server"
-start_bus || die "no session bus"
 failures=0
 for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server stuck held slow restart resume rest}; do
   echo "=== listen: $check"

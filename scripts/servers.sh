@@ -16,8 +16,15 @@ wait_until() {
 }
 
 # start_pulse: a PulseAudio with a null sink named nul, whose monitor can be
-# recorded; false when it does not answer.
+# recorded; false when it does not answer. With VELK_SOUND_SERVER=pipewire it is
+# PipeWire's PulseAudio service instead (pipewire, wireplumber and
+# pipewire-pulse, as a Debian 12 desktop runs them), and $pulse is
+# pipewire-pulse: the process that a frozen or restarted server means there.
 start_pulse() {
+  if [ "${VELK_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
+    start_pipewire
+    return
+  fi
   # Runs as root in CI containers; PulseAudio only warns about that.
   pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --load="module-null-sink sink_name=nul" --load=module-native-protocol-unix --load=module-always-sink \
@@ -28,12 +35,37 @@ start_pulse() {
   return 1
 }
 
+pipewire_pids=""
+start_pipewire() {
+  stop_pipewire
+  pipewire >>"$work/pulse.log" 2>&1 &
+  pipewire_pids="$!"
+  wireplumber >>"$work/pulse.log" 2>&1 &
+  pipewire_pids="$pipewire_pids $!"
+  pipewire-pulse >>"$work/pulse.log" 2>&1 &
+  pulse=$!
+  if wait_until 10 pulse_answers; then
+    pactl load-module module-null-sink sink_name=nul >/dev/null &&
+      wait_until 10 sh -c 'pactl list short sinks | grep -q "^[0-9]*[[:space:]]nul[[:space:]]"' &&
+      pactl set-default-sink nul && return 0
+  fi
+  cat "$work/pulse.log" >&2
+  return 1
+}
+stop_pipewire() {
+  local p
+  for p in $pipewire_pids; do kill "$p" 2>/dev/null; done
+  for p in $pipewire_pids; do wait "$p" 2>/dev/null; done
+  pipewire_pids=""
+}
+
 pulse_answers() { timeout 5 pactl info >/dev/null 2>&1; }
 
 stop_pulse() {
   kill "$pulse" 2>/dev/null
   wait "$pulse" 2>/dev/null
   pulse=""
+  stop_pipewire
 }
 
 # start_x: an Xvfb on a display it chooses itself, exported as DISPLAY. It must

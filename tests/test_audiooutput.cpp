@@ -4,11 +4,11 @@
 // watch runs only when the test calls tick().
 #include "testsupport.h"
 
-#include "platform/audiooutput.h"
+#include "audio/audiooutput.h"
 #include "platform/boundedread.h"
-#include "platform/flitespeech.h"
-#include "platform/fluidplayer.h"
-#include "platform/soundclip.h"
+#include "audio/flitespeech.h"
+#include "audio/fluidengine.h"
+#include "audio/soundclip.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,9 +42,9 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
-using platform::AudioDevice;
-using platform::AudioOutput;
-using platform::SoundClip;
+using audio::AudioDevice;
+using audio::AudioOutput;
+using audio::SoundClip;
 using platform::SoundOutput;
 
 namespace {
@@ -82,7 +82,7 @@ private:
 };
 
 // Opens a scripted device each time the output asks for one.
-platform::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) {
+audio::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) {
     return [script](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
         script->render = std::move(render);
         ++script->opened;
@@ -448,12 +448,16 @@ private slots:
         options.openDevice = scriptedDevices(script);
         options.ownThread = ownThread;
         options.closeWait = std::chrono::milliseconds(0);
-        auto output = std::make_unique<AudioOutput>(std::move(options));
+        auto output = std::make_shared<AudioOutput>(std::move(options));
         if (!ownThread)
             output->tick();
         QTRY_COMPARE(script->opened.load(), 1);
         output->play(level(44100));
-        output.reset(); // closes, and returns although the device hangs
+        // Closes, and returns although the device hangs: a close that waits
+        // for it fails here within seconds rather than hanging the suite.
+        QVERIFY2(testsupport::finishesWithin(testsupport::kHangDeadline, [output] { output->close(); }),
+                 "closing waited for a device that hangs");
+        output.reset();
         QCOMPARE(script->closed.load(), 0);
         unfreeze.set_value();
         QTRY_COMPARE(script->closed.load(), 1);
@@ -463,7 +467,7 @@ private slots:
     // is dropped while the first still plays.
     void speechIsCutShortOnlyWhenInterrupted() {
         auto output = std::make_shared<RecordingOutput>();
-        platform::FliteSpeech speech(output);
+        audio::FliteSpeech speech(output);
         speech.speak(QStringLiteral("Connect the dots."), false);
         QTRY_COMPARE(output->played.size(), size_t(1));
         speech.speak(QStringLiteral("Pick a colour."), false);
@@ -496,7 +500,14 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("font.sf3")));
         else if (kind == QLatin1String("text"))
             QVERIFY(testsupport::writeFile(path, QByteArray("not a sound font")));
-        platform::FluidEngine engine(QFile::encodeName(path).constData());
+        // Made on a thread of its own: a synthesiser that reads whatever stands
+        // at the path would wait for ever on the FIFO; here it fails in seconds.
+        const QByteArray file = QFile::encodeName(path);
+        const auto made = testsupport::resultWithin(testsupport::kHangDeadline, [file] {
+            return std::make_shared<audio::FluidEngine>(file.constData());
+        });
+        QVERIFY2(made, "making the synthesiser waited on what stands at the sound font's path");
+        audio::FluidEngine& engine = **made;
         QVERIFY(!engine.hasSoundFont());
         const int channel = engine.acquireChannel();
         engine.noteOn(channel, 60, 127);

@@ -3,11 +3,11 @@
 // given impossible sizes.
 #include "testsupport.h"
 
-#include "platform/audiomix.h"
+#include "audio/audiomix.h"
 #include "platform/boundedread.h"
 #include "platform/picturevolume.h"
 #include "platform/screenplacement.h"
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,7 +30,7 @@
 #include <vector>
 
 using platform::PictureVolume;
-using platform::SoundClip;
+using audio::SoundClip;
 using namespace testsupport;
 
 namespace {
@@ -534,7 +534,7 @@ private slots:
         }
         const auto sound = SoundClip::fromSamples("ramp", ramp.data(), frames, 2, SoundClip::kSampleRate);
         QVERIFY(sound);
-        platform::AudioMix mix;
+        audio::AudioMix mix;
         const auto voice = mix.start(sound);
         std::vector<float> left, right;
         while (mix.isPlaying(voice)) {
@@ -544,7 +544,7 @@ private slots:
             left.insert(left.end(), l.begin(), l.end());
             right.insert(right.end(), r.begin(), r.end());
         }
-        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{voice});
+        QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{voice});
         QVERIFY(mix.isSilent());
         // Every frame was played once, added to what the buffer held.
         QCOMPARE(int(left.size()), (frames + chunk - 1) / chunk * chunk);
@@ -559,7 +559,7 @@ private slots:
         const std::vector<float> ones(200, 0.5f);
         const auto a = SoundClip::fromSamples("a", ones.data(), 100, 2, SoundClip::kSampleRate);
         const auto b = SoundClip::fromSamples("b", ones.data(), 50, 2, SoundClip::kSampleRate);
-        platform::AudioMix mix;
+        audio::AudioMix mix;
         const auto first = mix.start(a), second = mix.start(b), third = mix.start(a);
         QVERIFY(first != second && second != third && first != third);
         std::vector<float> l(10, 0.0f), r(10, 0.0f);
@@ -570,11 +570,11 @@ private slots:
         mix.stop(second);
         QVERIFY(!mix.isPlaying(second));
         QVERIFY(mix.isPlaying(first) && mix.isPlaying(third));
-        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{second});
+        QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{second});
         // Every voice of a sound at once (a sound played again starts over).
         mix.stopSound(a.get());
         QVERIFY(mix.isSilent());
-        QCOMPARE(mix.takeEnded(), (std::vector<platform::AudioMix::Voice>{first, third}));
+        QCOMPARE(mix.takeEnded(), (std::vector<audio::AudioMix::Voice>{first, third}));
         mix.mixInto(l.data(), r.data(), 10);
         QVERIFY(mix.takeEnded().empty());
         // A sound without samples ends at once.
@@ -582,7 +582,7 @@ private slots:
         QVERIFY(empty);
         const auto none = mix.start(empty);
         QVERIFY(!mix.isPlaying(none));
-        QCOMPARE(mix.takeEnded(), std::vector<platform::AudioMix::Voice>{none});
+        QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{none});
     }
 
     // Whatever a file stores, the mix gets stereo at its own rate, the same
@@ -595,7 +595,7 @@ private slots:
         QTest::addColumn<bool>("isFloat");
         QTest::addColumn<bool>("extensible");
         QTest::addColumn<int>("type");
-        using T = platform::WavFormat::SampleType;
+        using T = audio::WavFormat::SampleType;
         QTest::newRow("stereo 16-bit at the mix's rate") << 2 << 44100 << 16 << false << false << int(T::Int16);
         QTest::newRow("mono 16-bit at 16 kHz") << 1 << 16000 << 16 << false << false << int(T::Int16);
         QTest::newRow("mono 8-bit at 22.05 kHz") << 1 << 22050 << 8 << false << false << int(T::UInt8);
@@ -676,7 +676,7 @@ private slots:
         auto clip = SoundClip::load(path);
         QVERIFY(clip);
         QCOMPARE(clip->fileName(), QStringLiteral("beep.wav"));
-        QCOMPARE(clip->sourceFormat().sampleType, platform::WavFormat::SampleType::Int16);
+        QCOMPARE(clip->sourceFormat().sampleType, audio::WavFormat::SampleType::Int16);
         const QByteArray samples = wavData(wav);
         QCOMPARE(clip->frameCount(), qint64(samples.size() / 4));
         const std::vector<float> loaded = clip->frames();

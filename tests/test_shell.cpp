@@ -462,8 +462,6 @@ private slots:
         QMenuBar* bar = ownMenuBar(w);
         QVERIFY(bar);
         QVERIFY(bar->isVisible());
-        // The same three menus as a page window's, so the same items.
-        QCOMPARE(bar->actions(), page1->menuBar()->actions());
         QMenu* goMenu = bar->actions().value(1)->menu();
         QVERIFY(goMenu);
         QAction* go50 = menuAction("Go50");

@@ -5,14 +5,15 @@
 // them at some volume setting must hear them all, so they must lie within 6 dB of
 // one another, and none may clip.
 //
-// The table it prints is the one in the README:  build/test_soundlevels
+// The table it prints is the one in docs/measurements.md:  build/test_soundlevels
 #include "testsupport.h"
 
 #include "widgets/statictext.h"
-#include "platform/flitespeech.h"
-#include "platform/fluidplayer.h"
-#include "platform/soundclip.h"
-#include "platform/soundlevels.h"
+#include "audio/flitespeech.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidnoteplayer.h"
+#include "audio/soundclip.h"
+#include "audio/soundlevels.h"
 #include "state/pagetexts.h"
 
 #include <QTest>
@@ -22,9 +23,9 @@
 #include <cstdio>
 #include <vector>
 
-using platform::FluidEngine;
-using platform::FluidNotePlayer;
-using platform::levels::Level;
+using audio::FluidEngine;
+using audio::FluidNotePlayer;
+using audio::levels::Level;
 using namespace testsupport;
 
 namespace {
@@ -59,15 +60,15 @@ Level renderNote(int instrument, int note, int velocity, int holdMs) {
     std::vector<float> rest(size_t(kRate) * 2);
     for (int s = 0; s < 30 && e.activeVoices() > 0; ++s)
         e.render(rest.data(), kRate);
-    return platform::levels::measure(out.data(), size_t(total), 2, kRate);
+    return audio::levels::measure(out.data(), size_t(total), 2, kRate);
 }
 
 // A sound as the mix plays it: interleaved stereo at the mix's rate.
-Level measureClip(const std::shared_ptr<const platform::SoundClip>& clip) {
+Level measureClip(const std::shared_ptr<const audio::SoundClip>& clip) {
     if (!clip || clip->frameCount() == 0)
         return {-200, -200};
-    return platform::levels::measure(clip->frames().data(), size_t(clip->frameCount()), 2,
-                                     platform::SoundClip::kSampleRate);
+    return audio::levels::measure(clip->frames().data(), size_t(clip->frameCount()), 2,
+                                     audio::SoundClip::kSampleRate);
 }
 
 struct Row {
@@ -101,7 +102,7 @@ private slots:
                     quietest = l;
                 if (l.rmsDb > loudest.rmsDb)
                     loudest = l;
-                QVERIFY2(l.peakDb < platform::levels::kMaxPeakDb,
+                QVERIFY2(l.peakDb < audio::levels::kMaxPeakDb,
                          qPrintable(QStringLiteral("instrument %1 note %2 peaks at %3 dBFS")
                                         .arg(instrument)
                                         .arg(note)
@@ -118,7 +119,7 @@ private slots:
     void recordedSounds() {
         for (const char* file : {"chimeWav.wav", "pageBackWav.wav", "pageForwardWav.wav", "randomWav.wav"}) {
             // Read the way the program reads its sounds.
-            const Level l = measureClip(platform::SoundClip::load(builtResource(file)));
+            const Level l = measureClip(audio::SoundClip::load(builtResource(file)));
             QVERIFY2(l.rmsDb > -150, file);
             add(QString::fromLatin1(file), l);
         }
@@ -131,9 +132,9 @@ private slots:
         const QString caption = currentPage()->captionLabel()->text();
         stopProgram();
         QVERIFY(!caption.isEmpty());
-        const auto speech = platform::synthesiseSpeech(caption);
+        const auto speech = audio::synthesiseSpeech(caption);
         QVERIFY(speech && speech->frameCount() > 0);
-        add(QStringLiteral("speech (flite, volume %1): \"%2\"").arg(platform::levels::kSpeechVolume).arg(caption),
+        add(QStringLiteral("speech (flite, volume %1): \"%2\"").arg(audio::levels::kSpeechVolume).arg(caption),
             measureClip(speech));
     }
 
@@ -148,7 +149,7 @@ private slots:
         captions.removeAll(QString());
         captions.removeDuplicates();
         QVERIFY(captions.size() > 10);
-        constexpr int kRate = platform::SoundClip::kSampleRate;
+        constexpr int kRate = audio::SoundClip::kSampleRate;
         auto blockDb = [](const std::vector<float>& frames, qint64 from, qint64 to, bool peak) {
             double sum = 0, largest = 0;
             for (qint64 i = from * 2; i < to * 2; ++i) {
@@ -161,7 +162,7 @@ private slots:
         qint64 latestOnset = 0;
         QString latestCaption;
         for (const QString& caption : std::as_const(captions)) {
-            const auto speech = platform::synthesiseSpeech(caption);
+            const auto speech = audio::synthesiseSpeech(caption);
             QVERIFY2(speech && speech->frameCount() > kRate / 10, qPrintable(caption));
             const std::vector<float>& frames = speech->frames();
             // Heard: the first 10 ms that stand clearly above flite's noise floor.
@@ -198,7 +199,7 @@ private slots:
                                 .arg(hi->level.rmsDb - lo->level.rmsDb)
                                 .arg(lo->what)));
         for (const Row& r : m_rows)
-            QVERIFY2(r.level.peakDb < platform::levels::kMaxPeakDb,
+            QVERIFY2(r.level.peakDb < audio::levels::kMaxPeakDb,
                      qPrintable(QStringLiteral("%1 peaks at %2 dBFS").arg(r.what).arg(r.level.peakDb)));
     }
 };

@@ -10,10 +10,11 @@
 
 #include "widgets/statictext.h"
 #include "page/infobox.h"
-#include "platform/audiooutput.h"
-#include "platform/systemaudio.h"
-#include "platform/flitespeech.h"
-#include "platform/fluidplayer.h"
+#include "audio/audiooutput.h"
+#include "audio/systemaudio.h"
+#include "audio/flitespeech.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -26,12 +27,12 @@ class TestSpeechStress : public QObject {
 private slots:
     void boxesCutSpeechShortAtRandomMoments() {
         // The real output, on the sound server, opened as the program opens it.
-        platform::AudioOutput::Options options;
-        options.openDevice = platform::systemAudioDevices();
-        auto synthesiser = std::make_shared<platform::FluidEngineLoader>(
-            [] { return std::make_shared<platform::FluidEngine>(VELK_SOUNDFONT); });
+        audio::AudioOutput::Options options;
+        options.openDevice = audio::systemAudioDevices();
+        auto synthesiser = std::make_shared<audio::FluidEngineLoader>(
+            [] { return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT); });
         options.synthesiser = synthesiser->readyEngine();
-        auto output = std::make_shared<platform::AudioOutput>(std::move(options));
+        auto output = std::make_shared<audio::AudioOutput>(std::move(options));
         if (!QTest::qWaitFor([&] { return output->hasDevice(); }, 5000))
             QSKIP("no audio output (start a sound server: scripts/speechstress.sh)");
         const int wanted = int(envNumber("VELK_SPEECH_CUTS", 500));
@@ -41,7 +42,7 @@ private slots:
 
         // Real note players too: the tones, the speech and the boxes share the
         // sound server as they do for the child.
-        auto speech = std::make_shared<platform::FliteSpeech>(output);
+        auto speech = std::make_shared<audio::FliteSpeech>(output);
         platform::Services devices = fakeServices();
         devices.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
         devices.sounds = output;

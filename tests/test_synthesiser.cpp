@@ -4,7 +4,9 @@
 // under it changes nothing.
 #include "testsupport.h"
 
-#include "platform/fluidplayer.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
+#include "audio/fluidnoteplayer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
-using platform::FluidEngine;
-using platform::FluidEngineLoader;
-using platform::FluidNotePlayer;
+using audio::FluidEngine;
+using audio::FluidEngineLoader;
+using audio::FluidNotePlayer;
 
 namespace {
 

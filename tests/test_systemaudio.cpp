@@ -7,10 +7,11 @@
 // Then the audio output with the real synthesiser on a scripted device, which
 // renders only when the test asks it to, on a clock that moves only when the
 // test moves it.
-#include "platform/audiooutput.h"
-#include "platform/fluidplayer.h"
-#include "platform/soundclip.h"
-#include "platform/systemaudio.h"
+#include "audio/audiooutput.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidnoteplayer.h"
+#include "audio/soundclip.h"
+#include "audio/systemaudio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,10 +31,10 @@
 #include <memory>
 #include <vector>
 
-using platform::AudioDevice;
-using platform::AudioOutput;
-using platform::FluidEngine;
-using platform::SoundClip;
+using audio::AudioDevice;
+using audio::AudioOutput;
+using audio::FluidEngine;
+using audio::SoundClip;
 using platform::SoundOutput;
 
 namespace {
@@ -577,7 +578,7 @@ private slots:
         MonitorRecorder recorder;
         QVERIFY(recorder.start(false));
         Tone tone;
-        auto device = platform::systemAudioDevices()(tone.render());
+        auto device = audio::systemAudioDevices()(tone.render());
         QVERIFY(device);
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
         const qint64 needed = recorder.framesCovering(steadyNow()) + kRate / 2;
@@ -626,7 +627,7 @@ private slots:
         REQUIRE_SERVER();
         QFETCH(bool, restsWhileStarting);
         Tone tone;
-        auto device = platform::systemAudioDevices()(tone.render());
+        auto device = audio::systemAudioDevices()(tone.render());
         QVERIFY(device);
         if (restsWhileStarting)
             device->setResting(true);
@@ -673,7 +674,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
         ShiftedClock clock;
         AudioOutput::Options options;
-        options.openDevice = platform::systemAudioDevices();
+        options.openDevice = audio::systemAudioDevices();
         options.clock = clock.clock();
         AudioOutput output(std::move(options));
         playAcrossRest(output, clock, recorder, atWake, knownFault);
@@ -692,7 +693,7 @@ private slots:
         REQUIRE_SERVER();
         QFETCH(bool, resting);
         QFETCH(KnownFault, knownFault);
-        const auto openDevice = platform::systemAudioDevices();
+        const auto openDevice = audio::systemAudioDevices();
         Tone tone;
         auto device = openDevice(tone.render());
         if (resting)
@@ -707,7 +708,7 @@ private slots:
 
         ShiftedClock clock;
         AudioOutput::Options options;
-        options.openDevice = platform::systemAudioDevices();
+        options.openDevice = audio::systemAudioDevices();
         options.clock = clock.clock();
         AudioOutput output(std::move(options));
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
@@ -734,7 +735,7 @@ private slots:
         QVERIFY(rig.engine->hasSoundFont());
         rig.output->tick();
         QCOMPARE(peak(rig.ask(4410)), 0.0f);
-        platform::FluidNotePlayer player(rig.engine);
+        audio::FluidNotePlayer player(rig.engine);
         player.playNote(60, 127);
         const float heard = peak(rig.ask(4410));
         QVERIFY2(heard > 0.02f, qPrintable(QString::number(double(heard))));

@@ -6,7 +6,7 @@
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +55,7 @@ public:
     FakeSoundOutput() { outputs().push_back(this); }
     ~FakeSoundOutput() override { std::erase(outputs(), this); }
 
-    Voice play(std::shared_ptr<const platform::SoundClip> sound) override {
+    Voice play(std::shared_ptr<const audio::SoundClip> sound) override {
         if (!sound)
             return 0;
         env().sounds << sound->fileName();
@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    std::map<Voice, const platform::SoundClip*> m_playing;
+    std::map<Voice, const audio::SoundClip*> m_playing;
     Voice m_lastVoice = 0;
 };
 

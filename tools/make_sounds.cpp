@@ -2,7 +2,7 @@
 // each brought to the level that all of the program's sounds share.
 //
 //   make_sounds SOUNDFONT OUT_DIR
-#include "platform/soundlevels.h"
+#include "audio/soundlevels.h"
 
 #include <fluidsynth.h>
 
@@ -134,13 +134,13 @@ int main(int argc, char** argv) {
         }
         // To the shared level, unless that would bring a peak too close to full
         // scale (with half a decibel to spare for the rounding to 16 bits).
-        const auto level = platform::levels::measure(out.data(), size_t(total), 2, rate);
+        const auto level = audio::levels::measure(out.data(), size_t(total), 2, rate);
         if (level.rmsDb < -150) {
             std::fprintf(stderr, "%s came out silent\n", s.file);
             return 1;
         }
-        const double gainDb = std::min(platform::levels::kTargetRmsDb - level.rmsDb,
-                                       platform::levels::kMaxPeakDb - 0.5 - level.peakDb);
+        const double gainDb = std::min(audio::levels::kTargetRmsDb - level.rmsDb,
+                                       audio::levels::kMaxPeakDb - 0.5 - level.peakDb);
         const double gain = std::pow(10.0, gainDb / 20);
         std::vector<int16_t> pcm(out.size());
         for (size_t i = 0; i < out.size(); ++i)

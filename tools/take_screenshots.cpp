@@ -6,7 +6,7 @@
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"
 #include "widgets/oval.h"
-#include "platform/services.h"
+#include "audio/realservices.h"
 #include "shell/app.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    platform::Services devices = platform::realServices();
+    platform::Services devices = audio::realServices();
     devices.speech.reset(); // quiet while taking pictures
     // This tool lives beside the bundle, not in it.
     devices.executablePath = [] { return QStringLiteral(VELK_BUNDLE_DIR "/Contents/MacOS/Velk Dot to Dot"); };

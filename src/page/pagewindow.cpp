@@ -7,7 +7,7 @@
 #include "page/pagesource.h"
 #include "page/tones.h"
 #include "platform/screenplacement.h"
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 #include "state/pagetexts.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"

@@ -1,7 +1,7 @@
 // The thin layer between the program and the machine: every service that needs a
 // device (sound card, speech engine, printer, screen for a modal box) sits behind
 // a small interface here. The application object holds one set and hands it to
-// the windows that need it: realServices() in the program, fakes in the tests.
+// the windows that need it: audio::realServices() in the program, fakes in the tests.
 #pragma once
 
 #include <QImage>
@@ -15,9 +15,11 @@
 class QPrinter;
 class QWidget;
 
-namespace platform {
-
+namespace audio {
 class SoundClip;
+}
+
+namespace platform {
 
 // A General MIDI note player. Instrument n is GM program n - 1; a note played at
 // velocity 0 ends that note.
@@ -48,7 +50,7 @@ public:
 
     // Plays the sound from its first sample; the same sound still playing
     // starts over.
-    virtual Voice play(std::shared_ptr<const SoundClip> sound) = 0;
+    virtual Voice play(std::shared_ptr<const audio::SoundClip> sound) = 0;
     // Cuts the voice short.
     virtual void stop(Voice voice) = 0;
     virtual bool isPlaying(Voice voice) const = 0;
@@ -89,9 +91,6 @@ struct Services {
     std::shared_ptr<PrintService> printing;
 };
 
-// The machine's own devices. Made once, after the application object, for the
-// whole run.
-Services realServices();
 // The machine's message box and printing dialogs, which need no sound device.
 void showMessageBox(QWidget* parent, const QString& text);
 std::shared_ptr<PrintService> systemPrinting();

@@ -2,7 +2,7 @@
 #include "platform/boundedread.h"
 #include "platform/pictreader.h"
 #include "platform/picturevolume.h"
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include <QFileInfo>
 
@@ -28,7 +28,7 @@ Sound Resources::sound(const QString& file) {
         return slot.held;
     slot.tried = true;
     if (QFileInfo(m_folder).isDir())
-        slot.held = platform::SoundClip::load(m_folder + QLatin1Char('/') + file);
+        slot.held = audio::SoundClip::load(m_folder + QLatin1Char('/') + file);
     return slot.held;
 }
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
+namespace audio {
 class SoundClip;
 }
 
 namespace state {
 
-using Sound = std::shared_ptr<platform::SoundClip>;
+using Sound = std::shared_ptr<audio::SoundClip>;
 
 class Resources {
 public:

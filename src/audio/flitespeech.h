@@ -4,14 +4,14 @@
 #pragma once
 
 #include "platform/services.h"
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include <QObject>
 #include <QThread>
 #include <atomic>
 #include <memory>
 
-namespace platform {
+namespace audio {
 
 // Synthesises a text with the program's voice, at the program's speech level,
 // starting a few milliseconds before its first sound rather than with flite's
@@ -21,10 +21,10 @@ std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text);
 
 class SpeechSynthesiser;
 
-class FliteSpeech final : public QObject, public Speech {
+class FliteSpeech final : public QObject, public platform::Speech {
     Q_OBJECT
 public:
-    explicit FliteSpeech(std::shared_ptr<SoundOutput> output);
+    explicit FliteSpeech(std::shared_ptr<platform::SoundOutput> output);
     ~FliteSpeech() override;
 
     void speak(const QString& text, bool interrupt) override;
@@ -37,19 +37,19 @@ signals:
     void synthesisRequested(quint64 request, const QString& text);
 
 private:
-    void onSynthesised(quint64 request, const std::shared_ptr<const platform::SoundClip>& speech);
+    void onSynthesised(quint64 request, const std::shared_ptr<const audio::SoundClip>& speech);
     void stopSpeaking();
 
-    std::shared_ptr<SoundOutput> m_output;
+    std::shared_ptr<platform::SoundOutput> m_output;
     QThread m_thread;
     SpeechSynthesiser* m_synthesiser = nullptr; // lives on m_thread
     // The newest request; the worker skips any older one still queued.
     std::shared_ptr<std::atomic<quint64>> m_latestRequest = std::make_shared<std::atomic<quint64>>(0);
     bool m_waitingForSynthesis = false;
     bool m_shutDown = false;
-    SoundOutput::Voice m_voice = 0;
+    platform::SoundOutput::Voice m_voice = 0;
 };
 
-} // namespace platform
+} // namespace audio
 
-Q_DECLARE_METATYPE(std::shared_ptr<const platform::SoundClip>)
+Q_DECLARE_METATYPE(std::shared_ptr<const audio::SoundClip>)

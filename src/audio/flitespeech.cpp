@@ -1,5 +1,5 @@
-#include "platform/flitespeech.h"
-#include "platform/soundlevels.h"
+#include "audio/flitespeech.h"
+#include "audio/soundlevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ extern "C" {
 cst_voice* register_cmu_us_awb(const char* voxdir);
 }
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -94,14 +94,14 @@ public:
     }
 
 signals:
-    void synthesised(quint64 request, const std::shared_ptr<const platform::SoundClip>& speech);
+    void synthesised(quint64 request, const std::shared_ptr<const audio::SoundClip>& speech);
 
 private:
     std::shared_ptr<std::atomic<quint64>> m_latestRequest;
 };
 
-FliteSpeech::FliteSpeech(std::shared_ptr<SoundOutput> output) : m_output(std::move(output)) {
-    qRegisterMetaType<std::shared_ptr<const platform::SoundClip>>();
+FliteSpeech::FliteSpeech(std::shared_ptr<platform::SoundOutput> output) : m_output(std::move(output)) {
+    qRegisterMetaType<std::shared_ptr<const audio::SoundClip>>();
     m_synthesiser = new SpeechSynthesiser(m_latestRequest);
     m_synthesiser->moveToThread(&m_thread);
     connect(this, &FliteSpeech::synthesisRequested, m_synthesiser, &SpeechSynthesiser::synthesise,
@@ -159,6 +159,6 @@ void FliteSpeech::onSynthesised(quint64 request, const std::shared_ptr<const Sou
         m_voice = m_output->play(speech);
 }
 
-} // namespace platform
+} // namespace audio
 
 #include "flitespeech.moc"

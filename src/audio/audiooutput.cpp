@@ -1,6 +1,6 @@
-#include "platform/audiooutput.h"
-#include "platform/audiomix.h"
-#include "platform/fluidplayer.h"
+#include "audio/audiooutput.h"
+#include "audio/audiomix.h"
+#include "audio/fluidengine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <pthread.h>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -79,7 +79,7 @@ struct AudioOutput::Core {
             }
         }
         // Held by the program at this moment: the voices wait a buffer rather
-        // than the device waiting for the program.
+        // than the device waiting for the program and underrunning.
         mix.tryMixInto(left, right, frames);
         for (int i = 0; i < frames; ++i) {
             left[i] = std::clamp(left[i], -1.0f, 1.0f);
@@ -416,4 +416,4 @@ void AudioOutput::tick() {
     m_core->tick(this);
 }
 
-} // namespace platform
+} // namespace audio

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace audio {
 
 class AudioDevice {
 public:
@@ -44,4 +44,4 @@ public:
 // Opens a device that renders with render; none when there is no device to try.
 using AudioDeviceFactory = std::function<std::unique_ptr<AudioDevice>(AudioDevice::Render render)>;
 
-} // namespace platform
+} // namespace audio

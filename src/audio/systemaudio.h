@@ -2,12 +2,15 @@
 // PulseAudio service also serves), or ALSA where there is no sound server.
 #pragma once
 
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 
-namespace platform {
+namespace audio {
+
+// A device's buffer: 1024 frames at 44.1 kHz, 23 ms, so that a tone sounds at once.
+inline constexpr int kDeviceBufferFrames = 1024;
 
 // Each call opens the next device to try: the sound server first, ALSA where no
 // server listens at all.
 AudioDeviceFactory systemAudioDevices();
 
-} // namespace platform
+} // namespace audio

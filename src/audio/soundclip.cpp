@@ -1,4 +1,4 @@
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 #include "platform/boundedread.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -252,7 +252,7 @@ int WavFormat::bytesPerFrame() const {
 }
 
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
-    const auto bytes = readRegularFile(path, kMaxSoundBytes);
+    const auto bytes = platform::readRegularFile(path, platform::kMaxSoundBytes);
     if (!bytes)
         return nullptr;
     const auto wav = decodeWav(*bytes);
@@ -280,4 +280,4 @@ std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const flo
     return clip;
 }
 
-} // namespace platform
+} // namespace audio

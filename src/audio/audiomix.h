@@ -2,18 +2,19 @@
 // one audio output's buffers as they are filled. A voice starts at its first
 // sample and ends when its samples run out; cutting it short takes it out of the
 // mix. Thread-safe: the audio thread renders while the program starts and stops
-// voices. The render path never allocates and never waits for the program: a
-// buffer rendered while the program holds the mix is rendered without it.
+// voices. The render path never allocates and never waits for the program,
+// either of which could make the device underrun: a buffer rendered while the
+// program holds the mix is rendered without it.
 #pragma once
 
-#include "platform/soundclip.h"
+#include "audio/soundclip.h"
 
 #include <QtGlobal>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 class AudioMix {
 public:
@@ -67,4 +68,4 @@ private:
     Voice m_lastVoice = 0;
 };
 
-} // namespace platform
+} // namespace audio

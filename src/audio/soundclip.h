@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 // How the samples of a WAV file are stored.
 struct WavFormat {
@@ -62,4 +62,4 @@ private:
     std::vector<float> m_frames;
 };
 
-} // namespace platform
+} // namespace audio

@@ -1,8 +1,8 @@
-#include "platform/audiomix.h"
+#include "audio/audiomix.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace audio {
 
 namespace {
 // More voices than the program ever sounds at once, or ends between two passes
@@ -124,4 +124,4 @@ void AudioMix::takeEnded(std::vector<Voice>& ended) {
     // released goes here, outside the lock: the last owner of a sound frees it.
 }
 
-} // namespace platform
+} // namespace audio

@@ -2,7 +2,7 @@
 // hear them all at the same volume setting. The figures come from rendering the
 // sound font offline and measuring the loudest 200 ms of each sound (its RMS, in
 // dB below full scale); tests/test_soundlevels.cpp measures them again the same
-// way, and the README lists the results.
+// way, and docs/measurements.md lists the results.
 //
 // Header only: the sound generator at build time uses it too.
 #pragma once
@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace platform::levels {
+namespace audio::levels {
 
 // The level every sound is brought to: the click and colouring tones and the four
 // recorded sounds.
@@ -66,4 +66,4 @@ inline Level measure(const float* samples, size_t frames, int channels, int rate
     return {db(std::sqrt(meanSquare)), db(peak)};
 }
 
-} // namespace platform::levels
+} // namespace audio::levels

@@ -17,7 +17,7 @@
 // until the next sound.
 #pragma once
 
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 #include "platform/services.h"
 
 #include <chrono>
@@ -25,11 +25,11 @@
 #include <memory>
 #include <thread>
 
-namespace platform {
+namespace audio {
 
 class FluidEngine;
 
-class AudioOutput final : public SoundOutput {
+class AudioOutput final : public platform::SoundOutput {
     Q_OBJECT
 public:
     // A steady clock, in nanoseconds.
@@ -60,7 +60,7 @@ public:
     // A stalled device that keeps asking for this long has resumed: a flushed
     // stream asks to be filled again at once, even on a suspended sink.
     static constexpr qint64 kResumeAfterNs = 150'000'000;
-    // After this long without a sound the device rests.
+    // After this long idle, nothing sounding, the device rests.
     static constexpr qint64 kRestAfterNs = 3'000'000'000;
     // How often a device that failed, or could not be opened, is tried again.
     static constexpr qint64 kRetryAfterNs = 1'000'000'000;
@@ -76,7 +76,7 @@ public:
 
     // A device is open and asking for samples.
     bool hasDevice() const;
-    // The device rests: nothing has sounded for a while.
+    // The device rests: the output has been idle for a while.
     bool isResting() const;
     // Something is about to sound outside the mix (a note on the synthesiser):
     // the device leaves its rest at once.
@@ -95,4 +95,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace platform
+} // namespace audio

@@ -1,24 +1,25 @@
-// The machine's own devices, sound among them: kept apart from the rest of the
-// platform layer so that only what really runs the program opens the sound device.
-#include "platform/audiooutput.h"
-#include "platform/flitespeech.h"
-#include "platform/fluidplayer.h"
-#include "platform/services.h"
-#include "platform/systemaudio.h"
+// Kept apart from the rest of the sound code so that only what really runs the
+// program opens the sound device.
+#include "audio/realservices.h"
+#include "audio/audiooutput.h"
+#include "audio/flitespeech.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidengineloader.h"
+#include "audio/systemaudio.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QRandomGenerator>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
 // The output idles while nothing sounds: a note wakes it, so that the
 // synthesiser is rendered from the moment the note is struck.
-class WakingNotePlayer final : public NotePlayer {
+class WakingNotePlayer final : public platform::NotePlayer {
 public:
-    WakingNotePlayer(std::unique_ptr<NotePlayer> player, std::weak_ptr<AudioOutput> output)
+    WakingNotePlayer(std::unique_ptr<platform::NotePlayer> player, std::weak_ptr<AudioOutput> output)
         : m_player(std::move(player)), m_output(std::move(output)) {}
     // Chosen ahead of a note (a click tone waits for the tone timer): the
     // device is awake by the time the note comes.
@@ -40,18 +41,18 @@ private:
             output->wake();
     }
 
-    std::unique_ptr<NotePlayer> m_player;
+    std::unique_ptr<platform::NotePlayer> m_player;
     std::weak_ptr<AudioOutput> m_output;
 };
 
 } // namespace
 
-Services realServices() {
-    Services s;
+platform::Services realServices() {
+    platform::Services s;
     // The output renders the synthesiser that the note players play into.
     auto synthesiser =
         std::make_shared<FluidEngineLoader>([] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); });
-    s.messageBox = showMessageBox;
+    s.messageBox = platform::showMessageBox;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.
     s.systemVersion = []() -> std::optional<int> { return std::nullopt; };
@@ -72,8 +73,8 @@ Services realServices() {
     };
     s.sounds = output;
     s.speech = std::make_shared<FliteSpeech>(s.sounds);
-    s.printing = systemPrinting();
+    s.printing = platform::systemPrinting();
     return s;
 }
 
-} // namespace platform
+} // namespace audio
