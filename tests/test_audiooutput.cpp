@@ -432,6 +432,42 @@ private slots:
         QVERIFY(rig.output->hasDevice());
     }
 
+    // The device opened after one failed (its server went away and came back)
+    // holds nothing stale: however long its stream takes to ask, as one on an
+    // idle sink does, the sound played once it asks is heard from its first
+    // frame, not after the wait a stalled device has to sit out.
+    void newDeviceAfterAFailureIsHeardFromItsFirstAsk() {
+        Rig rig;
+        rig.output->tick();
+        rig.play(441);
+        rig.output->tick();
+        rig.device->state = AudioDevice::State::Failed;
+        rig.output->tick();
+        rig.device->state = AudioDevice::State::Running;
+        for (qint64 ms = 0; ms < AudioOutput::kRetryAfterNs / kMs + 1500; ms += 10) {
+            rig.advance(10 * kMs);
+            rig.output->tick();
+        }
+        QCOMPARE(rig.device->opened.load(), 2);
+        rig.play(441);
+        rig.output->tick();
+
+        QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
+        const int frames = 4410;
+        rig.output->play(level(frames));
+        std::vector<float> heard;
+        for (int ms = 0; ms < 200; ms += 10) {
+            rig.advance(10 * kMs);
+            const std::vector<float> got = rig.ask(441);
+            heard.insert(heard.end(), got.begin(), got.end());
+            rig.output->tick();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(int(std::count(heard.begin(), heard.begin() + frames, 0.25f)), frames);
+        QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.25f)), frames);
+    }
+
     // Closing never waits for a device that will not let go (its server is
     // frozen): the output returns, and the device is let go when it can.
     void stuckDeviceNeverDelaysClosing_data() {

@@ -140,7 +140,10 @@ struct AudioOutput::Core {
         const bool retrying = options.openDevice && (!device || device->state() == AudioDevice::State::Failed);
         if (resting && !retrying)
             return -1;
-        if (!resting && sounding())
+        // A stalled device is watched also in silence: only a watch that runs
+        // sees it ask again, and only then does it resume before the next
+        // sound, which the clock would otherwise advance over the whole sleep.
+        if (!resting && (sounding() || pace == Pace::Stalled))
             return kTickNs;
         const qint64 now = options.clock();
         qint64 next = resting ? kRetryAfterNs : lastActive + kRestAfterNs + 1 - now;
@@ -180,7 +183,7 @@ struct AudioOutput::Core {
         if (resting)
             device->setResting(true);
         else if (pace == Pace::Stalled)
-            watchForResume(); // the new device has to show that it plays
+            watchForResume(true); // the new device has to show that it plays
         else
             startWaiting(now);
     }
@@ -192,7 +195,12 @@ struct AudioOutput::Core {
         muted = false;
     }
 
-    void watchForResume() {
+    // freshDevice: a device opened during the stall holds nothing stale, and
+    // one on a suspended sink does not render: its first ask is heard. A new
+    // stream on an idle sink may take seconds to ask, and a wait after that
+    // would cut the head off the sound it asks for.
+    void watchForResume(bool freshDevice = false) {
+        resumeAtFirstAsk = freshDevice;
         firstAskAfterStall = -1;
         lastTakenSeen = framesTaken.load();
     }
@@ -231,7 +239,7 @@ struct AudioOutput::Core {
                 lastTakenSeen = taken;
                 if (firstAskAfterStall < 0)
                     firstAskAfterStall = now;
-                else if (now - firstAskAfterStall >= kResumeAfterNs)
+                if (resumeAtFirstAsk || now - firstAskAfterStall >= kResumeAfterNs)
                     resume(now, taken);
             }
             break;
@@ -329,6 +337,7 @@ struct AudioOutput::Core {
     qint64 takenAtSince = 0; // frames the device had taken at since
     qint64 pacedUntil = 0;   // Stalled: how far the clock has advanced the mix
     qint64 firstAskAfterStall = -1;
+    bool resumeAtFirstAsk = false;
     qint64 lastTakenSeen = 0;
     qint64 lastActive = 0;
     qint64 lastTry = 0;
