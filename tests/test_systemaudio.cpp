@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstring>
 
 #include <algorithm>
@@ -72,6 +73,12 @@ QByteArray runTool(const QString& program, const QStringList& arguments) {
     return out.isNull() ? QByteArray("") : out;
 }
 
+// A server or recorder the test starts goes with it, even when the test is
+// killed or crashes.
+void endWithTest(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 // A PulseAudio with one null sink, nul, in a folder of its own. It can be
 // killed and started again at the same address, as a desktop's server is.
 class PrivateServer {
@@ -97,6 +104,7 @@ public:
     bool start() {
         stop();
         m_process = std::make_unique<QProcess>();
+        endWithTest(*m_process);
         m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("pulse.log")), QIODevice::Append);
         m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("pulse.log")), QIODevice::Append);
         m_process->start(findTool("pulseaudio"),
@@ -176,6 +184,7 @@ public:
             arguments << QStringLiteral("--latency-msec=20");
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
                          [this] { m_bytes += m_process.readAllStandardOutput(); });
+        endWithTest(m_process);
         m_startedAt = steadyNow();
         m_process.start(findTool("parec"), arguments);
         return m_process.waitForStarted(5000);
