@@ -411,6 +411,32 @@ private slots:
         QVERIFY(!rig.output->isPlaying(voice));
     }
 
+    // Without any device, a sound after a rest still lasts its own length:
+    // the rest is not counted as time it played.
+    void soundAfterARestWithoutADeviceLastsItsLength() {
+        Rig rig(false);
+        rig.output->tick();
+        for (qint64 ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 1000; ms += 100) {
+            rig.advance(100 * kMs);
+            rig.output->tick();
+        }
+        QVERIFY(rig.output->isResting());
+        QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
+        rig.output->play(level(SoundClip::kSampleRate / 2));
+        for (int ms = 0; ms < 400; ms += 10) {
+            rig.output->tick();
+            rig.advance(10 * kMs);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(ended.isEmpty());
+        for (int ms = 0; ms < 200; ms += 10) {
+            rig.output->tick();
+            rig.advance(10 * kMs);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+    }
+
     // A device that failed is let go and another opened a second later; the
     // next one is asked to rest if the output is resting.
     void failedDeviceIsOpenedAgain() {

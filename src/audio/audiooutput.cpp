@@ -163,12 +163,13 @@ struct AudioOutput::Core {
         // ALSA stands in only while there is no sound server: try the server again.
         if (device && (device->isFallback() || device->state() == AudioDevice::State::Failed))
             device.reset();
-        if (device) {
+        // The wait, and with no device the clock's pace, start now: not where
+        // they stood before the rest.
+        startWaiting(now);
+        if (device)
             device->setResting(false);
-            startWaiting(now);
-        } else if (options.openDevice) {
-            openDevice(now); // at once: nothing is retried while idle
-        }
+        else if (options.openDevice)
+            openDevice(now); // at once, not when the next retry would be due
     }
 
     void openDevice(qint64 now) {
