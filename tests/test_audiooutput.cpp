@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -523,6 +524,27 @@ private slots:
         QCOMPARE(script->closed.load(), 0);
         unfreeze.set_value();
         QTRY_COMPARE(script->closed.load(), 1);
+    }
+
+    // A speech replaced before its synthesis has arrived is never heard: only
+    // the speech that replaced it plays, whether the first was still waiting
+    // for the synthesis thread or already under way there.
+    void replacedSpeechIsNeverHeard() {
+        auto output = std::make_shared<RecordingOutput>();
+        audio::FliteSpeech speech(output);
+        for (int round = 1; round <= 10; ++round) {
+            speech.speak(QStringLiteral("Connect the dots."), false);
+            // Every other round the synthesis thread is let start on the first.
+            if (round % 2 == 0)
+                QThread::yieldCurrentThread();
+            speech.speak(QStringLiteral("Pick a colour."), true);
+            QTRY_COMPARE(output->played.size(), size_t(round));
+            // Whatever the thread still had of the first has arrived by now:
+            // it is synthesised in order.
+            QCoreApplication::processEvents();
+            QCOMPARE(output->played.size(), size_t(round));
+            output->stop(output->played.back()); // played to its end
+        }
     }
 
     // Speech is cut short only by a speech that interrupts; one that does not
