@@ -455,16 +455,15 @@ float peak(const std::vector<float>& s) {
 // the fault shows, and only that fault.
 enum class KnownFault {
     None,
-    SoundCut,    // the device counts as stalled while it is only late, and the mix goes on without it
-    FirstSoundLost, // the first sound once the server is back is not heard
+    // On a busy machine the server, answering late, drops the first ms of the
+    // stream it resumes for, as it drops paplay's in the same place.
+    HeadLostWhenLate,
 };
 
 const char* describe(KnownFault fault) {
     switch (fault) {
-    case KnownFault::SoundCut:
-        return "a late device counts as stalled";
-    case KnownFault::FirstSoundLost:
-        return "the first sound once the server is back is not heard";
+    case KnownFault::HeadLostWhenLate:
+        return "a server that answers late drops the head of the stream it resumes for";
     case KnownFault::None:
         break;
     }
@@ -671,7 +670,7 @@ private slots:
         QTest::addColumn<KnownFault>("knownFault");
         QTest::newRow("an idle sink") << AtWake::Idle << KnownFault::None;
         QTest::newRow("a sink held at a long latency") << AtWake::HeldSink << KnownFault::None;
-        QTest::newRow("a server that answers 300 ms late") << AtWake::SlowServer << KnownFault::SoundCut;
+        QTest::newRow("a server that answers 300 ms late") << AtWake::SlowServer << KnownFault::HeadLostWhenLate;
         QTest::newRow("a sink suspended for 2.6 s") << AtWake::SuspendedSink << KnownFault::None;
     }
     void soundAfterRestIsWhole() {
@@ -695,7 +694,7 @@ private slots:
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne_data() {
         QTest::addColumn<bool>("resting");
         QTest::addColumn<KnownFault>("knownFault");
-        QTest::newRow("while it plays") << false << KnownFault::FirstSoundLost;
+        QTest::newRow("while it plays") << false << KnownFault::None;
         QTest::newRow("while it rests") << true << KnownFault::None;
     }
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne() {
