@@ -36,18 +36,29 @@ start_pulse() {
 }
 
 pipewire_pids=""
+# start_pipewire: PipeWire and its session manager, with the null sink as a node
+# of PipeWire's own, so that it outlives pipewire-pulse; then pipewire-pulse.
+# Where PipeWire still runs (only pipewire-pulse was killed), only
+# pipewire-pulse is started again, as a desktop restarts it.
 start_pipewire() {
-  stop_pipewire
-  pipewire >>"$work/pulse.log" 2>&1 &
-  pipewire_pids="$!"
-  wireplumber >>"$work/pulse.log" 2>&1 &
-  pipewire_pids="$pipewire_pids $!"
+  local p alive=yes
+  for p in $pipewire_pids; do kill -0 "$p" 2>/dev/null || alive=no; done
+  if [ -z "$pipewire_pids" ] || [ "$alive" = no ]; then
+    stop_pipewire
+    pipewire >>"$work/pulse.log" 2>&1 &
+    pipewire_pids="$!"
+    wireplumber >>"$work/pulse.log" 2>&1 &
+    pipewire_pids="$pipewire_pids $!"
+    wait_until 10 pw-cli info 0 >/dev/null 2>&1 || { cat "$work/pulse.log" >&2; return 1; }
+    pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=nul
+      media.class=Audio/Sink object.linger=true audio.position=[FL FR] audio.rate=44100 }' >/dev/null ||
+      { cat "$work/pulse.log" >&2; return 1; }
+  fi
   pipewire-pulse >>"$work/pulse.log" 2>&1 &
   pulse=$!
-  if wait_until 10 pulse_answers; then
-    pactl load-module module-null-sink sink_name=nul >/dev/null &&
-      wait_until 10 sh -c 'pactl list short sinks | grep -q "^[0-9]*[[:space:]]nul[[:space:]]"' &&
-      pactl set-default-sink nul && return 0
+  if wait_until 10 pulse_answers &&
+    wait_until 10 sh -c 'pactl list short sinks | grep -q "^[0-9]*[[:space:]]nul[[:space:]]"'; then
+    pactl set-default-sink nul && return 0
   fi
   cat "$work/pulse.log" >&2
   return 1
