@@ -215,7 +215,9 @@ int match(const Recording& rec, double windowFrom, double windowTo, const std::v
     const auto coarseRec = quarter(padded.data(), padded.size());
     const auto coarseSound = quarter(sound.data(), sound.size());
     const long coarse = 4 * bestOffset(coarseRec, coarseSound, 0, long(coarseRec.size() - coarseSound.size()));
-    const long lag = bestOffset(padded, sound, std::max(0L, coarse - 16), std::min(lags, coarse + 16));
+    // The coarse place can be a few periods off on a sound that repeats
+    // itself: the fine search looks well around it.
+    const long lag = bestOffset(padded, sound, std::max(0L, coarse - 256), std::min(lags, coarse + 256));
     // Where the sound's first frame is in the recording (may be before the window).
     const long start = from + lag - n;
 
