@@ -190,26 +190,33 @@ void PulseAudioDevice::onSuspended(pa_stream* stream, void* data) {
     static_cast<PulseAudioDevice*>(data)->m_suspended = pa_stream_is_suspended(stream) == 1;
 }
 
+size_t PulseAudioDevice::writeSilence(pa_stream* stream, size_t frames) {
+    size_t written = 0;
+    while (written < frames) {
+        const size_t n = std::min(frames - written, m_silence.size() / kChannels);
+        if (pa_stream_write(stream, m_silence.data(), n * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            break;
+        written += n;
+    }
+    return written;
+}
+
 void PulseAudioDevice::onWrite(pa_stream* stream, size_t bytes, void* data) {
     auto* self = static_cast<PulseAudioDevice*>(data);
     // A stream on a suspended sink is still asked to fill its buffer; what
     // it got would be heard only when the sink resumes, long after.
     if (pa_stream_is_suspended(stream) == 1) {
         self->m_suspended = true;
-        while (bytes >= kFrameBytes) {
-            const size_t n = std::min(bytes / kFrameBytes, self->m_silence.size() / kChannels) * kFrameBytes;
-            if (pa_stream_write(stream, self->m_silence.data(), n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-                return;
-            bytes -= n;
-        }
+        self->writeSilence(stream, bytes / kFrameBytes);
         return;
     }
-    while (self->m_leadIn > 0 && bytes >= kFrameBytes) {
-        const size_t lead = std::min(bytes / kFrameBytes, size_t(self->m_leadIn)) * kFrameBytes;
-        if (pa_stream_write(stream, self->m_silence.data(), lead, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+    if (self->m_leadIn > 0) {
+        const size_t wanted = std::min(bytes / kFrameBytes, size_t(self->m_leadIn));
+        const size_t lead = self->writeSilence(stream, wanted);
+        self->m_leadIn -= int(lead);
+        bytes -= lead * kFrameBytes;
+        if (lead < wanted)
             return;
-        self->m_leadIn -= int(lead / kFrameBytes);
-        bytes -= lead;
     }
     while (bytes >= kFrameBytes) {
         void* buffer = nullptr;

@@ -48,6 +48,8 @@ private:
     static void onStreamState(pa_stream* stream, void* data);
     static void onSuspended(pa_stream* stream, void* data);
     static void onWrite(pa_stream* stream, size_t bytes, void* data);
+    // Writes up to frames frames of silence; the frames the stream took.
+    size_t writeSilence(pa_stream* stream, size_t frames);
 
     Render m_render;
     std::shared_ptr<std::atomic<bool>> m_noServer;
