@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     platform::Services s = testsupport::fakeServices();
     auto synthesiser = std::make_shared<audio::FluidEngineLoader>(
         [] { return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT); });
-    s.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
+    s.newNotePlayer = [synthesiser](int instrument) { return synthesiser->newPlayer(instrument); };
     audio::AudioOutput::Options output;
     output.synthesiser = synthesiser->readyEngine();
     output.openDevice = [](audio::AudioDevice::Render render) -> std::unique_ptr<audio::AudioDevice> {

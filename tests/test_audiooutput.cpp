@@ -9,6 +9,7 @@
 #include "audio/flitespeech.h"
 #include "audio/fluidengine.h"
 #include "audio/soundclip.h"
+#include "audio/wakingnoteplayer.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ void operator delete(void* p, std::size_t) noexcept {
 using audio::AudioDevice;
 using audio::AudioOutput;
 using audio::SoundClip;
+using audio::WakingNotePlayer;
 using platform::SoundOutput;
 
 namespace {
@@ -94,7 +96,7 @@ audio::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) 
 struct Rig {
     std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(1'000 * kMs);
     std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
-    std::unique_ptr<AudioOutput> output;
+    std::shared_ptr<AudioOutput> output;
 
     // withDevice false: a machine with no sound device at all.
     explicit Rig(bool withDevice = true, bool ownThread = false, std::chrono::milliseconds closeWait = {}) {
@@ -104,7 +106,7 @@ struct Rig {
         options.clock = [now = now] { return now->load(); };
         options.ownThread = ownThread;
         options.closeWait = closeWait;
-        output = std::make_unique<AudioOutput>(std::move(options));
+        output = std::make_shared<AudioOutput>(std::move(options));
     }
 
     void advance(qint64 ns) { *now += ns; }
@@ -149,6 +151,21 @@ public:
 
 private:
     Voice m_last = 0;
+};
+
+enum NotePlayerAction { MadeOnly, NoteEnded, Silenced, InstrumentChosen, NoteStruck };
+
+// A note player that counts what it is asked.
+class RecordingNotePlayer final : public platform::NotePlayer {
+public:
+    void setInstrument(int instrument) override { m_instrument = instrument, ++calls; }
+    int instrument() const override { return m_instrument; }
+    void playNote(int, int) override { ++calls; }
+    void silence() override { ++calls; }
+    int calls = 0;
+
+private:
+    int m_instrument = 0;
 };
 
 } // namespace
@@ -410,6 +427,45 @@ private slots:
         std::vector<float> heard = rig.ask(4410);
         QCOMPARE(int(std::count(heard.begin(), heard.end(), 0.5f)), 4410);
         QVERIFY(!rig.output->isPlaying(voice));
+    }
+
+    // A note player wakes a resting output for a note to come, never for the
+    // instrument it is made with: a page opened with sound off plays nothing.
+    void notePlayerWakesTheOutputOnlyForANote_data() {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("wakes");
+        QTest::newRow("made with its instrument") << int(MadeOnly) << false;
+        QTest::newRow("a note ended") << int(NoteEnded) << false;
+        QTest::newRow("silenced") << int(Silenced) << false;
+        QTest::newRow("instrument chosen for a tone") << int(InstrumentChosen) << true;
+        QTest::newRow("a note struck") << int(NoteStruck) << true;
+    }
+    void notePlayerWakesTheOutputOnlyForANote() {
+        QFETCH(int, action);
+        QFETCH(bool, wakes);
+        Rig rig;
+        rig.output->tick();
+        for (int ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 20; ms += 10) {
+            rig.play(441);
+            rig.output->tick();
+        }
+        QVERIFY(rig.output->isResting());
+        auto made = std::make_unique<RecordingNotePlayer>();
+        RecordingNotePlayer* inner = made.get();
+        made->setInstrument(1);
+        WakingNotePlayer player(std::move(made), rig.output);
+        switch (action) {
+        case NoteEnded: player.playNote(60, 0); break;
+        case Silenced: player.silence(); break;
+        case InstrumentChosen: player.setInstrument(122); break;
+        case NoteStruck: player.playNote(60, 127); break;
+        }
+        rig.advance(10 * kMs);
+        rig.output->tick();
+        QCOMPARE(!rig.output->isResting(), wakes);
+        QCOMPARE(rig.device->restCalls, wakes ? (std::vector<bool>{true, false}) : std::vector<bool>{true});
+        // Whatever it woke, the player handed the call on.
+        QCOMPARE(inner->calls, action == MadeOnly ? 1 : 2);
     }
 
     // Without any device, a sound after a rest still lasts its own length:

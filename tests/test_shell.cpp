@@ -201,6 +201,23 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 0);
     }
 
+    // The real players wake the sound output when an instrument is chosen for
+    // a note to come: a page opened with sound off chooses none.
+    void pageOpenedWithSoundOffAsksNoNote() {
+        startProgram();
+        sharedState().soundOn = false;
+        env().instrumentsChosen = 0;
+        env().notes.clear();
+        const int before = env().playersMade;
+        currentPage()->turnForward();
+        settle();
+        QCOMPARE(sharedState().currentPage, 2);
+        QCOMPARE(env().playersMade, before + 2);
+        QCOMPARE(env().instrumentsChosen, 0);
+        for (const NoteEvent& e : env().notes)
+            QCOMPARE(e.velocity, 0);
+    }
+
     void goToPageClosesAndBuildsFresh() {
         startProgram();
         sharedState().currentPage = 1;

@@ -44,7 +44,7 @@ private slots:
         // sound server as they do for the child.
         auto speech = std::make_shared<audio::FliteSpeech>(output);
         platform::Services devices = fakeServices();
-        devices.newNotePlayer = [synthesiser] { return synthesiser->newPlayer(); };
+        devices.newNotePlayer = [synthesiser](int instrument) { return synthesiser->newPlayer(instrument); };
         devices.sounds = output;
         devices.speech = speech;
         startProgram({}, std::move(devices));

@@ -279,8 +279,8 @@ private slots:
         const std::shared_ptr<FluidEngine> first = loader.waitForEngine(std::chrono::seconds(10));
         QVERIFY(first && first->hasSoundFont());
         for (int page = 0; page < 3; ++page) {
-            auto tone = loader.newPlayer();
-            auto signal = loader.newPlayer();
+            auto tone = loader.newPlayer(1);
+            auto signal = loader.newPlayer(113);
             tone->setInstrument(122);
             tone->playNote(60, 127);
             signal->setInstrument(113);
@@ -298,8 +298,7 @@ private slots:
         // The first page's tone as its tone timer asks for it: the piano chosen,
         // note 50 a tick later, every tone ended the tick after.
         SlowSynthesiser synth;
-        auto tone = synth.loader.newPlayer();
-        tone->setInstrument(1);
+        auto tone = synth.loader.newPlayer(1);
         synth.now = 150 * kMs;
         tone->playNote(50, 127);
         synth.now = 300 * kMs;
@@ -335,8 +334,7 @@ private slots:
         QFETCH(qint64, readyAt);
         QFETCH(qint64, endedAt);
         SlowSynthesiser synth;
-        auto player = synth.loader.newPlayer();
-        player->setInstrument(20); // church organ: it holds its note until released
+        auto player = synth.loader.newPlayer(20); // church organ: it holds its note until released
         player->playNote(60, 127);
         if (endedAt < readyAt) {
             synth.now = endedAt;

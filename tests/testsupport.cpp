@@ -32,15 +32,18 @@ namespace {
 
 class FakePlayer final : public platform::NotePlayer {
 public:
-    explicit FakePlayer(int id) : m_id(id) {}
-    void setInstrument(int i) override { m_instrument = i; }
+    FakePlayer(int id, int instrument) : m_id(id), m_instrument(instrument) {}
+    void setInstrument(int i) override {
+        m_instrument = i;
+        ++env().instrumentsChosen;
+    }
     int instrument() const override { return m_instrument; }
     void playNote(int note, int velocity) override { env().notes.append({m_id, m_instrument, note, velocity}); }
     void silence() override { env().silenced.append(m_id); }
 
 private:
     int m_id;
-    int m_instrument = 1;
+    int m_instrument;
 };
 
 class FakeSpeech final : public platform::Speech {
@@ -123,7 +126,7 @@ FakeEnv& env() {
 
 platform::Services fakeServices() {
     platform::Services s;
-    s.newNotePlayer = [] { return std::make_unique<FakePlayer>(env().playersMade++); };
+    s.newNotePlayer = [](int instrument) { return std::make_unique<FakePlayer>(env().playersMade++, instrument); };
     s.messageBox = [](QWidget* parent, const QString& text) {
         env().messages << text;
         env().messageParents << parent;

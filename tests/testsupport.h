@@ -73,6 +73,7 @@ struct FakeEnv {
     int printDialogs = 0;
     int pageSetups = 0;
     int playersMade = 0;
+    int instrumentsChosen = 0; // setInstrument calls, on any player
     std::optional<int> systemVersion;
     QString executablePath = QStringLiteral(VELK_TEST_BUNDLE "/Contents/MacOS/Velk Dot to Dot");
 

@@ -38,9 +38,10 @@ public:
     Factory readyEngine() const;
     // The engine, waiting at most timeout for it; none if it is not made by then.
     std::shared_ptr<FluidEngine> waitForEngine(std::chrono::milliseconds timeout) const;
-    // A player on the engine, made at once whether or not the engine is ready.
-    // It belongs to the thread that made it, as the loader does.
-    std::unique_ptr<platform::NotePlayer> newPlayer();
+    // A player on the engine with its instrument, made at once whether or not
+    // the engine is ready. It belongs to the thread that made it, as the
+    // loader does.
+    std::unique_ptr<platform::NotePlayer> newPlayer(int instrument);
 
     struct Loading; // what the loading thread and the players share
 

@@ -6,46 +6,13 @@
 #include "audio/fluidengine.h"
 #include "audio/fluidengineloader.h"
 #include "audio/systemaudio.h"
+#include "audio/wakingnoteplayer.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QRandomGenerator>
 
 namespace audio {
-
-namespace {
-
-// The output idles while nothing sounds: a note wakes it, so that the
-// synthesiser is rendered from the moment the note is struck.
-class WakingNotePlayer final : public platform::NotePlayer {
-public:
-    WakingNotePlayer(std::unique_ptr<platform::NotePlayer> player, std::weak_ptr<AudioOutput> output)
-        : m_player(std::move(player)), m_output(std::move(output)) {}
-    // Chosen ahead of a note (a click tone waits for the tone timer): the
-    // device is awake by the time the note comes.
-    void setInstrument(int instrument) override {
-        wakeOutput();
-        m_player->setInstrument(instrument);
-    }
-    int instrument() const override { return m_player->instrument(); }
-    void playNote(int note, int velocity) override {
-        if (velocity > 0)
-            wakeOutput();
-        m_player->playNote(note, velocity);
-    }
-    void silence() override { m_player->silence(); }
-
-private:
-    void wakeOutput() {
-        if (auto output = m_output.lock())
-            output->wake();
-    }
-
-    std::unique_ptr<platform::NotePlayer> m_player;
-    std::weak_ptr<AudioOutput> m_output;
-};
-
-} // namespace
 
 platform::Services realServices() {
     platform::Services s;
@@ -68,8 +35,8 @@ platform::Services realServices() {
         if (auto output = weak.lock())
             output->wake();
     }, Qt::DirectConnection);
-    s.newNotePlayer = [synthesiser, weak = std::weak_ptr(output)] {
-        return std::make_unique<WakingNotePlayer>(synthesiser->newPlayer(), weak);
+    s.newNotePlayer = [synthesiser, weak = std::weak_ptr(output)](int instrument) {
+        return std::make_unique<WakingNotePlayer>(synthesiser->newPlayer(instrument), weak);
     };
     s.sounds = output;
     s.speech = std::make_shared<FliteSpeech>(s.sounds);

@@ -13,12 +13,10 @@ constexpr int kSignalInstrument = 113;
 
 Tones::Tones(state::SharedState& state, const platform::Services& services, QObject* parent)
     : QObject(parent), m_state(state), m_services(services) {
-    m_tonePlayer = m_services.newNotePlayer();
-    m_tonePlayer->setInstrument(1);
+    m_tonePlayer = m_services.newNotePlayer(1);
     m_timer.setInterval(int(std::lround(150 * m_state.intervalScale)));
     connect(&m_timer, &QTimer::timeout, this, &Tones::advance);
-    m_signalPlayer = m_services.newNotePlayer();
-    m_signalPlayer->setInstrument(kSignalInstrument);
+    m_signalPlayer = m_services.newNotePlayer(kSignalInstrument);
 }
 
 void Tones::chooseInstrument(bool dotToDot, bool colouring) {

@@ -73,7 +73,8 @@ public:
 };
 
 struct Services {
-    std::function<std::unique_ptr<NotePlayer>()> newNotePlayer;
+    // A note player with the instrument it starts with.
+    std::function<std::unique_ptr<NotePlayer>(int instrument)> newNotePlayer;
     // A modal box with the text and an OK button, over parent (the window the
     // message belongs to; none centres it on the screen). Returns once dismissed.
     std::function<void(QWidget* parent, const QString& text)> messageBox;
