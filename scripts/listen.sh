@@ -751,8 +751,9 @@ check_held() {
   event page-forward-awake 2.5 click_forward
   event page-back-awake-2 2.5 click_back
   sleep 10
-  event caption-rested 3.0 click_caption
-  event caption-awake 3.0 click_caption
+  # A caption lasts 1.05 s, and PipeWire holds the sink at some 1.8 s.
+  event caption-rested 3.5 click_caption
+  event caption-awake 3.5 click_caption
   # The same sound played by paplay meanwhile: heard whole, or the check is off.
   event paplay 2.5 timeout 10 paplay "$SOUNDS/pageForwardWav.wav"
   stop_rec
@@ -868,15 +869,21 @@ check_resume() {
   pactl suspend-sink nul 0
   sleep 3
   stop_rec
-  # What the sink plays as it resumes: the random sound (1.05 s) or a part of
-  # it; the sound of the page turn it led to follows.
-  echo "resume 0 1.09" >"$rec_events"
-  heard_whole resume "$SOUNDS/randomWav.wav"
-  case "$match_line" in
-    *SILENT) echo "resume: the random sound was not heard (it had turned its page while the sink was suspended)" ;;
-    *": whole") ;;
-    *) ok=1 ;;
-  esac
+  # What the sink plays as it resumes: nothing, or the random sound (1.05 s)
+  # whole, never a part of it. The recording holds nothing while the sink is
+  # suspended on PulseAudio, but on PipeWire the sound may come a little after
+  # the resume: the window starts where something is first heard and lasts
+  # the sound's length, for the sound of the page turn it led to follows at
+  # once.
+  local onset
+  echo "resume 0 3" >"$rec_events"
+  onset=$("$LEVELS" "$rec_file" "$rec_events" -60 | awk '$1 == "resume" && $NF == "heard" { print $(NF - 1) }')
+  if [ -z "$onset" ]; then
+    echo "resume: the random sound was not heard (it had turned its page while the sink was suspended)"
+  else
+    awk -v o="$onset" 'BEGIN { printf "resume %.3f %.3f\n", o - 0.05, o + 1.05 }' >"$rec_events"
+    heard_whole resume "$SOUNDS/randomWav.wav" || ok=1
+  fi
   quit_program || ok=1
   return $ok
 }

@@ -53,6 +53,11 @@ start_pipewire() {
     pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=nul
       media.class=Audio/Sink object.linger=true audio.position=[FL FR] audio.rate=44100 }' >/dev/null ||
       { cat "$work/pulse.log" >&2; return 1; }
+    # The graph at the null sink's rate, as PulseAudio runs it: at PipeWire's
+    # own 48 kHz every sound is resampled twice on its way to the recording,
+    # which blurs the frame-by-frame comparison of what was heard.
+    pw-metadata -n settings 0 clock.force-rate 44100 >/dev/null ||
+      { cat "$work/pulse.log" >&2; return 1; }
   fi
   pipewire-pulse >>"$work/pulse.log" 2>&1 &
   pulse=$!
