@@ -678,21 +678,30 @@ check_rest() {
   # the sink at work whatever the program does.
   sleep 5
   at_rest 60 "the program" "$prog" "the sound server" "$pulse" || ok=1
-  # The same sound after the rest, then during play.
-  start_rec rest || return 1
-  event page-forward-rested 1.0 click_forward
-  event page-back-awake 1.0 click_back
-  event page-forward-awake 1.0 click_forward
-  # A dot's tone after a rest and during play (the same dot: no line is found).
-  click_back
-  sleep 5
-  event dot-tone-rested 1.5 click_dot 0
-  event dot-tone-awake 1.5 click_dot 0
-  stop_rec
-  "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/rest-levels.txt"
-  cat "$work/rest-levels.txt"
-  heard_as_soon "the dot's tone" dot-tone || ok=1
-  heard_as_soon "the page sound" page-forward || ok=1
+  # The same sound after the rest, then during play. An onset varies by a few
+  # ms from click to click, up to some 25 ms on a busy machine, so a rest is
+  # tried up to three times: a wake that comes late delays every try alike.
+  local try soon
+  for try in 1 2 3; do
+    [ "$try" -eq 1 ] || sleep 5
+    start_rec "rest-$try" || return 1
+    event page-forward-rested 1.0 click_forward
+    event page-back-awake 1.0 click_back
+    event page-forward-awake 1.0 click_forward
+    # A dot's tone after a rest and during play (the same dot: no line is found).
+    click_back
+    sleep 5
+    event dot-tone-rested 1.5 click_dot 0
+    event dot-tone-awake 1.5 click_dot 0
+    stop_rec
+    "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/rest-levels.txt"
+    cat "$work/rest-levels.txt"
+    soon=yes
+    heard_as_soon "the dot's tone" dot-tone || soon=no
+    heard_as_soon "the page sound" page-forward || soon=no
+    [ "$soon" = yes ] && break
+  done
+  [ "$soon" = yes ] || ok=1
   quit_program || ok=1
   return $ok
 }
