@@ -416,8 +416,14 @@ check_menu() {
   click_random
   sleep 0.1
   xdo mousemove "$MX" "$MY" click 1
-  sleep 0.15
-  popup=$(menu_popup "$before")
+  # Looked for as soon as it may be there: the random sound lasts 1.05 s, and
+  # Quit must be chosen before its page turns.
+  local i
+  for i in $(seq 12); do
+    popup=$(menu_popup "$before")
+    [ -n "$popup" ] && break
+    sleep 0.05
+  done
   if [ -n "$popup" ]; then
     eval "$(xdo getwindowgeometry --shell "$popup" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     opened=yes
