@@ -22,8 +22,8 @@
 // to twice the size cap; a rest longer than L is kept whole). So a seed of a
 // few dozen bytes can be a whole 8 MB sound, or one byte too many. The zeros
 // are a hole in the file, so a file far beyond the cap costs nothing to write.
-#include "platform/boundedread.h"
 #include "audio/soundclip.h"
+#include "platform/boundedread.h"
 
 #include "fuzzsupport.h"
 

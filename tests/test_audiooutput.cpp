@@ -5,11 +5,11 @@
 #include "testsupport.h"
 
 #include "audio/audiooutput.h"
-#include "platform/boundedread.h"
 #include "audio/flitespeech.h"
 #include "audio/fluidengine.h"
 #include "audio/soundclip.h"
 #include "audio/wakingnoteplayer.h"
+#include "platform/boundedread.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -123,6 +123,14 @@ struct Rig {
     void play(int frames) {
         advance(qint64(frames) * 1'000'000'000 / SoundClip::kSampleRate);
         ask(frames);
+    }
+    // The device plays in 10 ms steps, the watch passing after each, a little
+    // longer than the output takes to rest after its last sound.
+    void playSilenceUntilRest() {
+        for (int ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 20; ms += 10) {
+            play(441);
+            output->tick();
+        }
     }
 };
 
@@ -404,10 +412,7 @@ private slots:
         QVERIFY(rig.device->restCalls.empty());
         QVERIFY(!rig.output->isResting());
         // Silence: the device keeps asking until the rest begins.
-        for (int ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 20; ms += 10) {
-            rig.play(441);
-            rig.output->tick();
-        }
+        rig.playSilenceUntilRest();
         QVERIFY(rig.output->isResting());
         QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
         // A long rest, then a sound.
@@ -445,10 +450,7 @@ private slots:
         QFETCH(bool, wakes);
         Rig rig;
         rig.output->tick();
-        for (int ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 20; ms += 10) {
-            rig.play(441);
-            rig.output->tick();
-        }
+        rig.playSilenceUntilRest();
         QVERIFY(rig.output->isResting());
         auto made = std::make_unique<RecordingNotePlayer>();
         RecordingNotePlayer* inner = made.get();

@@ -4,10 +4,10 @@
 #include "testsupport.h"
 
 #include "audio/audiomix.h"
+#include "audio/soundclip.h"
 #include "platform/boundedread.h"
 #include "platform/picturevolume.h"
 #include "platform/screenplacement.h"
-#include "audio/soundclip.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -68,7 +68,7 @@ Level measureClip(const std::shared_ptr<const audio::SoundClip>& clip) {
     if (!clip || clip->frameCount() == 0)
         return {-200, -200};
     return audio::levels::measure(clip->frames().data(), size_t(clip->frameCount()), 2,
-                                     audio::SoundClip::kSampleRate);
+                                  audio::SoundClip::kSampleRate);
 }
 
 struct Row {

@@ -2,18 +2,18 @@
 // the Help, About, Preferences and Index windows.
 //
 //   take_screenshots OUT_DIR      (run with QT_QPA_PLATFORM=offscreen or under Xvfb)
-#include "page/pagewindow.h"
-#include "widgets/canvas.h"
-#include "widgets/filledrect.h"
-#include "widgets/oval.h"
 #include "audio/realservices.h"
-#include "shell/app.h"
+#include "page/pagewindow.h"
 #include "shell/aboutwindow.h"
+#include "shell/app.h"
 #include "shell/helpwindow.h"
 #include "shell/indexwindow.h"
 #include "shell/infowindows.h"
-#include "shell/preferenceswindow.h"
 #include "shell/pageregistry.h"
+#include "shell/preferenceswindow.h"
+#include "widgets/canvas.h"
+#include "widgets/filledrect.h"
+#include "widgets/oval.h"
 
 #include <QApplication>
 #include <QDir>

@@ -233,9 +233,7 @@ struct AudioOutput::Core {
             break;
         }
         case Pace::Stalled: {
-            const qint64 frames = framesIn(now - pacedUntil);
-            advanceUnheard(frames);
-            pacedUntil += nsIn(frames);
+            advanceByClock(now);
             if (usable && device->state() == AudioDevice::State::Running && taken != lastTakenSeen) {
                 lastTakenSeen = taken;
                 if (firstAskAfterStall < 0)
@@ -256,6 +254,11 @@ struct AudioOutput::Core {
             device->flush();
         watchForResume();
         pacedUntil = std::min(from, now);
+        advanceByClock(now);
+    }
+
+    // Stalled: the mix advances unheard up to now, in whole frames.
+    void advanceByClock(qint64 now) {
         const qint64 frames = framesIn(now - pacedUntil);
         advanceUnheard(frames);
         pacedUntil += nsIn(frames);

@@ -3,8 +3,8 @@
 // short only takes its voice out of the mix.
 #pragma once
 
-#include "platform/services.h"
 #include "audio/soundclip.h"
+#include "platform/services.h"
 
 #include <QObject>
 #include <QThread>

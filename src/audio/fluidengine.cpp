@@ -1,6 +1,6 @@
 #include "audio/fluidengine.h"
-#include "platform/boundedread.h"
 #include "audio/soundlevels.h"
+#include "platform/boundedread.h"
 
 #include <fluidsynth.h>
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "page/pagewindow.h"
+#include "audio/soundclip.h"
 #include "page/infobox.h"
 #include "page/inputhold.h"
 #include "page/lineitem.h"
@@ -7,7 +8,6 @@
 #include "page/pagesource.h"
 #include "page/tones.h"
 #include "platform/screenplacement.h"
-#include "audio/soundclip.h"
 #include "state/pagetexts.h"
 #include "widgets/canvas.h"
 #include "widgets/filledrect.h"

@@ -1,8 +1,8 @@
 #include "state/resources.h"
+#include "audio/soundclip.h"
 #include "platform/boundedread.h"
 #include "platform/pictreader.h"
 #include "platform/picturevolume.h"
-#include "audio/soundclip.h"
 
 #include <QFileInfo>
 
