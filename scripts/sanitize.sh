@@ -37,4 +37,9 @@ for made in new_fluid_settings flite_text_to_wave; do
   fi
 done
 
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+# Not test_systemaudio: it plays in real time through a sound server, and the
+# sanitizers slow the render thread enough that a new stream sometimes drops a
+# few ms, which it is there to catch. The suite and the silent run play it
+# uninstrumented; the speech stress run and the storm drive the sanitized
+# devices on a real server.
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -E '^test_systemaudio$'
