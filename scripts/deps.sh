@@ -8,7 +8,7 @@ PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   libfluidsynth-dev fluidr3mono-gm-soundfont libzip-dev libpulse-dev libxcb1-dev
-  libsndfile1-dev libsamplerate0-dev
+  libsndfile1-dev libsamplerate0-dev libreaderwriterqueue-dev
   flite1-dev
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2
 )

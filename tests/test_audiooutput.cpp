@@ -2,11 +2,13 @@
 // server is needed and nothing is heard. The device renders only when the test
 // asks it to, the clock moves only when the test moves it, and the output's
 // watch runs only when the test calls tick().
+#include "testclock.h"
 #include "testsupport.h"
 
 #include "audio/audiooutput.h"
 #include "audio/flitespeech.h"
 #include "audio/fluidengine.h"
+#include "audio/outputpace.h"
 #include "audio/soundclip.h"
 #include "audio/wakingnoteplayer.h"
 #include "platform/boundedread.h"
@@ -94,7 +96,7 @@ audio::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) 
 }
 
 struct Rig {
-    std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(1'000 * kMs);
+    std::shared_ptr<testsupport::TestClock> clock = std::make_shared<testsupport::TestClock>();
     std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
     std::shared_ptr<AudioOutput> output;
 
@@ -103,13 +105,13 @@ struct Rig {
         AudioOutput::Options options;
         if (withDevice)
             options.openDevice = scriptedDevices(device);
-        options.clock = [now = now] { return now->load(); };
+        options.clock = clock;
         options.ownThread = ownThread;
         options.closeWait = closeWait;
         output = std::make_shared<AudioOutput>(std::move(options));
     }
 
-    void advance(qint64 ns) { *now += ns; }
+    void advance(qint64 ns) { clock->advance(ns); }
     // The device asks for frames, as a sound card does once it has played the
     // last ones: the left channel of what it got.
     std::vector<float> ask(int frames) {
@@ -322,7 +324,7 @@ private slots:
         rig.output->tick();
         rig.output->play(level(SoundClip::kSampleRate * 5)); // five seconds
         rig.play(SoundClip::kSampleRate / 20);
-        for (qint64 ms = 0; ms <= AudioOutput::kStalledAfterNs / kMs + 200; ms += 10) {
+        for (qint64 ms = 0; ms <= audio::OutputPace::kStalledAfterNs / kMs + 200; ms += 10) {
             rig.advance(10 * kMs);
             rig.output->tick();
         }

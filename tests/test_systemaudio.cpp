@@ -7,6 +7,8 @@
 // Then the audio output with the real synthesiser on a scripted device, which
 // renders only when the test asks it to, on a clock that moves only when the
 // test moves it.
+#include "testclock.h"
+
 #include "audio/audiooutput.h"
 #include "audio/fluidengine.h"
 #include "audio/fluidnoteplayer.h"
@@ -364,11 +366,9 @@ Comparison compareWithClips(const std::vector<float>& recording, const std::vect
 
 // The steady clock, which the test can move on at once by a few seconds.
 struct ShiftedClock {
-    std::shared_ptr<std::atomic<qint64>> shift = std::make_shared<std::atomic<qint64>>(0);
-    AudioOutput::Clock clock() const {
-        return [shift = shift] { return steadyNow() + shift->load(); };
-    }
-    void skip(qint64 ns) { *shift += ns; }
+    std::shared_ptr<testsupport::TestClock> clock =
+        std::make_shared<testsupport::TestClock>(testsupport::TestClock::Runs::WithTheMachine);
+    void skip(qint64 ns) { clock->advance(ns); }
 };
 
 // A 441 Hz tone, a whole number of periods every 100 frames, on the left; half
@@ -409,7 +409,7 @@ private:
 // The output on a scripted device (or none) and a scripted clock, rendering the
 // real synthesiser.
 struct SynthRig {
-    std::shared_ptr<std::atomic<qint64>> now = std::make_shared<std::atomic<qint64>>(1'000 * kMs);
+    std::shared_ptr<testsupport::TestClock> now = std::make_shared<testsupport::TestClock>();
     std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
     std::shared_ptr<FluidEngine> engine = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
     std::unique_ptr<AudioOutput> output;
@@ -422,7 +422,7 @@ struct SynthRig {
                 return std::make_unique<ScriptedDevice>(device);
             };
         }
-        options.clock = [now = now] { return now->load(); };
+        options.clock = now;
         options.synthesiser = [engine = engine] { return engine; };
         options.ownThread = false;
         output = std::make_unique<AudioOutput>(std::move(options));
@@ -437,7 +437,7 @@ struct SynthRig {
     }
     // 10 ms go by; the device plays them (when it asks at all), and the watch runs.
     std::vector<float> step(bool deviceAsks) {
-        *now += 10 * kMs;
+        now->advance(10 * kMs);
         std::vector<float> heard = deviceAsks ? ask(kRate / 100) : std::vector<float>();
         output->tick();
         return heard;
@@ -683,7 +683,7 @@ private slots:
         ShiftedClock clock;
         AudioOutput::Options options;
         options.openDevice = audio::systemAudioDevices();
-        options.clock = clock.clock();
+        options.clock = clock.clock;
         AudioOutput output(std::move(options));
         playAcrossRest(output, clock, recorder, atWake, knownFault);
     }
@@ -717,7 +717,7 @@ private slots:
         ShiftedClock clock;
         AudioOutput::Options options;
         options.openDevice = audio::systemAudioDevices();
-        options.clock = clock.clock();
+        options.clock = clock.clock;
         AudioOutput output(std::move(options));
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         if (resting) {

@@ -5,123 +5,146 @@
 namespace audio {
 
 namespace {
-// More voices than the program ever sounds at once, or ends between two passes
-// of the output's watch; beyond it the vectors grow, off the audio thread but
-// for a rare growth of the ended list.
-constexpr size_t kVoiceCapacity = 64;
+// Requests and voices let go, between two passes of the watch, that need no
+// allocation; the program's side grows the requests' queue beyond it.
+constexpr size_t kQueueCapacity = 1024;
 } // namespace
 
-AudioMix::AudioMix() {
-    m_playing.reserve(kVoiceCapacity);
-    m_ended.reserve(kVoiceCapacity);
-    m_released.reserve(kVoiceCapacity);
+AudioMix::AudioMix() : m_requests(kQueueCapacity), m_letGo(kQueueCapacity) {
+    m_owned.reserve(kMostVoices);
+    m_ended.reserve(kMostVoices);
+    m_released.reserve(kMostVoices);
 }
 
 AudioMix::Voice AudioMix::start(std::shared_ptr<const SoundClip> sound) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_programMutex);
     const Voice voice = ++m_lastVoice;
-    if (!sound || sound->frameCount() == 0)
+    if (!sound || sound->frameCount() == 0) {
         m_ended.push_back(voice);
-    else
-        m_playing.push_back({voice, std::move(sound), 0});
+        return voice;
+    }
+    m_requests.enqueue({Request::Start, voice, sound.get()});
+    m_owned.push_back({voice, std::move(sound)});
     return voice;
 }
 
 void AudioMix::stop(Voice voice) {
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_playing.begin(); it != m_playing.end(); ++it) {
-        if (it->voice == voice) {
-            leave(it);
+    std::lock_guard lock(m_programMutex);
+    for (Owned& owned : m_owned) {
+        if (owned.voice == voice && !owned.stopped) {
+            owned.stopped = true;
+            m_ended.push_back(voice);
+            m_requests.enqueue({Request::Stop, voice, nullptr});
             return;
         }
     }
 }
 
 void AudioMix::stopSound(const SoundClip* sound) {
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_playing.begin(); it != m_playing.end();) {
-        if (it->sound.get() == sound) {
-            it = leave(it);
-        } else {
-            ++it;
+    std::lock_guard lock(m_programMutex);
+    for (Owned& owned : m_owned) {
+        if (owned.sound.get() == sound && !owned.stopped) {
+            owned.stopped = true;
+            m_ended.push_back(owned.voice);
+            m_requests.enqueue({Request::Stop, owned.voice, nullptr});
         }
     }
 }
 
 bool AudioMix::isPlaying(Voice voice) const {
-    std::lock_guard lock(m_mutex);
-    return std::any_of(m_playing.begin(), m_playing.end(), [voice](const Playing& p) { return p.voice == voice; });
+    std::lock_guard lock(m_programMutex);
+    collectLetGo();
+    return std::any_of(m_owned.begin(), m_owned.end(),
+                       [voice](const Owned& owned) { return owned.voice == voice && !owned.stopped; });
 }
 
 bool AudioMix::isSilent() const {
-    std::lock_guard lock(m_mutex);
-    return m_playing.empty();
+    std::lock_guard lock(m_programMutex);
+    collectLetGo();
+    return std::all_of(m_owned.begin(), m_owned.end(), [](const Owned& owned) { return owned.stopped; });
 }
 
-bool AudioMix::tryMixInto(float* left, float* right, int frames) {
-    std::unique_lock lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return false;
-    mixLocked(left, right, frames);
-    return true;
-}
-
-void AudioMix::mixInto(float* left, float* right, int frames) {
-    std::lock_guard lock(m_mutex);
-    mixLocked(left, right, frames);
-}
-
-void AudioMix::mixLocked(float* left, float* right, int frames) {
-    for (Playing& p : m_playing) {
-        const std::vector<float>& samples = p.sound->frames();
-        const qint64 n = std::min<qint64>(frames, p.sound->frameCount() - p.position);
-        const float* in = samples.data() + p.position * 2;
-        for (qint64 i = 0; i < n; ++i) {
-            left[i] += in[2 * i];
-            right[i] += in[2 * i + 1];
-        }
-        p.position += n;
-    }
-    endFinished();
-}
-
-void AudioMix::skip(qint64 frames) {
-    std::lock_guard lock(m_mutex);
-    for (Playing& p : m_playing)
-        p.position = std::min(p.sound->frameCount(), p.position + frames);
-    endFinished();
-}
-
-std::vector<AudioMix::Playing>::iterator AudioMix::leave(std::vector<Playing>::iterator it) {
-    m_ended.push_back(it->voice);
-    m_released.push_back(std::move(it->sound));
-    return m_playing.erase(it);
-}
-
-void AudioMix::endFinished() {
-    for (auto it = m_playing.begin(); it != m_playing.end();) {
-        if (it->position >= it->sound->frameCount()) {
-            it = leave(it);
-        } else {
-            ++it;
-        }
+void AudioMix::collectLetGo() const {
+    Voice voice;
+    while (m_letGo.try_dequeue(voice)) {
+        const auto it = std::find_if(m_owned.begin(), m_owned.end(),
+                                     [voice](const Owned& owned) { return owned.voice == voice; });
+        if (it == m_owned.end())
+            continue;
+        if (!it->stopped)
+            m_ended.push_back(voice); // played to its last sample
+        m_released.push_back(std::move(it->sound));
+        m_owned.erase(it);
     }
 }
 
 void AudioMix::takeEnded(std::vector<Voice>& ended) {
+    // The last owner of a sound frees it as released goes, after the lock: a
+    // long sound takes a while to free.
     std::vector<std::shared_ptr<const SoundClip>> released;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_ended.empty())
-            return;
-        ended.insert(ended.end(), m_ended.begin(), m_ended.end());
-        m_ended.clear();
-        released.reserve(m_released.size());
-        for (auto& sound : m_released)
-            released.push_back(std::move(sound));
-        m_released.clear();
+    std::lock_guard lock(m_programMutex);
+    collectLetGo();
+    ended.insert(ended.end(), m_ended.begin(), m_ended.end());
+    m_ended.clear();
+    if (!m_released.empty()) {
+        released.swap(m_released);
+        m_released.reserve(kMostVoices);
     }
-    // released goes here, outside the lock: the last owner of a sound frees it.
+}
+
+void AudioMix::takeRequests() {
+    while (const Request* request = m_requests.peek()) {
+        if (request->kind == Request::Start) {
+            if (m_renderedCount == kMostVoices)
+                return; // waits for a voice to end
+            m_rendered[size_t(m_renderedCount++)] = {request->voice, request->sound, 0};
+        } else {
+            for (int i = 0; i < m_renderedCount; ++i) {
+                Rendered& r = m_rendered[size_t(i)];
+                if (r.voice == request->voice)
+                    r.position = r.sound->frameCount();
+            }
+        }
+        m_requests.pop();
+    }
+}
+
+void AudioMix::letGoOfEnded() {
+    for (int i = 0; i < m_renderedCount;) {
+        Rendered& r = m_rendered[size_t(i)];
+        if (r.position >= r.sound->frameCount() && m_letGo.try_enqueue(r.voice)) {
+            // Order among the voices does not matter: the last takes its place.
+            r = m_rendered[size_t(--m_renderedCount)];
+            continue;
+        }
+        ++i;
+    }
+}
+
+template <typename Advance>
+void AudioMix::render(Advance advance) {
+    takeRequests();
+    for (int i = 0; i < m_renderedCount; ++i) {
+        Rendered& r = m_rendered[size_t(i)];
+        r.position += advance(r);
+    }
+    letGoOfEnded();
+}
+
+void AudioMix::mixInto(float* left, float* right, int frames) {
+    render([left, right, frames](const Rendered& r) {
+        const qint64 n = std::min<qint64>(frames, r.sound->frameCount() - r.position);
+        const float* in = r.sound->frames().data() + r.position * 2;
+        for (qint64 i = 0; i < n; ++i) {
+            left[i] += in[2 * i];
+            right[i] += in[2 * i + 1];
+        }
+        return n;
+    });
+}
+
+void AudioMix::skip(qint64 frames) {
+    render([frames](const Rendered& r) { return std::min(frames, r.sound->frameCount() - r.position); });
 }
 
 } // namespace audio

@@ -1,17 +1,24 @@
 // The program's mix: every sound that plays is a voice in it, added into the
 // one audio output's buffers as they are filled. A voice starts at its first
 // sample and ends when its samples run out; cutting it short takes it out of the
-// mix. Thread-safe: the audio thread renders while the program starts and stops
-// voices. The render path never allocates and never waits for the program,
-// either of which could make the device underrun: a buffer rendered while the
-// program holds the mix is rendered without it.
+// mix.
+//
+// Two sides, which share no lock. The program's side (start, stop, isPlaying,
+// takeEnded) may be called from any thread. The renderer's side (mixInto,
+// skip) is called by one renderer at a time, the device's thread or the watch
+// where the device is stalled, and never waits, allocates or frees: the
+// program's requests reach it through a queue, and the voices it lets go come
+// back through another, so that a buffer is never rendered without a voice
+// that is playing, whatever the program is doing at that moment.
 #pragma once
 
 #include "audio/soundclip.h"
 
 #include <QtGlobal>
+#include <array>
 #include <memory>
 #include <mutex>
+#include <readerwriterqueue/readerwriterqueue.h>
 #include <vector>
 
 namespace audio {
@@ -22,6 +29,8 @@ public:
 
     AudioMix();
 
+    // The program's side.
+
     // Starts the sound from its first sample. A sound without samples ends at once.
     Voice start(std::shared_ptr<const SoundClip> sound);
     // Takes the voice out of the mix; it ends there.
@@ -29,19 +38,11 @@ public:
     // Stops every voice of this sound.
     void stopSound(const SoundClip* sound);
     bool isPlaying(Voice voice) const;
+    // No voice is playing.
     bool isSilent() const;
-
-    // Adds the next frames of every voice into left and right (which hold the
-    // rest of the output already), and advances the voices. False, and nothing
-    // added or advanced, when the program holds the mix at that moment.
-    bool tryMixInto(float* left, float* right, int frames);
-    // The same, waiting for the program if it holds the mix.
-    void mixInto(float* left, float* right, int frames);
-    // Advances the voices by frames without adding them anywhere.
-    void skip(qint64 frames);
-    // Appends to ended the voices that have left the mix since the last call:
-    // played to their last sample, or stopped. Their sounds are released here,
-    // never on the audio thread.
+    // Appends to ended the voices that have ended since the last call: played
+    // to their last sample, or stopped. A sound is released here, never by the
+    // renderer, once the renderer has let go of it.
     void takeEnded(std::vector<Voice>& ended);
     std::vector<Voice> takeEnded() {
         std::vector<Voice> ended;
@@ -49,23 +50,63 @@ public:
         return ended;
     }
 
+    // The renderer's side.
+
+    // Adds the next frames of every voice into left and right (which hold the
+    // rest of the output already), and advances the voices.
+    void mixInto(float* left, float* right, int frames);
+    // Advances the voices by frames without adding them anywhere.
+    void skip(qint64 frames);
+
+    // More voices than the program ever sounds at once; a voice started beyond
+    // them waits for a place.
+    static constexpr int kMostVoices = 64;
+
 private:
-    struct Playing {
+    struct Request {
+        enum Kind { Start, Stop } kind;
         Voice voice;
-        std::shared_ptr<const SoundClip> sound;
+        const SoundClip* sound; // Start: owned by the program's side meanwhile
+    };
+    struct Rendered {
+        Voice voice = 0;
+        const SoundClip* sound = nullptr;
         qint64 position = 0;
     };
-    void mixLocked(float* left, float* right, int frames);
-    void endFinished();
-    // Takes the voice out, as ended; the next voice.
-    std::vector<Playing>::iterator leave(std::vector<Playing>::iterator it);
+    struct Owned {
+        Voice voice;
+        std::shared_ptr<const SoundClip> sound;
+        bool stopped = false; // reported ended; the renderer may still hold it
+    };
 
-    mutable std::mutex m_mutex;
-    // Each keeps its capacity, so that ending a voice allocates nothing.
-    std::vector<Playing> m_playing;
-    std::vector<Voice> m_ended;
-    std::vector<std::shared_ptr<const SoundClip>> m_released;
+    // The renderer's: takes the program's requests, then advances each voice by
+    // what advance returns for it.
+    template <typename Advance>
+    void render(Advance advance);
+    void takeRequests();
+    // The program's side: takes in the voices the renderer let go of.
+    void collectLetGo() const;
+    // Lets go of every voice that has played its last sample: told to the
+    // program's side, and out of the renderer's hands.
+    void letGoOfEnded();
+
+    // The program's side.
+    // The voices the renderer lets go of are taken in by whichever of the
+    // program's calls comes first, so that a voice that has played its last
+    // sample is no longer playing, whoever asks.
+    mutable std::mutex m_programMutex;
+    mutable std::vector<Owned> m_owned;
+    mutable std::vector<Voice> m_ended; // not yet reported
+    mutable std::vector<std::shared_ptr<const SoundClip>> m_released; // freed by takeEnded
     Voice m_lastVoice = 0;
+    moodycamel::ReaderWriterQueue<Request> m_requests;
+
+    // The renderer's side.
+    std::array<Rendered, kMostVoices> m_rendered{};
+    int m_renderedCount = 0;
+    // Voices the renderer let go of, for the program's side. Should it be full,
+    // an ended voice stays with the renderer, adding nothing, until there is room.
+    mutable moodycamel::ReaderWriterQueue<Voice> m_letGo;
 };
 
 } // namespace audio

@@ -1,106 +1,94 @@
 #include "audio/audiooutput.h"
 #include "audio/audiomix.h"
 #include "audio/fluidengine.h"
+#include "audio/outputpace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
+#include <thread>
 #include <vector>
 
 namespace audio {
 
 namespace {
 
-// How often the watch runs while something sounds.
-constexpr qint64 kTickNs = 10'000'000;
 // The synthesiser is rendered this many frames at a time.
 constexpr int kSynthChunk = 1024;
 // Where the mix advances without a device, a gap longer than this (the machine
 // slept, say) is not rendered: the notes would be heard by nobody.
 constexpr qint64 kLongestPaceFrames = 4 * SoundClip::kSampleRate;
-// How far ahead of the clock a device may take samples and still be followed:
-// a sink held at a long latency fills a buffer of up to 2 s at once.
-constexpr qint64 kMostLeadFrames = 3 * SoundClip::kSampleRate;
-
-qint64 steadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-qint64 framesIn(qint64 ns) {
-    return ns * SoundClip::kSampleRate / 1'000'000'000;
-}
-
-qint64 nsIn(qint64 frames) {
-    return frames * 1'000'000'000 / SoundClip::kSampleRate;
-}
 
 } // namespace
 
 struct AudioOutput::Core {
-    // Who sets the mix's pace.
-    enum class Pace {
-        Waiting,   // a device opened or woken that has not asked yet: the mix waits for it
-        Following, // the device: the mix advances by what it takes
-        Stalled,   // the clock: the device is missing or stalled, and renders silence
-    };
-
     explicit Core(Options o) : options(std::move(o)) {
         if (!options.clock)
-            options.clock = steadyNow;
-        synthFrames.resize(size_t(kSynthChunk) * 2);
-        const qint64 now = options.clock();
+            options.clock = SteadyClock::machine();
+        deviceFrames.resize(size_t(kSynthChunk) * 2);
+        watchFrames.resize(size_t(kSynthChunk) * 2);
+        const qint64 now = options.clock->now();
+        pace = OutputPace(now);
         lastActive = now;
         lastTry = now - kRetryAfterNs;
-        since = now;
-        pacedUntil = now;
     }
 
-    // The device's thread: the synthesiser and the mix, added into its buffers.
+    // The device's thread: the synthesiser and the mix, added into its
+    // buffers. It takes no lock: should the watch take the mix over (a stall),
+    // it waits for this buffer to be done, never the other way round.
     void renderDevice(float* left, float* right, int frames) {
         framesTaken.fetch_add(frames);
-        if (muted.load())
-            return;
-        std::lock_guard lock(renderMutex);
-        if (muted.load())
-            return; // stalled meanwhile: these samples would be stale when heard
-        if (FluidEngine* synth = engine.load()) {
-            for (int done = 0; done < frames;) {
-                const int n = std::min(frames - done, kSynthChunk);
-                synth->render(synthFrames.data(), n);
-                for (int i = 0; i < n; ++i) {
-                    left[done + i] += synthFrames[size_t(i) * 2];
-                    right[done + i] += synthFrames[size_t(i) * 2 + 1];
-                }
-                done += n;
+        rendering.store(true);
+        if (!muted.load()) {
+            renderSynthesiser(deviceFrames, frames, left, right);
+            mix.mixInto(left, right, frames);
+            for (int i = 0; i < frames; ++i) {
+                left[i] = std::clamp(left[i], -1.0f, 1.0f);
+                right[i] = std::clamp(right[i], -1.0f, 1.0f);
             }
         }
-        // Held by the program at this moment: the voices wait a buffer rather
-        // than the device waiting for the program and underrunning.
-        mix.tryMixInto(left, right, frames);
-        for (int i = 0; i < frames; ++i) {
-            left[i] = std::clamp(left[i], -1.0f, 1.0f);
-            right[i] = std::clamp(right[i], -1.0f, 1.0f);
+        rendering.store(false);
+    }
+
+    // Adds frames of the synthesiser into left and right; with none, only
+    // advances it.
+    void renderSynthesiser(std::vector<float>& scratch, qint64 frames, float* left, float* right) {
+        FluidEngine* synth = engine.load();
+        if (!synth)
+            return;
+        for (qint64 done = 0; done < frames;) {
+            const int n = int(std::min<qint64>(frames - done, kSynthChunk));
+            synth->render(scratch.data(), n);
+            if (left) {
+                for (int i = 0; i < n; ++i) {
+                    left[done + i] += scratch[size_t(i) * 2];
+                    right[done + i] += scratch[size_t(i) * 2 + 1];
+                }
+            }
+            done += n;
         }
     }
 
-    // Advances the mix and the synthesiser by frames that nobody hears.
+    // The device is given silence from now on: the watch takes the mix over
+    // once the device's buffer in hand is done.
+    void mute() {
+        muted.store(true);
+        while (rendering.load())
+            std::this_thread::yield();
+    }
+
+    // Stalled: advances the mix and the synthesiser by frames that nobody hears.
     void advanceUnheard(qint64 frames) {
         if (frames <= 0)
             return;
-        std::lock_guard lock(renderMutex);
         mix.skip(frames);
         // A synthesiser left unrendered stops taking its notes; one that sounds
         // nothing needs no rendering.
-        FluidEngine* synth = engine.load();
-        for (qint64 left = std::min(frames, kLongestPaceFrames); synth && left > 0 && synth->activeVoices() > 0;) {
-            const int n = int(std::min<qint64>(left, kSynthChunk));
-            synth->render(synthFrames.data(), n);
-            left -= n;
-        }
+        const FluidEngine* synth = engine.load();
+        if (synth && synth->activeVoices() > 0)
+            renderSynthesiser(watchFrames, std::min(frames, kLongestPaceFrames), nullptr, nullptr);
     }
 
     bool sounding() const {
@@ -108,13 +96,23 @@ struct AudioOutput::Core {
         return !mix.isSilent() || (synth && synth->activeVoices() > 0);
     }
 
+    OutputPace::Device deviceSeen() const {
+        OutputPace::Device seen;
+        // A suspended sink is not slow: it plays nothing until someone resumes it.
+        seen.usable = device && device->state() != AudioDevice::State::Failed && !device->isSuspended();
+        seen.running = device && device->state() == AudioDevice::State::Running;
+        return seen;
+    }
+
     void tick(AudioOutput* owner) {
-        const qint64 now = options.clock();
+        const qint64 now = options.clock->now();
         if (!engineHeld && options.synthesiser) {
             engineHeld = options.synthesiser();
             engine.store(engineHeld.get());
         }
-        if (wakeAsked.exchange(false) || sounding())
+        const bool asked = wakeAsked.exchange(false);
+        soundWanted = asked || sounding();
+        if (soundWanted)
             lastActive = now;
         const bool rest = now - lastActive > kRestAfterNs;
         if (rest != resting) {
@@ -127,36 +125,40 @@ struct AudioOutput::Core {
         restingSeen = resting;
         if (device && device->state() == AudioDevice::State::Failed)
             device.reset();
-        if (!device && options.openDevice && now - lastTry >= kRetryAfterNs)
+        if (!device && options.openDevice && now - lastTry >= retryInterval())
             openDevice(now);
         if (!resting)
             followDevice(now);
         running = device && device->state() == AudioDevice::State::Running;
         announceEnded(owner);
+        nextTick = sleepAfterTick(now);
     }
 
+    qint64 retryInterval() const { return soundWanted && !resting ? kRetryWhileSoundingNs : kRetryAfterNs; }
+
     // How long the watch may sleep after a pass: -1 until something wakes it.
-    qint64 sleepAfterTick() const {
+    qint64 sleepAfterTick(qint64 now) const {
+        // A device may fail as it is opened (no server at all), telling nobody.
         const bool retrying = options.openDevice && (!device || device->state() == AudioDevice::State::Failed);
         if (resting && !retrying)
             return -1;
         // A stalled device is watched also in silence: only a watch that runs
         // sees it ask again, and only then does it resume before the next
         // sound, which the clock would otherwise advance over the whole sleep.
-        if (!resting && (sounding() || pace == Pace::Stalled))
+        if (!resting && (soundWanted || pace.state() == OutputPace::State::Stalled))
             return kTickNs;
-        const qint64 now = options.clock();
         qint64 next = resting ? kRetryAfterNs : lastActive + kRestAfterNs + 1 - now;
         if (retrying)
-            next = std::min(next, lastTry + kRetryAfterNs - now);
+            next = std::min(next, lastTry + retryInterval() - now);
         return std::max(next, kTickNs);
     }
 
     void idle() {
         if (device)
             device->setResting(true);
-        pace = Pace::Waiting;
-        muted = false;
+        // The device renders again from its first ask after the rest.
+        pace.waitForDevice(options.clock->now(), framesTaken.load());
+        muted.store(false);
     }
 
     void wakeDevice(qint64 now) {
@@ -165,7 +167,8 @@ struct AudioOutput::Core {
             device.reset();
         // The wait, and with no device the clock's pace, start now: not where
         // they stood before the rest.
-        startWaiting(now);
+        pace.waitForDevice(now, framesTaken.load());
+        muted.store(false);
         if (device)
             device->setResting(false);
         else if (options.openDevice)
@@ -181,94 +184,25 @@ struct AudioOutput::Core {
             return;
         // A device that fails while the watch sleeps wakes it.
         device->setStateListener([this] { wakeWatch(false); });
-        if (resting)
+        if (resting) {
             device->setResting(true);
-        else if (pace == Pace::Stalled)
-            watchForResume(true); // the new device has to show that it plays
-        else
-            startWaiting(now);
-    }
-
-    void startWaiting(qint64 now) {
-        pace = Pace::Waiting;
-        since = now;
-        takenAtSince = framesTaken.load();
-        muted = false;
-    }
-
-    // freshDevice: a device opened during the stall holds nothing stale, and
-    // one on a suspended sink does not render: its first ask is heard. A new
-    // stream on an idle sink may take seconds to ask, and a wait after that
-    // would cut the head off the sound it asks for.
-    void watchForResume(bool freshDevice = false) {
-        resumeAtFirstAsk = freshDevice;
-        firstAskAfterStall = -1;
-        lastTakenSeen = framesTaken.load();
+        } else if (pace.isMuted()) {
+            pace.resumeOnFirstAsk(framesTaken.load()); // the new device has to show that it plays
+        } else {
+            pace.waitForDevice(now, framesTaken.load());
+        }
     }
 
     void followDevice(qint64 now) {
-        const qint64 taken = framesTaken.load();
-        // A suspended sink is not slow: it plays nothing until someone resumes it.
-        const bool usable = device && device->state() != AudioDevice::State::Failed && !device->isSuspended();
-        switch (pace) {
-        case Pace::Waiting:
-            if (taken == takenAtSince) {
-                if (!usable || now - since > kStartWaitNs)
-                    stall(now, since);
-                break;
-            }
-            // It has started: what it took at once counts as lead.
-            pace = Pace::Following;
-            since = now;
-            [[fallthrough]];
-        case Pace::Following: {
-            const qint64 allowed = framesIn(now - since);
-            qint64 lag = allowed - (taken - takenAtSince);
-            if (lag < -kMostLeadFrames) {
-                takenAtSince = taken - allowed - kMostLeadFrames;
-                lag = -kMostLeadFrames;
-            }
-            if (!usable || lag > framesIn(kStalledAfterNs))
-                stall(now, now - nsIn(std::max<qint64>(lag, 0)));
-            break;
+        const OutputPace::Decision decision = pace.update(now, framesTaken.load(), deviceSeen());
+        if (decision.stalled) {
+            mute();
+            if (device)
+                device->flush(); // so that nothing stale is heard when it resumes
         }
-        case Pace::Stalled: {
-            advanceByClock(now);
-            if (usable && device->state() == AudioDevice::State::Running && taken != lastTakenSeen) {
-                lastTakenSeen = taken;
-                if (firstAskAfterStall < 0)
-                    firstAskAfterStall = now;
-                if (resumeAtFirstAsk || now - firstAskAfterStall >= kResumeAfterNs)
-                    resume(now, taken);
-            }
-            break;
-        }
-        }
-    }
-
-    // The clock sets the pace from the moment the device reached, from, on.
-    void stall(qint64 now, qint64 from) {
-        pace = Pace::Stalled;
-        muted = true;
-        if (device)
-            device->flush();
-        watchForResume();
-        pacedUntil = std::min(from, now);
-        advanceByClock(now);
-    }
-
-    // Stalled: the mix advances unheard up to now, in whole frames.
-    void advanceByClock(qint64 now) {
-        const qint64 frames = framesIn(now - pacedUntil);
-        advanceUnheard(frames);
-        pacedUntil += nsIn(frames);
-    }
-
-    void resume(qint64 now, qint64 taken) {
-        pace = Pace::Following;
-        since = now;
-        takenAtSince = taken;
-        muted = false;
+        advanceUnheard(decision.unheardFrames);
+        if (decision.resumed)
+            muted.store(false);
     }
 
     void announceEnded(AudioOutput* owner) {
@@ -295,7 +229,7 @@ struct AudioOutput::Core {
         while (!closing) {
             lock.unlock();
             tick(owner);
-            const qint64 sleep = sleepAfterTick();
+            const qint64 sleep = nextTick;
             lock.lock();
             const auto due = [this] { return closing || woken; };
             if (sleep < 0)
@@ -328,28 +262,26 @@ struct AudioOutput::Core {
 
     Options options;
     AudioMix mix;
-    // One renderer at a time: the device, or the watch where the device is stalled.
-    std::mutex renderMutex;
-    std::vector<float> synthFrames;
+    std::vector<float> deviceFrames; // the device's thread's
+    std::vector<float> watchFrames;  // the watch's
     std::shared_ptr<FluidEngine> engineHeld;
     std::atomic<FluidEngine*> engine{nullptr};
 
     // The watch's own (its thread, or whoever calls tick()).
     std::unique_ptr<AudioDevice> device;
-    Pace pace = Pace::Waiting;
-    qint64 since = 0;        // Waiting: since when; Following: the start of the count
-    qint64 takenAtSince = 0; // frames the device had taken at since
-    qint64 pacedUntil = 0;   // Stalled: how far the clock has advanced the mix
-    qint64 firstAskAfterStall = -1;
-    bool resumeAtFirstAsk = false;
-    qint64 lastTakenSeen = 0;
+    OutputPace pace;
     qint64 lastActive = 0;
     qint64 lastTry = 0;
     bool resting = false;
+    bool soundWanted = false;
     std::vector<Voice> endedScratch;
+    std::atomic<qint64> nextTick{0};
 
     std::atomic<qint64> framesTaken{0}; // every frame the devices have asked for
-    std::atomic<bool> muted{false};     // stalled: the device is given silence
+    // Stalled: the device is given silence, and the watch renders the mix.
+    std::atomic<bool> muted{false};
+    // The device's thread is in a buffer.
+    std::atomic<bool> rendering{false};
     std::atomic<bool> wakeAsked{false};
     std::atomic<bool> running{false};
     std::atomic<bool> restingSeen{false};
@@ -364,6 +296,11 @@ struct AudioOutput::Core {
 
 AudioOutput::AudioOutput(Options options) : m_core(std::make_shared<Core>(std::move(options))) {
     silenceFluidSynthLog();
+    // A test's clock that jumps past the watch's next pass runs it at once.
+    m_core->options.clock->setJumpListener([weak = std::weak_ptr(m_core)] {
+        if (const auto core = weak.lock())
+            core->wakeWatch(false);
+    });
     if (m_core->options.ownThread)
         m_thread = std::thread([core = m_core, this] { core->watch(this); });
 }
@@ -419,6 +356,10 @@ bool AudioOutput::hasDevice() const {
 
 bool AudioOutput::isResting() const {
     return m_core->restingSeen.load();
+}
+
+qint64 AudioOutput::nextTickIn() const {
+    return m_core->nextTick.load();
 }
 
 void AudioOutput::wake() {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "audio/audiodevice.h"
+#include "audio/steadyclock.h"
 #include "platform/services.h"
 
 #include <chrono>
@@ -32,15 +33,13 @@ class FluidEngine;
 class AudioOutput final : public platform::SoundOutput {
     Q_OBJECT
 public:
-    // A steady clock, in nanoseconds.
-    using Clock = std::function<qint64()>;
-
     struct Options {
         // The devices to open; none: there is no device, and the mix goes on at
         // the clock's pace.
         AudioDeviceFactory openDevice;
-        // None: the steady clock.
-        Clock clock;
+        // None: the machine's steady clock. The watch sleeps on it: a jump
+        // of the clock wakes it.
+        std::shared_ptr<SteadyClock> clock;
         // The synthesiser the note players play into, once it is ready (none
         // before, or when there is none): the output renders it into the mix.
         std::function<std::shared_ptr<FluidEngine>()> synthesiser;
@@ -52,18 +51,16 @@ public:
         std::chrono::milliseconds closeWait{500};
     };
 
-    // A device that falls this far behind the clock is stalled.
-    static constexpr qint64 kStalledAfterNs = 1'500'000'000;
-    // A device opened or woken that has not asked for samples after this long
-    // is stalled: a sink that resumes for a new stream takes up to 2 s.
-    static constexpr qint64 kStartWaitNs = 2'500'000'000;
-    // A stalled device that keeps asking for this long has resumed: a flushed
-    // stream asks to be filled again at once, even on a suspended sink.
-    static constexpr qint64 kResumeAfterNs = 150'000'000;
     // After this long idle, nothing sounding, the device rests.
     static constexpr qint64 kRestAfterNs = 3'000'000'000;
-    // How often a device that failed, or could not be opened, is tried again.
+    // How often a device that failed, or could not be opened, is tried again
+    // while the output is awake with nothing to play, or rests.
     static constexpr qint64 kRetryAfterNs = 1'000'000'000;
+    // How often it is tried while something is to sound: a server that comes
+    // back mid-sound is heard within this.
+    static constexpr qint64 kRetryWhileSoundingNs = 100'000'000;
+    // How often the watch runs while something sounds.
+    static constexpr qint64 kTickNs = 10'000'000;
 
     explicit AudioOutput(Options options);
     ~AudioOutput() override;
@@ -84,6 +81,9 @@ public:
     // One pass of the watch: opens, rests or wakes the device, advances the mix
     // where the device does not, and reports the voices that have ended.
     void tick();
+    // How long after the last pass the watch runs again, on the clock, unless
+    // something wakes it first; -1: only when something wakes it.
+    qint64 nextTickIn() const;
     // Closes the device for good; sounds still playing are cut short. Never waits
     // longer than Options::closeWait, whatever the device does. Also done by the
     // destructor.
