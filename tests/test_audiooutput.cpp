@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <future>
 #include <new>
+#include <thread>
 #include <vector>
 
 // Every allocation on a thread that counts them is counted: the render path
@@ -517,6 +518,141 @@ private slots:
         rig.output->tick();
         QCOMPARE(rig.device->opened.load(), 2);
         QVERIFY(rig.output->hasDevice());
+    }
+
+    // The watch runs every 10 ms only while something sounds or a stalled
+    // device is watched; awake and silent it sleeps until the rest is due, and
+    // at rest until something wakes it, but for retrying a device that could
+    // not be opened, once a second and never sooner.
+    void watchSleepsAsLongAsItCan_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<qint64>("shortest");
+        QTest::addColumn<qint64>("longest");
+        QTest::newRow("a sound playing") << QStringLiteral("sounding") << AudioOutput::kTickNs << AudioOutput::kTickNs;
+        QTest::newRow("awake, nothing sounding")
+            << QStringLiteral("silent") << AudioOutput::kRestAfterNs - 100 * kMs << AudioOutput::kRestAfterNs + kMs;
+        QTest::newRow("at rest") << QStringLiteral("rest") << qint64(-1) << qint64(-1);
+        QTest::newRow("at rest, the device failing as it opens")
+            << QStringLiteral("rest, failing") << AudioOutput::kRetryAfterNs - 20 * kMs << AudioOutput::kRetryAfterNs;
+    }
+    void watchSleepsAsLongAsItCan() {
+        QFETCH(QString, moment);
+        QFETCH(qint64, shortest);
+        QFETCH(qint64, longest);
+        Rig rig;
+        rig.output->tick();
+        if (moment == QLatin1String("sounding")) {
+            rig.output->play(level(44100));
+            rig.play(441);
+            rig.output->tick();
+        } else if (moment == QLatin1String("silent")) {
+            rig.play(441);
+            rig.output->tick();
+        } else {
+            rig.playSilenceUntilRest();
+            QVERIFY(rig.output->isResting());
+            if (moment == QLatin1String("rest, failing")) {
+                rig.device->state = AudioDevice::State::Failed;
+                rig.advance(AudioOutput::kRetryAfterNs);
+                rig.output->tick(); // lets it go and opens one, which fails at once
+                QCOMPARE(rig.device->opened.load(), 2);
+            }
+            // A long rest changes nothing.
+            for (int i = 0; i < 5; ++i) {
+                rig.advance(AudioOutput::kRetryAfterNs + 10 * kMs);
+                rig.output->tick();
+            }
+        }
+        const qint64 sleep = rig.output->nextTickIn();
+        QVERIFY2(sleep >= shortest && sleep <= longest, qPrintable(QString::number(sleep / kMs) + " ms"));
+    }
+
+    // A device opened while the output rests (the one before failed) rests
+    // too: it opens no stream until the next sound.
+    void deviceOpenedDuringARestRests() {
+        Rig rig;
+        rig.output->tick();
+        rig.playSilenceUntilRest();
+        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
+        rig.device->state = AudioDevice::State::Failed;
+        rig.output->tick();
+        rig.device->state = AudioDevice::State::Running;
+        rig.advance(AudioOutput::kRetryAfterNs);
+        rig.output->tick();
+        QCOMPARE(rig.device->opened.load(), 2);
+        QCOMPARE(rig.device->restCalls, (std::vector<bool>{true, true}));
+        QVERIFY(rig.output->isResting());
+    }
+
+    // The watch sleeps on the output's clock: a clock moved past the rest
+    // makes the output rest at once, not after the real seconds.
+    void watchFollowsAClockThatJumps() {
+        Rig rig(true, true, std::chrono::milliseconds(500));
+        QTRY_VERIFY(rig.output->hasDevice());
+        QVERIFY(!rig.output->isResting());
+        QVERIFY(rig.output->nextTickIn() > AudioOutput::kRestAfterNs / 2);
+        rig.advance(AudioOutput::kRestAfterNs + 10 * kMs);
+        // Well under the rest's 3 s: only a woken watch gets there.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.output->isResting(), 1000);
+    }
+
+    // The device's thread never waits for the program, nor renders a buffer
+    // without a sound that is playing: a long sound comes out whole, every
+    // frame in its place, while other threads start, stop and ask about
+    // voices as fast as they can and the watch passes.
+    void playingSoundHasNoHoleWhateverTheProgramDoes() {
+        Rig rig;
+        rig.output->tick();
+        constexpr int kBuffers = 10'000;
+        constexpr int kBufferFrames = 256;
+        constexpr int kFrames = kBuffers * kBufferFrames;
+        const auto step = [](int frame) { return 0.25f + float(frame % 997) / 4096.0f; };
+        std::vector<float> samples(size_t(kFrames) * 2);
+        for (int i = 0; i < kFrames; ++i)
+            samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = step(i);
+        const auto sound = SoundClip::fromSamples(QStringLiteral("long"), samples.data(), kFrames, 2,
+                                                  SoundClip::kSampleRate);
+        const auto silent = level(300, 0.0f);
+        const SoundOutput::Voice voice = rig.output->play(sound);
+
+        std::atomic<bool> done{false};
+        std::vector<std::thread> program;
+        program.emplace_back([&] { // starts and stops silent voices
+            while (!done) {
+                const SoundOutput::Voice v = rig.output->play(silent);
+                rig.output->stop(v);
+            }
+        });
+        program.emplace_back([&] { // asks, as the speech and the random page do
+            while (!done)
+                (void)rig.output->isPlaying(voice);
+        });
+        program.emplace_back([&] { // the watch
+            while (!done)
+                rig.output->tick();
+        });
+        int holes = 0;
+        int firstHole = -1;
+        std::vector<float> left(kBufferFrames), right(kBufferFrames);
+        for (int b = 0; b < kBuffers; ++b) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            rig.device->render(left.data(), right.data(), kBufferFrames);
+            for (int i = 0; i < kBufferFrames; ++i) {
+                if (left[size_t(i)] != step(b * kBufferFrames + i)) {
+                    if (holes++ == 0)
+                        firstHole = b;
+                    break;
+                }
+            }
+        }
+        done = true;
+        for (std::thread& t : program)
+            t.join();
+        QVERIFY2(holes == 0, qPrintable(QStringLiteral("%1 of %2 buffers wrong, the first %3")
+                                            .arg(holes)
+                                            .arg(kBuffers)
+                                            .arg(firstHole)));
     }
 
     // The device opened after one failed (its server went away and came back)
