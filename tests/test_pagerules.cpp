@@ -10,6 +10,7 @@
 #include "page/tones.h"
 #include "state/sharedstate.h"
 
+#include <QProperty>
 #include <QTest>
 
 using page::Colouring;
@@ -207,6 +208,79 @@ private slots:
         QCOMPARE(settings.tone, 60);
         QVERIFY(!settings.tonePending);
         QVERIFY(!player.timer()->isActive());
+    }
+
+    // Each row: what happens in order, a swatch click with its note or a tick
+    // of the tone timer, and what each tick does: strike a note, or end every
+    // note of the range and stop the timer.
+    void toneTimerKeepsItsPeriod_data() {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::newRow("one click: a tone at the first tick, ended at the next")
+            << QStringList{"60", "tick", "tick"} << QStringList{"60", "silence"};
+        QTest::newRow("two clicks before a tick: one tone, the second's note")
+            << QStringList{"60", "61", "tick", "tick"} << QStringList{"61", "silence"};
+        QTest::newRow("a click while a tone sounds: the silencing tick plays it")
+            << QStringList{"60", "tick", "62", "tick", "tick"} << QStringList{"60", "62", "silence"};
+        QTest::newRow("clicks faster than the period: a tone at every tick")
+            << QStringList{"50", "tick", "51", "52", "tick", "53", "tick", "54", "55", "56", "tick", "tick"}
+            << QStringList{"50", "52", "53", "56", "silence"};
+        QTest::newRow("a click after the silence starts the timer again")
+            << QStringList{"60", "tick", "tick", "70", "tick", "tick"} << QStringList{"60", "silence", "70", "silence"};
+    }
+    void toneTimerKeepsItsPeriod() {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, ticks);
+        env().clear();
+        state::SharedState settings;
+        settings.soundOn = true;
+        settings.tonePerColour = true;
+        settings.instrument = 9;
+        // A period far longer than the test, so that only the test's own calls
+        // tick the timer.
+        settings.intervalScale = 1000;
+        const platform::Services devices = testsupport::fakeServices();
+        page::Tones tones(settings, devices, nullptr);
+        QTimer* timer = const_cast<QTimer*>(tones.timer());
+        const int tonePlayer = env().playersMade - 2;
+        QStringList got;
+        for (const QString& event : events) {
+            if (event != QLatin1String("tick")) {
+                // A click while the timer runs must leave it running as it
+                // was: restarting it would push the next tick back.
+                const bool wasRunning = timer->isActive();
+                int restarts = 0;
+                const QPropertyNotifier watch = timer->bindableActive().addNotifier([&restarts] { ++restarts; });
+                tones.swatchChosen(event.toInt());
+                QVERIFY(timer->isActive());
+                QVERIFY(settings.tonePending);
+                if (wasRunning)
+                    QVERIFY2(restarts == 0, qPrintable(event));
+                continue;
+            }
+            QVERIFY(timer->isActive());
+            const qsizetype before = env().notes.size();
+            tones.advance();
+            const QVector<testsupport::NoteEvent> struck = env().notes.mid(before);
+            QVERIFY(!settings.tonePending);
+            for (const testsupport::NoteEvent& e : struck)
+                QCOMPARE(e.player, tonePlayer);
+            if (struck.size() == 1) {
+                QCOMPARE(struck.first().velocity, 127);
+                QCOMPARE(struck.first().instrument, 9);
+                QVERIFY(timer->isActive());
+                got << QString::number(struck.first().note);
+                continue;
+            }
+            QCOMPARE(struck.size(), 41);
+            for (int i = 0; i < 41; ++i) {
+                QCOMPARE(struck[i].note, 50 + i);
+                QCOMPARE(struck[i].velocity, 0);
+            }
+            QVERIFY(!timer->isActive());
+            got << QStringLiteral("silence");
+        }
+        QCOMPARE(got, ticks);
     }
 
     void darkerAndLighter_data() {

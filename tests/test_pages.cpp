@@ -5,6 +5,7 @@
 
 #include "page/captionfont.h"
 #include "page/lineitem.h"
+#include "page/pageprinter.h"
 #include "page/textfit.h"
 #include "page/tones.h"
 #include "widgets/canvas.h"
@@ -26,6 +27,7 @@
 #include <QJsonObject>
 #include <QLine>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
@@ -990,9 +992,12 @@ private slots:
     void printJobsAreNamedAfterTheirPage_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("name");
-        QTest::newRow("page 1") << 1 << QStringLiteral("Velk Dottaroo – Page 1: A Slice of Pizza");
-        QTest::newRow("page 21, an apostrophe") << 21 << QStringLiteral("Velk Dottaroo – Page 21: A Painter's Pallette");
-        QTest::newRow("page 73, without a title") << 73 << QStringLiteral("Velk Dottaroo – Page 73");
+        QTest::newRow("page 1") << 1 << QStringLiteral("Velk Dottaroo - Page 1 - A Slice of Pizza");
+        QTest::newRow("page 13, a full stop at the end")
+            << 13 << QStringLiteral("Velk Dottaroo - Page 13 - A Mitten");
+        QTest::newRow("page 21, an apostrophe")
+            << 21 << QStringLiteral("Velk Dottaroo - Page 21 - A Painter's Pallette");
+        QTest::newRow("page 73, without a title") << 73 << QStringLiteral("Velk Dottaroo - Page 73");
     }
     void printJobsAreNamedAfterTheirPage() {
         QFETCH(int, n);
@@ -1018,6 +1023,64 @@ private slots:
             }
         title += ')';
         QVERIFY2(readFile(env().pdfPath).contains(title), qPrintable(name));
+    }
+
+    // The job's name becomes the PDF's file name: it must be one that FAT,
+    // NTFS and every print queue take as it is, whatever the title holds.
+    void printJobNamesSuitEveryFileSystem_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a plain title")
+            << QStringLiteral("A Snow Man") << QStringLiteral("Velk Dottaroo - Page 10 - A Snow Man");
+        QTest::newRow("a full stop at the end")
+            << QStringLiteral("It's in the sun.") << QStringLiteral("Velk Dottaroo - Page 10 - It's in the sun");
+        QTest::newRow("full stops and blanks at the end")
+            << QStringLiteral("The Sun . . ") << QStringLiteral("Velk Dottaroo - Page 10 - The Sun");
+        QTest::newRow("full stops inside stay")
+            << QStringLiteral("Mr. Sun") << QStringLiteral("Velk Dottaroo - Page 10 - Mr. Sun");
+        QTest::newRow("a colon")
+            << QStringLiteral("Snow: A Man") << QStringLiteral("Velk Dottaroo - Page 10 - Snow A Man");
+        QTest::newRow("a question mark")
+            << QStringLiteral("Who Is It?") << QStringLiteral("Velk Dottaroo - Page 10 - Who Is It");
+        QTest::newRow("every character FAT refuses")
+            << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j")
+            << QStringLiteral("Velk Dottaroo - Page 10 - a b c d e f g h i j");
+        QTest::newRow("control characters and doubled blanks")
+            << QStringLiteral("  A\tSnow\n\x01 Man\u00a0\u00a0")
+            << QStringLiteral("Velk Dottaroo - Page 10 - A Snow Man");
+        QTest::newRow("accents fold to their letters")
+            << QStringLiteral("Caf\u00e9 Cr\u00e8me Br\u00fbl\u00e9e")
+            << QStringLiteral("Velk Dottaroo - Page 10 - Cafe Creme Brulee");
+        QTest::newRow("an accent written apart")
+            << QStringLiteral("Cafe\u0301") << QStringLiteral("Velk Dottaroo - Page 10 - Cafe");
+        QTest::newRow("compatibility forms fold too")
+            << QStringLiteral("\uff21 \ufb01sh\uff1f") << QStringLiteral("Velk Dottaroo - Page 10 - A fish");
+        QTest::newRow("letters with no plain form stay")
+            << QStringLiteral("Stra\u00dfe \u0928\u092e\u0938\u094d\u0924\u0947")
+            << QStringLiteral("Velk Dottaroo - Page 10 - Stra\u00dfe \u0928\u092e\u0938\u094d\u0924\u0947");
+        QTest::newRow("no title") << QString() << QStringLiteral("Velk Dottaroo - Page 10");
+        QTest::newRow("nothing left of the title")
+            << QStringLiteral(" ?. : ") << QStringLiteral("Velk Dottaroo - Page 10");
+    }
+    void printJobNamesSuitEveryFileSystem() {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(page::PagePrinter::documentName(10, title), name);
+    }
+
+    // Every page of the book, titled or not, gets a name of plain ASCII that
+    // no file system refuses.
+    void everyPagesPrintJobNameIsPlain() {
+        static const QRegularExpression plain(
+            QStringLiteral("\\AVelk Dottaroo - Page \\d+( - [\\x20-\\x7e]*[\\x21-\\x2d\\x2f-\\x7e])?\\z"));
+        static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|]|  "));
+        QStringList messages;
+        const auto record = [&messages](const QString& text) { messages << text; };
+        for (int n = 1; n <= 100; ++n) {
+            const QString name = page::PagePrinter::documentName(n, state::titleText(n, record));
+            QVERIFY2(plain.match(name).hasMatch() && !name.contains(refused), qPrintable(name));
+        }
+        QVERIFY(messages.isEmpty());
     }
 
     // ---------------------------------------------------------------- page rules

@@ -9,8 +9,40 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace page {
+
+namespace {
+
+// The print dialog offers the job's name as the PDF's file name, and print
+// queues pass it on, so the title must be one every file system takes as it
+// is: FAT and NTFS refuse some characters, a name that ends in a full stop or
+// a blank gains a second one before ".pdf", and some PDF printers write
+// whatever is not ASCII as octal escapes.
+QString fileNameTitle(const QString& title) {
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    QString clean;
+    for (const QChar c : title.normalized(QString::NormalizationForm_C)) {
+        // A letter with an accent loses the accent; a character with no plain
+        // ASCII form stays as it is, as dropping it would garble the title.
+        QString plain = QString(c).normalized(QString::NormalizationForm_KD);
+        if (!plain.isEmpty() && plain.front().unicode() < 0x80)
+            plain.removeIf([](QChar d) { return d.unicode() >= 0x80; });
+        else
+            plain = c;
+        for (const QChar p : std::as_const(plain)) {
+            const bool blank = p.isSpace() || p.category() == QChar::Other_Control || refused.contains(p);
+            clean += blank ? QChar(u' ') : p;
+        }
+    }
+    clean = clean.simplified();
+    while (clean.endsWith(u'.') || clean.endsWith(u' '))
+        clean.chop(1);
+    return clean;
+}
+
+} // namespace
 
 void PagePrinter::paint(QPainter& painter, const QImage* picture) {
     // A PDF or print engine would otherwise store the picture as JPEG, which
@@ -22,9 +54,10 @@ void PagePrinter::paint(QPainter& painter, const QImage* picture) {
 }
 
 QString PagePrinter::documentName(int page, const QString& title) {
-    QString name = QStringLiteral("Velk Dottaroo \u2013 Page %1").arg(page);
-    if (!title.isEmpty())
-        name += QStringLiteral(": ") + title;
+    QString name = QStringLiteral("Velk Dottaroo - Page %1").arg(page);
+    const QString cleanTitle = fileNameTitle(title);
+    if (!cleanTitle.isEmpty())
+        name += QStringLiteral(" - ") + cleanTitle;
     return name;
 }
 

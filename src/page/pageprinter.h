@@ -18,7 +18,8 @@ public:
     // Draws the printed page onto an open printer (or any paint device in points).
     static void paint(QPainter& painter, const QImage* picture);
     // The print job's name, as a print queue lists it and a PDF printer names
-    // its file: the program, the page's number and its title, if it has one.
+    // its file: the program, the page's number and its title, if it has one,
+    // in a form every file system and print queue takes as it is.
     static QString documentName(int page, const QString& title);
     // Asks for the page setup and the printer, then prints as a job of this
     // name; says so when an accepted print did not come out. The dialogs stand

@@ -86,7 +86,11 @@ void Tones::playTone() {
         return;
     m_state.tonePending = true;
     m_tonePlayer->setInstrument(m_state.instrument);
-    m_timer.start();
+    // A running timer keeps its period: restarting it would push the next tick
+    // back on every request, and a child clicking faster than the period would
+    // hear nothing until the clicking stopped.
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void Tones::advance() {
