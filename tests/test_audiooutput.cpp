@@ -10,6 +10,7 @@
 #include "audio/fluidengine.h"
 #include "audio/outputpace.h"
 #include "audio/soundclip.h"
+#include "audio/soundsystem.h"
 #include "audio/wakingnoteplayer.h"
 #include "platform/boundedread.h"
 
@@ -653,6 +654,42 @@ private slots:
                                             .arg(holes)
                                             .arg(kBuffers)
                                             .arg(firstHole)));
+    }
+
+    // The program's first note (the first page's opening tone) is struck
+    // while the synthesiser is still being made; it is heard once the
+    // synthesiser is ready, although the output's own watch would otherwise
+    // sleep on until the rest and render the synthesiser only then.
+    void noteStruckBeforeTheSynthesiserIsReadyIsHeard() {
+        auto script = std::make_shared<DeviceScript>();
+        auto clock = std::make_shared<testsupport::TestClock>(testsupport::TestClock::Runs::WithTheMachine);
+        AudioOutput::Options options;
+        options.openDevice = scriptedDevices(script);
+        options.clock = clock;
+        options.closeWait = std::chrono::milliseconds(500);
+        std::promise<void> fontRead;
+        audio::SoundSystem sound = audio::makeSoundSystem(
+            std::move(options), [slowFont = fontRead.get_future().share()] {
+                slowFont.wait();
+                return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT);
+            });
+        QTRY_VERIFY(sound.output->hasDevice());
+        const auto player = sound.newNotePlayer(1);
+        player->playNote(60, 127);
+        QSignalSpy ready(sound.synthesiser.get(), &audio::FluidEngineLoader::ready);
+        fontRead.set_value();
+        QVERIFY(ready.wait(10'000));
+        QVERIFY(sound.synthesiser->engineIfReady() && sound.synthesiser->engineIfReady()->hasSoundFont());
+        // The device asks as a sound card does; within a second of real time
+        // the note is there (the watch would sleep for three).
+        const auto heard = [&] {
+            std::vector<float> left(441), right(441);
+            script->render(left.data(), right.data(), 441);
+            return *std::max_element(left.begin(), left.end()) > 0.01f;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heard(), 1000);
+        sound.speech.reset();
+        sound.output->close();
     }
 
     // The device opened after one failed (its server went away and came back)

@@ -1,0 +1,28 @@
+// The program's sound, wired together: the one audio output, the synthesiser
+// it renders once the synthesiser is ready, note players that wake the output
+// for a note, and speech into the output's mix.
+#pragma once
+
+#include "audio/audiooutput.h"
+#include "audio/fluidengineloader.h"
+#include "platform/services.h"
+
+#include <functional>
+#include <memory>
+
+namespace audio {
+
+struct SoundSystem {
+    std::shared_ptr<AudioOutput> output;
+    std::shared_ptr<FluidEngineLoader> synthesiser;
+    // A player with the instrument it starts with; choosing an instrument
+    // later, or striking a note, wakes the output.
+    std::function<std::unique_ptr<platform::NotePlayer>(int instrument)> newNotePlayer;
+    std::shared_ptr<platform::Speech> speech;
+};
+
+// output's synthesiser is left to the sound system: the engine makeSynthesiser
+// makes, on a thread of its own.
+SoundSystem makeSoundSystem(AudioOutput::Options output, FluidEngineLoader::Factory makeSynthesiser);
+
+} // namespace audio
