@@ -152,6 +152,8 @@ public:
         if (!sound)
             return 0;
         played.push_back(++m_last);
+        finishedWhenPlayed.push_back(sound->isFinished());
+        sounds.push_back(std::move(sound));
         return m_last;
     }
     void stop(Voice voice) override { stopped.push_back(voice); }
@@ -160,6 +162,8 @@ public:
     }
     std::vector<Voice> played;
     std::vector<Voice> stopped;
+    std::vector<std::shared_ptr<const SoundClip>> sounds;
+    std::vector<bool> finishedWhenPlayed;
 
 private:
     Voice m_last = 0;
@@ -778,6 +782,29 @@ private slots:
             QCOMPARE(output->played.size(), size_t(round));
             output->stop(output->played.back()); // played to its end
         }
+    }
+
+    // Speech is heard as it is made: its voice starts with its first sound,
+    // long before flite has made the whole of a long text, and cut short,
+    // flite makes no more of it.
+    void speechPlaysAsItIsMade() {
+        QString text;
+        for (int i = 0; i < 12; ++i)
+            text += QStringLiteral("Connect the dots one by one, and see what the picture is. ");
+        auto output = std::make_shared<RecordingOutput>();
+        audio::FliteSpeech speech(output);
+        speech.speak(text, false);
+        QTRY_COMPARE(output->played.size(), size_t(1));
+        QCOMPARE(output->finishedWhenPlayed, std::vector<bool>{false});
+        const auto cut = output->sounds.front();
+        speech.speak(QStringLiteral("Pick a colour."), true);
+        QTRY_VERIFY(cut->isFinished());
+        QTRY_COMPARE(output->played.size(), size_t(2));
+        speech.shutDown();
+        const auto whole = audio::synthesiseSpeech(text);
+        QVERIFY(whole);
+        QVERIFY2(cut->frameCount() < whole->frameCount() / 2,
+                 qPrintable(QStringLiteral("%1 of %2 frames made").arg(cut->frameCount()).arg(whole->frameCount())));
     }
 
     // Speech is cut short only by a speech that interrupts; one that does not

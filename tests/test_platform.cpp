@@ -585,6 +585,60 @@ private slots:
         QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{none});
     }
 
+    // A sound still being made plays what has come of it; where it has caught
+    // up it waits, neither ending nor losing a frame, and it ends once it is
+    // finished and played. Cut short, it ends at once.
+    void mixPlaysAStreamAsItComes() {
+        const auto stream = SoundClip::stream(QStringLiteral("stream"));
+        std::vector<float> piece(2 * 6000);
+        for (size_t i = 0; i < piece.size() / 2; ++i)
+            piece[i * 2] = piece[i * 2 + 1] = float(i % 100 + 1) / 1000.0f;
+        audio::AudioMix mix;
+        const auto voice = mix.start(stream);
+        std::vector<float> heard;
+        const auto render = [&](int frames) {
+            std::vector<float> l(size_t(frames), 0.0f), r(size_t(frames), 0.0f);
+            mix.mixInto(l.data(), r.data(), frames);
+            heard.insert(heard.end(), l.begin(), l.end());
+        };
+        render(512); // nothing has come yet
+        QVERIFY(mix.isPlaying(voice));
+        stream->append(piece.data(), 3000);
+        render(2048);
+        render(2048); // caught up after 952 frames
+        QVERIFY(mix.isPlaying(voice));
+        stream->append(piece.data() + 2 * 3000, 3000); // across a block's end
+        mix.skip(1000);
+        render(4096);
+        QVERIFY(mix.isPlaying(voice));
+        stream->finish();
+        render(16);
+        QVERIFY(!mix.isPlaying(voice));
+        QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{voice});
+        std::vector<float> expected(512 + 2048 + 952, 0.0f);
+        for (int i = 0; i < 3000; ++i)
+            expected[size_t(512 + i)] = piece[size_t(i) * 2];
+        expected.resize(512 + 4096, 0.0f);
+        for (int i = 4000; i < 6000; ++i)
+            expected.push_back(piece[size_t(i) * 2]);
+        expected.resize(512 + 4096 + 4096 + 16, 0.0f);
+        QCOMPARE(heard, expected);
+
+        const auto cut = SoundClip::stream(QStringLiteral("cut"));
+        cut->append(piece.data(), 100);
+        const auto cutVoice = mix.start(cut);
+        render(50);
+        mix.stop(cutVoice);
+        render(50);
+        QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{cutVoice});
+        // A stream is made up to the longest a sound may be, never beyond.
+        const auto longest = SoundClip::stream(QStringLiteral("longest"));
+        const qint64 most = qint64(SoundClip::kMaxDurationMs) * SoundClip::kSampleRate / 1000;
+        for (qint64 done = 0; done < most + 6000; done += 6000)
+            longest->append(piece.data(), 6000);
+        QVERIFY(longest->frameCount() >= most && longest->frameCount() < most + 4096);
+    }
+
     // Whatever a file stores, the mix gets stereo at its own rate, the same
     // length, the same level, and the same samples where no conversion is
     // needed.

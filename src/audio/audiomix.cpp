@@ -19,7 +19,7 @@ AudioMix::AudioMix() : m_requests(kQueueCapacity), m_letGo(kQueueCapacity) {
 AudioMix::Voice AudioMix::start(std::shared_ptr<const SoundClip> sound) {
     std::lock_guard lock(m_programMutex);
     const Voice voice = ++m_lastVoice;
-    if (!sound || sound->frameCount() == 0) {
+    if (!sound || (sound->isFinished() && sound->frameCount() == 0)) {
         m_ended.push_back(voice);
         return voice;
     }
@@ -97,12 +97,12 @@ void AudioMix::takeRequests() {
         if (request->kind == Request::Start) {
             if (m_renderedCount == kMostVoices)
                 return; // waits for a voice to end
-            m_rendered[size_t(m_renderedCount++)] = {request->voice, request->sound, 0};
+            m_rendered[size_t(m_renderedCount++)] = {request->voice, request->sound, 0, false};
         } else {
             for (int i = 0; i < m_renderedCount; ++i) {
                 Rendered& r = m_rendered[size_t(i)];
                 if (r.voice == request->voice)
-                    r.position = r.sound->frameCount();
+                    r.stopped = true;
             }
         }
         m_requests.pop();
@@ -112,7 +112,7 @@ void AudioMix::takeRequests() {
 void AudioMix::letGoOfEnded() {
     for (int i = 0; i < m_renderedCount;) {
         Rendered& r = m_rendered[size_t(i)];
-        if (r.position >= r.sound->frameCount() && m_letGo.try_enqueue(r.voice)) {
+        if (r.hasEnded() && m_letGo.try_enqueue(r.voice)) {
             // Order among the voices does not matter: the last takes its place.
             r = m_rendered[size_t(--m_renderedCount)];
             continue;
@@ -126,25 +126,32 @@ void AudioMix::render(Advance advance) {
     takeRequests();
     for (int i = 0; i < m_renderedCount; ++i) {
         Rendered& r = m_rendered[size_t(i)];
-        r.position += advance(r);
+        if (!r.stopped)
+            r.position += advance(r);
     }
     letGoOfEnded();
 }
 
 void AudioMix::mixInto(float* left, float* right, int frames) {
     render([left, right, frames](const Rendered& r) {
-        const qint64 n = std::min<qint64>(frames, r.sound->frameCount() - r.position);
-        const float* in = r.sound->frames().data() + r.position * 2;
-        for (qint64 i = 0; i < n; ++i) {
-            left[i] += in[2 * i];
-            right[i] += in[2 * i + 1];
+        qint64 done = 0;
+        while (done < frames) {
+            qint64 n = frames - done;
+            const float* in = r.sound->framesFrom(r.position + done, n);
+            if (!in)
+                break; // a stream that has not come this far yet
+            for (qint64 i = 0; i < n; ++i) {
+                left[done + i] += in[2 * i];
+                right[done + i] += in[2 * i + 1];
+            }
+            done += n;
         }
-        return n;
+        return done;
     });
 }
 
 void AudioMix::skip(qint64 frames) {
-    render([frames](const Rendered& r) { return std::min(frames, r.sound->frameCount() - r.position); });
+    render([frames](const Rendered& r) { return std::clamp<qint64>(r.sound->frameCount() - r.position, 0, frames); });
 }
 
 } // namespace audio

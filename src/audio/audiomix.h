@@ -1,7 +1,8 @@
 // The program's mix: every sound that plays is a voice in it, added into the
 // one audio output's buffers as they are filled. A voice starts at its first
 // sample and ends when its samples run out; cutting it short takes it out of the
-// mix.
+// mix. A sound that is still being made (a stream) plays what has come of it,
+// and waits where it has caught up.
 //
 // Two sides, which share no lock. The program's side (start, stop, isPlaying,
 // takeEnded) may be called from any thread. The renderer's side (mixInto,
@@ -72,6 +73,11 @@ private:
         Voice voice = 0;
         const SoundClip* sound = nullptr;
         qint64 position = 0;
+        bool stopped = false;
+        // Stopped, or finished and played to its last frame.
+        bool hasEnded() const {
+            return stopped || (sound->isFinished() && position >= sound->frameCount());
+        }
     };
     struct Owned {
         Voice voice;

@@ -1,6 +1,7 @@
 // Speech spoken by the flite library and played as a voice in the program's
-// mix. The text is synthesised into memory on a worker thread; cutting a speech
-// short only takes its voice out of the mix.
+// mix. The text is synthesised on a worker thread into a stream that the mix
+// plays as it fills, so that the speech is heard as soon as its first sound is
+// made; cutting a speech short takes its voice out of the mix and stops flite.
 #pragma once
 
 #include "audio/soundclip.h"
@@ -15,8 +16,9 @@ namespace audio {
 
 // Synthesises a text with the program's voice, at the program's speech level,
 // starting a few milliseconds before its first sound rather than with flite's
-// silent lead-in; none for a text with nothing to say. One thread at a time may call it: the
-// speech object keeps it on its worker.
+// silent lead-in; none for a text with nothing to say. The whole speech, in
+// one piece, as the speech object plays it. One thread at a time may call it:
+// the speech object keeps it on its worker.
 std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text);
 
 class SpeechSynthesiser;

@@ -280,4 +280,51 @@ std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const flo
     return clip;
 }
 
+std::shared_ptr<SoundClip> SoundClip::stream(const QString& name) {
+    std::shared_ptr<SoundClip> clip(new SoundClip);
+    clip->m_fileName = name;
+    clip->m_sourceFormat = {WavFormat::SampleType::Float, 2, kSampleRate};
+    clip->m_blocks = std::make_unique<std::unique_ptr<float[]>[]>(size_t(kMostBlocks));
+    clip->m_finished = false;
+    return clip;
+}
+
+void SoundClip::append(const float* frames, qint64 count) {
+    if (!m_blocks || isFinished())
+        return;
+    qint64 done = m_streamed.load(std::memory_order_relaxed);
+    count = std::min(count, kMostBlocks * kBlockFrames - done);
+    while (count > 0) {
+        const qint64 block = done / kBlockFrames;
+        const qint64 offset = done % kBlockFrames;
+        if (offset == 0)
+            m_blocks[size_t(block)] = std::make_unique<float[]>(size_t(kBlockFrames) * 2);
+        const qint64 n = std::min(count, kBlockFrames - offset);
+        std::memcpy(m_blocks[size_t(block)].get() + offset * 2, frames, size_t(n) * 2 * sizeof(float));
+        frames += n * 2;
+        count -= n;
+        done += n;
+        // Published only once they are there: the mix may read them at once.
+        m_streamed.store(done, std::memory_order_release);
+    }
+}
+
+void SoundClip::finish() {
+    if (!m_blocks || isFinished())
+        return;
+    m_durationMs = int(m_streamed.load() * 1000 / kSampleRate);
+    m_finished.store(true, std::memory_order_release);
+}
+
+const float* SoundClip::framesFrom(qint64 frame, qint64& count) const {
+    const qint64 there = frameCount();
+    count = std::max<qint64>(0, std::min(count, there - frame));
+    if (count == 0)
+        return nullptr;
+    if (!m_blocks)
+        return m_frames.data() + frame * 2;
+    count = std::min(count, kBlockFrames - frame % kBlockFrames);
+    return m_blocks[size_t(frame / kBlockFrames)].get() + (frame % kBlockFrames) * 2;
+}
+
 } // namespace audio

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -42,13 +43,33 @@ public:
                                                   int channels, int sampleRate,
                                                   Conversion conversion = Conversion::Fine);
 
+    // A sound whose frames come as they are made (speech, as it is
+    // synthesised), up to kMaxDurationMs: the mix plays what has come, waits
+    // where it has caught up, and ends the sound once it is finished and all
+    // of it played. One thread makes it; any thread may play it meanwhile.
+    static std::shared_ptr<SoundClip> stream(const QString& name);
+    // The maker's: frames (interleaved stereo at kSampleRate) come after those
+    // before; what would pass kMaxDurationMs is dropped. Never after finish().
+    void append(const float* frames, qint64 count);
+    // The maker's: no more frames will come.
+    void finish();
+    // Every frame has come (always, but for a stream being made).
+    bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
+
     QString fileName() const { return m_fileName; }
+    // Of a stream, once it is finished.
     int durationMs() const { return m_durationMs; }
     // The format the samples were stored in.
     WavFormat sourceFormat() const { return m_sourceFormat; }
-    // Interleaved stereo at kSampleRate, full scale 1.0.
+    // Interleaved stereo at kSampleRate, full scale 1.0; empty for a stream.
     const std::vector<float>& frames() const { return m_frames; }
-    qint64 frameCount() const { return qint64(m_frames.size() / 2); }
+    // The frames there are; of a stream, those that have come so far.
+    qint64 frameCount() const {
+        return m_blocks ? m_streamed.load(std::memory_order_acquire) : qint64(m_frames.size() / 2);
+    }
+    // The frames from frame on that lie in one piece, count at most: count
+    // is set to how many; none past frameCount().
+    const float* framesFrom(qint64 frame, qint64& count) const;
 
     // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
     // is not a WAV file the program can play: the same files load() accepts.
@@ -60,6 +81,14 @@ private:
     int m_durationMs = 0;
     WavFormat m_sourceFormat;
     std::vector<float> m_frames;
+
+    // A stream's frames, in blocks made as they fill, so that the frames
+    // already come never move while the mix reads them.
+    static constexpr qint64 kBlockFrames = 4096;
+    static constexpr qint64 kMostBlocks = (qint64(kMaxDurationMs) * kSampleRate / 1000 + kBlockFrames - 1) / kBlockFrames;
+    std::unique_ptr<std::unique_ptr<float[]>[]> m_blocks;
+    std::atomic<qint64> m_streamed{0};
+    std::atomic<bool> m_finished{true};
 };
 
 } // namespace audio
