@@ -504,9 +504,18 @@ private slots:
         QCOMPARE(ended.count(), 1);
     }
 
-    // A device that failed is let go and another opened a second later; the
-    // next one is asked to rest if the output is resting.
+    // A device that failed is let go and another opened a second later, or
+    // a tenth of a second later while a sound is to be heard: a server that
+    // comes back mid-sound is heard again at once.
+    void failedDeviceIsOpenedAgain_data() {
+        QTest::addColumn<bool>("soundAsked");
+        QTest::addColumn<qint64>("retryAfter");
+        QTest::newRow("nothing to play") << false << AudioOutput::kRetryAfterNs;
+        QTest::newRow("a sound asked") << true << AudioOutput::kRetryWhileSoundingNs;
+    }
     void failedDeviceIsOpenedAgain() {
+        QFETCH(bool, soundAsked);
+        QFETCH(qint64, retryAfter);
         Rig rig;
         rig.output->tick();
         QCOMPARE(rig.device->opened.load(), 1);
@@ -516,10 +525,13 @@ private slots:
         QCOMPARE(rig.device->closed.load(), 1);
         QVERIFY(!rig.output->hasDevice());
         rig.device->state = AudioDevice::State::Running;
-        rig.advance(AudioOutput::kRetryAfterNs / 2);
+        if (soundAsked)
+            rig.output->play(level(44100));
+        rig.advance(retryAfter - 10 * kMs);
         rig.output->tick();
         QCOMPARE(rig.device->opened.load(), 1);
-        rig.advance(AudioOutput::kRetryAfterNs / 2);
+        QVERIFY(rig.output->nextTickIn() <= 10 * kMs);
+        rig.advance(10 * kMs);
         rig.output->tick();
         QCOMPARE(rig.device->opened.load(), 2);
         QVERIFY(rig.output->hasDevice());
