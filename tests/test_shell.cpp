@@ -192,13 +192,23 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 0);
     }
 
-    void closingAPageThatIsNotOpenBuildsItFirst() {
+    // Closing a page that is not open builds no window for it, and leaves the
+    // page that is open alone.
+    void closingAPageThatIsNotOpenDoesNothing() {
         buildProgram();
         sharedState().currentPage = 5;
+        pages().openPage(5);
+        QPointer<page::PageWindow> open = pages().liveWindow(5);
+        QVERIFY(open);
         const int before = env().playersMade;
-        pages().closePage(5);
-        QCOMPARE(env().playersMade, before + 2);
-        QCOMPARE(pages().liveWindowCount(), 0);
+        pages().closePage(6);
+        QCOMPARE(env().playersMade, before);
+        QCOMPARE(pages().liveWindowCount(), 1);
+        QVERIFY(!pages().liveWindow(6));
+        settle();
+        QVERIFY(open);
+        QVERIFY(!open->isClosed());
+        QVERIFY(env().messages.isEmpty());
     }
 
     // The real players wake the sound output when an instrument is chosen for
@@ -308,22 +318,26 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
-    // The application's enabling step, run when a menu opens and before a
-    // shortcut is matched, enables its own commands and leaves Print and Quit
-    // as they were.
+    // The application's enabling step, run when a menu opens, enables its own
+    // commands and leaves Print and Quit as they were. A shortcut runs no
+    // step of its own: it finds its command as the last step left it, and
+    // runs it exactly when it is enabled.
     void enablingStep_data() {
         QTest::addColumn<QString>("item");
-        QTest::addColumn<int>("key"); // with Ctrl; 0: a menu opens instead
+        QTest::addColumn<bool>("disabled"); // by hand, before the key or the menu
+        QTest::addColumn<int>("key");       // with Ctrl; 0: a menu opens instead
         QTest::addColumn<bool>("enabledAfter");
-        QTest::newRow("Help, by its shortcut") << "HelpHelp" << int(Qt::Key_H) << true;
-        QTest::newRow("Preferences, by its shortcut") << "HelpPreferences" << int(Qt::Key_Comma) << true;
-        QTest::newRow("Go to 50, menu opens") << "Go50" << 0 << true;
-        QTest::newRow("Print, menu opens") << "FilePrint" << 0 << false;
-        QTest::newRow("Quit, menu opens") << "FileQuit" << 0 << false;
-        QTest::newRow("Print, by its shortcut") << "FilePrint" << int(Qt::Key_P) << false;
+        QTest::newRow("Help, by its shortcut") << "HelpHelp" << false << int(Qt::Key_H) << true;
+        QTest::newRow("Preferences, by its shortcut") << "HelpPreferences" << false << int(Qt::Key_Comma) << true;
+        QTest::newRow("Help disabled, by its shortcut") << "HelpHelp" << true << int(Qt::Key_H) << false;
+        QTest::newRow("Go to 50, menu opens") << "Go50" << true << 0 << true;
+        QTest::newRow("Print, menu opens") << "FilePrint" << true << 0 << false;
+        QTest::newRow("Quit, menu opens") << "FileQuit" << true << 0 << false;
+        QTest::newRow("Print disabled, by its shortcut") << "FilePrint" << true << int(Qt::Key_P) << false;
     }
     void enablingStep() {
         QFETCH(QString, item);
+        QFETCH(bool, disabled);
         QFETCH(int, key);
         QFETCH(bool, enabledAfter);
         startProgram();
@@ -331,7 +345,8 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QAction* a = menuAction(item);
-        a->setEnabled(false);
+        if (disabled)
+            a->setEnabled(false);
         if (key) {
             QTest::keyClick(w, Qt::Key(key), Qt::ControlModifier);
         } else {

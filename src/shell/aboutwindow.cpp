@@ -32,17 +32,8 @@ widgets::Canvas* makeCanvas(QWidget* parent, const char* name, const QImage* bac
 
 } // namespace
 
-AboutWindow* AboutWindow::instance(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state) {
-    if (AboutWindow* w = live.get())
-        return w;
-    auto* w = new AboutWindow(live, state);
-    w->loadContents();
-    return w;
-}
-
-AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state)
-    : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state) {
-    m_live.set(this);
+AboutWindow::AboutWindow(const state::SharedState& state)
+    : QWidget(nullptr, detail::kInfoWindowFlags), m_state(state) {
     m_content = detail::setUpInfoWindow(this, QStringLiteral("About"), 536, 217);
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(m_content);
@@ -64,11 +55,7 @@ AboutWindow::AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::Sha
         makeLabel(m_content, "titleLabel", QRect(157, 69, 379, 40), 16, true, QStringLiteral("Velk Dottaroo vX.X"));
     m_developedByLabel =
         makeLabel(m_content, "developedByLabel", QRect(19, 142, 511, 20), 12, false, QStringLiteral("Developed by"));
-}
-
-void AboutWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    m_live.forgetOnClose(e, this);
+    loadContents();
 }
 
 void AboutWindow::loadContents() {

@@ -16,18 +16,12 @@ struct SharedState;
 
 namespace shell {
 
-namespace detail {
-template <class W>
-class LiveWindow;
-}
-
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live About window; builds one (size, controls and contents)
-    // when there is none. It does not show it.
-    // Its pictures and font come from state, which outlives the window.
-    static AboutWindow* instance(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state);
+    // The window, its controls and their contents, not yet shown. Its
+    // pictures and font come from state, which outlives the window.
+    explicit AboutWindow(const state::SharedState& state);
 
     // The window's content area, under the menu bar: the controls stand on it.
     QWidget* content() const { return m_content; }
@@ -39,12 +33,10 @@ public:
     widgets::StaticText* developedByLabel() const { return m_developedByLabel; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     // The shared font; base size for the credits, base + 4 for the title.
     void applyAppearance();
 
 private:
-    AboutWindow(detail::LiveWindow<AboutWindow>& live, const state::SharedState& state);
     void loadContents();
 
     QWidget* m_content = nullptr;
@@ -56,7 +48,6 @@ private:
     widgets::StaticText* m_developedByLabel = nullptr;
     // The canvases show these; they share the pixels of the held resources.
     QImage m_icon, m_title;
-    detail::LiveWindow<AboutWindow>& m_live;
     const state::SharedState& m_state;
 };
 

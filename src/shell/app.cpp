@@ -73,17 +73,15 @@ App::App(platform::Services services, page::PageSource book)
     connect(&m_pages, &PageRegistry::fatalError, this, &App::stopOnFatalError);
     createActions();
     createMenus();
-    // The application's enabling step also runs before a shortcut is matched
-    // (eventFilter), so that a shortcut never runs a command that its menu
-    // would show disabled.
-    qApp->installEventFilter(this);
+    // The commands depend on nothing that changes during the run: they are
+    // set once here, and again only when a menu is about to show.
+    enableCommands();
 }
 
 App::~App() {
     // The windows go before the devices they use: closed, and their deferred
     // deletes carried out now that no event loop will. The devices (the sound
     // output among them) close after them, with the rest of the run.
-    qApp->removeEventFilter(this);
     m_pages.closeAll();
     m_boxes.closeAll();
     m_infoWindows.closeAll();
@@ -235,14 +233,6 @@ void App::endRun(int exitCode) {
     m_infoWindows.closeAll();
     emit runEnded(exitCode);
     QCoreApplication::exit(exitCode);
-}
-
-bool App::eventFilter(QObject* watched, QEvent* e) {
-    // Qt asks the focus object with ShortcutOverride before it matches a key
-    // against the shortcuts.
-    if (e->type() == QEvent::ShortcutOverride)
-        enableCommands();
-    return QObject::eventFilter(watched, e);
 }
 
 void App::enableCommands() {

@@ -67,9 +67,6 @@ signals:
     // is told to end with this status.
     void runEnded(int exitCode);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private slots:
     void print();
     void goToPage(int page);
@@ -77,7 +74,9 @@ private slots:
     void showHelp();
     void showAbout();
     void showPreferences();
-    // Runs before a menu shows and before a shortcut is matched.
+    // Sets the application's commands enabled or not, as the run stands:
+    // before a menu shows, and whenever what they depend on changes, so that
+    // a shortcut finds its command as its menu would show it.
     void enableCommands();
     // A page cannot go on: the message, then the end of the run.
     void stopOnFatalError(const QString& message);

@@ -54,19 +54,8 @@ widgets::StaticText* makeLabel(QWidget* parent, const char* name, const QRect& g
 
 } // namespace
 
-HelpWindow* HelpWindow::instance(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
-                                 std::function<void(const QUrl&)> openUrl) {
-    if (HelpWindow* w = live.get())
-        return w;
-    auto* w = new HelpWindow(live, state, std::move(openUrl));
-    w->loadContents();
-    return w;
-}
-
-HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
-                       std::function<void(const QUrl&)> openUrl)
-    : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state), m_openUrl(std::move(openUrl)) {
-    m_live.set(this); // live before its contents are loaded
+HelpWindow::HelpWindow(const state::SharedState& state, std::function<void(const QUrl&)> openUrl)
+    : QWidget(nullptr, detail::kInfoWindowFlags), m_state(state), m_openUrl(std::move(openUrl)) {
     m_content = detail::setUpInfoWindow(this, QStringLiteral("Help"), 700, 500);
     detail::setWhiteBackground(m_content);
 
@@ -97,11 +86,7 @@ HelpWindow::HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::Shared
                                 QColor(0, 0, 255), Qt::AlignLeft);
         connect(m_topics[i], &widgets::StaticText::released, this, [this, i](int, int) { showTopic(int(i)); });
     }
-}
-
-void HelpWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    m_live.forgetOnClose(e, this);
+    loadContents();
 }
 
 void HelpWindow::loadContents() {

@@ -18,20 +18,13 @@ struct SharedState;
 
 namespace shell {
 
-namespace detail {
-template <class W>
-class LiveWindow;
-}
-
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live Help window; builds one (size, controls and contents)
-    // when there is none. It does not show it.
-    // Its texts and font come from state; openUrl opens the home page. state
-    // outlives the window.
-    static HelpWindow* instance(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
-                                std::function<void(const QUrl&)> openUrl);
+    // The window, its controls and their contents, not yet shown. Its texts
+    // and font come from state; openUrl opens the home page. state outlives
+    // the window.
+    HelpWindow(const state::SharedState& state, std::function<void(const QUrl&)> openUrl);
 
     // The window's content area, under the menu bar: the controls stand on it.
     QWidget* content() const { return m_content; }
@@ -45,12 +38,9 @@ public:
     void applyAppearance();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
-    HelpWindow(detail::LiveWindow<HelpWindow>& live, const state::SharedState& state,
-               std::function<void(const QUrl&)> openUrl);
     void loadContents();
     void showTopic(int topic);
     void openHomePage();
@@ -59,7 +49,6 @@ private:
     QTextEdit* m_textView = nullptr;
     widgets::StaticText* m_homePageLink = nullptr;
     std::array<widgets::StaticText*, 7> m_topics{};
-    detail::LiveWindow<HelpWindow>& m_live;
     const state::SharedState& m_state;
     std::function<void(const QUrl&)> m_openUrl;
 };

@@ -191,14 +191,7 @@ qreal laidOutWidth(const QFont& font, const QString& text, int room) {
 
 } // namespace
 
-IndexWindow* IndexWindow::instance(detail::LiveWindow<IndexWindow>& live) {
-    if (IndexWindow* w = live.get())
-        return w;
-    return new IndexWindow(live);
-}
-
-IndexWindow::IndexWindow(detail::LiveWindow<IndexWindow>& live) : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live) {
-    m_live.set(this);
+IndexWindow::IndexWindow() : QWidget(nullptr, detail::kInfoWindowFlags) {
     m_content = detail::setUpInfoWindow(this, QStringLiteral("Index"), 424, 516);
     detail::centreOnMainScreen(this);
 
@@ -299,11 +292,6 @@ bool IndexWindow::eventFilter(QObject* watched, QEvent* e) {
 
 QRect IndexWindow::listFrame() const {
     return QRect(m_puzzleList->mapTo(this, QPoint(0, 0)), m_puzzleList->size());
-}
-
-void IndexWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    m_live.forgetOnClose(e, this);
 }
 
 } // namespace shell

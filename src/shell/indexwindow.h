@@ -8,37 +8,27 @@ class QTreeWidget;
 
 namespace shell {
 
-namespace detail {
-template <class W>
-class LiveWindow;
-}
-
 class IndexWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live Index window; builds one when there is none. It does not
-    // show it.
-    static IndexWindow* instance(detail::LiveWindow<IndexWindow>& live);
+    // The window and its table, not yet shown.
+    IndexWindow();
 
     // The window's content area, under the menu bar: the controls stand on it.
     QWidget* content() const { return m_content; }
     QTreeWidget* puzzleList() const { return m_puzzleList; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     // The focus ring round the list, drawn while the list has the keyboard focus.
     void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    explicit IndexWindow(detail::LiveWindow<IndexWindow>& live);
-
     // Where the list stands in the window (its ring is drawn round it).
     QRect listFrame() const;
 
     QWidget* m_content = nullptr;
     QTreeWidget* m_puzzleList = nullptr;
-    detail::LiveWindow<IndexWindow>& m_live;
 };
 
 } // namespace shell

@@ -81,45 +81,57 @@ void setMenuBar(QWidget* w, QMenuBar* bar) {
     w->layout()->activate();
 }
 
+void LiveWindow::hold(QWidget* w) {
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = w;
+    if (w)
+        w->installEventFilter(this);
+}
+
+bool LiveWindow::eventFilter(QObject* watched, QEvent* e) {
+    // These windows take every close they are asked for: the close event is
+    // the moment the window goes.
+    if (e->type() == QEvent::Close && watched == m_window) {
+        m_window->removeEventFilter(this);
+        m_window = nullptr;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
 } // namespace detail
 
 InfoWindows::~InfoWindows() {
     closeAll();
 }
 
-namespace {
-// The live window, or one built and given the program's menu bar.
 template <class W, class Build>
-W* liveOrBuilt(detail::LiveWindow<W>& live, const std::function<QMenuBar*(QWidget*)>& newMenuBar, Build build) {
-    if (W* w = live.get())
+W* InfoWindows::liveOrBuilt(detail::LiveWindow& live, Build build) {
+    if (auto* w = qobject_cast<W*>(live.window()))
         return w;
     W* w = build();
-    if (newMenuBar)
-        detail::setMenuBar(w, newMenuBar(w));
+    if (m_newMenuBar)
+        detail::setMenuBar(w, m_newMenuBar(w));
+    live.hold(w);
     return w;
 }
-} // namespace
 
 HelpWindow* InfoWindows::help() {
-    return liveOrBuilt(m_help, m_newMenuBar,
-                       [this] { return HelpWindow::instance(m_help, m_state, m_services.openUrl); });
+    return liveOrBuilt<HelpWindow>(m_help, [this] { return new HelpWindow(m_state, m_services.openUrl); });
 }
 AboutWindow* InfoWindows::about() {
-    return liveOrBuilt(m_about, m_newMenuBar, [this] { return AboutWindow::instance(m_about, m_state); });
+    return liveOrBuilt<AboutWindow>(m_about, [this] { return new AboutWindow(m_state); });
 }
 PreferencesWindow* InfoWindows::preferences() {
-    return liveOrBuilt(m_preferences, m_newMenuBar,
-                       [this] { return PreferencesWindow::instance(m_preferences, m_state); });
+    return liveOrBuilt<PreferencesWindow>(m_preferences, [this] { return new PreferencesWindow(m_state); });
 }
 IndexWindow* InfoWindows::index() {
-    return liveOrBuilt(m_index, m_newMenuBar, [this] { return IndexWindow::instance(m_index); });
+    return liveOrBuilt<IndexWindow>(m_index, [] { return new IndexWindow; });
 }
 
 void InfoWindows::closeAll() {
-    delete m_help.get();
-    delete m_about.get();
-    delete m_preferences.get();
-    delete m_index.get();
+    for (detail::LiveWindow* live : {&m_help, &m_about, &m_preferences, &m_index})
+        delete live->window();
 }
 
 } // namespace shell

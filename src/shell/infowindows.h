@@ -2,15 +2,16 @@
 // of puzzles, at most one live window of each. The application holds the one
 // set. Each getter returns the live window of its kind, building it when there
 // is none; the caller shows it. The window classes themselves are in
-// helpwindow.h, aboutwindow.h, preferenceswindow.h and indexwindow.h.
+// helpwindow.h, aboutwindow.h, preferenceswindow.h and indexwindow.h, and know
+// nothing of this rule.
 #pragma once
 
-#include "shell/infowindowsupport.h"
-
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 class QMenuBar;
-class QWidget;
 
 namespace platform {
 struct Services;
@@ -20,6 +21,26 @@ struct SharedState;
 }
 
 namespace shell {
+
+namespace detail {
+
+// The live window of a kind. It is given up as soon as the window closes,
+// before its deferred delete has run, so that a request right after a close
+// builds a fresh window instead of handing out the dying one.
+class LiveWindow : public QObject {
+public:
+    QWidget* window() const { return m_window.data(); }
+    // w is the live window from now until it closes.
+    void hold(QWidget* w);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace detail
 
 class AboutWindow;
 class HelpWindow;
@@ -47,13 +68,18 @@ public:
     void closeAll();
 
 private:
+    // The live window in live, or one built by build, given the program's
+    // menu bar and held there.
+    template <class W, class Build>
+    W* liveOrBuilt(detail::LiveWindow& live, Build build);
+
     state::SharedState& m_state;
     const platform::Services& m_services;
     std::function<QMenuBar*(QWidget*)> m_newMenuBar;
-    detail::LiveWindow<HelpWindow> m_help;
-    detail::LiveWindow<AboutWindow> m_about;
-    detail::LiveWindow<PreferencesWindow> m_preferences;
-    detail::LiveWindow<IndexWindow> m_index;
+    detail::LiveWindow m_help;
+    detail::LiveWindow m_about;
+    detail::LiveWindow m_preferences;
+    detail::LiveWindow m_index;
 };
 
 } // namespace shell

@@ -1,16 +1,13 @@
 // What the Help, About, Preferences and Index windows have in common: a content
 // area of a fixed size, under the program's menu bar, with close and minimise
-// buttons only, an optional white background, and one live window per class
-// that stops counting as live once it is closed.
+// buttons only, and an optional white background.
 #pragma once
 
 #include "platform/designfaces.h"
 
-#include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -55,22 +52,5 @@ inline void setWhiteBackground(QWidget* w) {
 // each time its frame turns out to have another size than the one it was
 // centred for; a move by the user leaves the frame's size alone and stays.
 void centreOnMainScreen(QWidget* w);
-
-// The live window of a class. It is given up as soon as the window closes,
-// before the deferred delete has run, so that a request right after a close
-// builds a fresh window instead of handing out the dying one.
-template <class W>
-class LiveWindow {
-public:
-    W* get() const { return m_w.data(); }
-    void set(W* w) { m_w = w; }
-    void forgetOnClose(QCloseEvent* e, W* w) {
-        if (e->isAccepted() && m_w == w)
-            m_w = nullptr;
-    }
-
-private:
-    QPointer<W> m_w;
-};
 
 } // namespace shell::detail

@@ -42,7 +42,7 @@ void PageRegistry::closePage(int n) {
         m_services.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnClose") + QString::number(n));
         return;
     }
-    if (page::PageWindow* w = pageWindow(n))
+    if (page::PageWindow* w = liveWindow(n))
         w->closePage();
 }
 

@@ -34,7 +34,7 @@ public:
 
     // Shows page n, building its window when it has none.
     void openPage(int page);
-    // Closes page n (a page that is not open is built first, then closed).
+    // Closes page n if it is open.
     void closePage(int page);
 
     // The live window of page n, or null.

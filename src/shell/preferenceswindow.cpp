@@ -22,18 +22,8 @@ QCheckBox* makeBox(QWidget* parent, const char* name, const QString& caption, co
 
 } // namespace
 
-PreferencesWindow* PreferencesWindow::instance(detail::LiveWindow<PreferencesWindow>& live,
-                                               state::SharedState& state) {
-    if (PreferencesWindow* w = live.get())
-        return w;
-    auto* w = new PreferencesWindow(live, state);
-    w->loadContents();
-    return w;
-}
-
-PreferencesWindow::PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state)
-    : QWidget(nullptr, detail::kInfoWindowFlags), m_live(live), m_state(state) {
-    m_live.set(this);
+PreferencesWindow::PreferencesWindow(state::SharedState& state)
+    : QWidget(nullptr, detail::kInfoWindowFlags), m_state(state) {
     m_content = detail::setUpInfoWindow(this, QStringLiteral("Preferences"), 320, 100);
     detail::centreOnMainScreen(this);
     detail::setWhiteBackground(m_content);
@@ -51,11 +41,7 @@ PreferencesWindow::PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live
     m_printingBox = makeBox(m_content, "printingBox", QStringLiteral("Enable Printing"), QRect(122, 55, 153, 20));
     connect(m_printingBox, &QCheckBox::toggled, this, [this] { applyPrinting(); });
     setTabOrder(m_soundBox, m_printingBox);
-}
-
-void PreferencesWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    m_live.forgetOnClose(e, this);
+    loadContents();
 }
 
 void PreferencesWindow::loadContents() {

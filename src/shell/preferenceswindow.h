@@ -16,18 +16,12 @@ struct SharedState;
 
 namespace shell {
 
-namespace detail {
-template <class W>
-class LiveWindow;
-}
-
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 public:
-    // The one live Preferences window; builds one (size, controls and
-    // contents) when there is none. It does not show it.
-    // The switches show and set those of state, which outlives the window.
-    static PreferencesWindow* instance(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state);
+    // The window, its controls and their contents, not yet shown. The
+    // switches show and set those of state, which outlives the window.
+    explicit PreferencesWindow(state::SharedState& state);
 
     // The window's content area, under the menu bar: the controls stand on it.
     QWidget* content() const { return m_content; }
@@ -38,11 +32,7 @@ public:
     // The shared font and base size on both boxes.
     void applyAppearance();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    PreferencesWindow(detail::LiveWindow<PreferencesWindow>& live, state::SharedState& state);
     void loadContents();
     void applySound();
     void applyPrinting();
@@ -51,7 +41,6 @@ private:
     widgets::FilledRect* m_redStrip = nullptr;
     QCheckBox* m_soundBox = nullptr;
     QCheckBox* m_printingBox = nullptr;
-    detail::LiveWindow<PreferencesWindow>& m_live;
     state::SharedState& m_state;
 };
 
