@@ -14,6 +14,7 @@
 #include "audio/wakingnoteplayer.h"
 #include "platform/boundedread.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -706,6 +707,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(heard(), 1000);
         sound.speech.reset();
         sound.output->close();
+    }
+
+    // Where no sound device can be opened at all, the output says so once on
+    // standard error, in the sound's logging category; a device that has
+    // played and then goes says nothing.
+    void missingDeviceIsToldOnce_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("told");
+        QTest::newRow("none can be opened") << QStringLiteral("none") << 1;
+        QTest::newRow("each fails as it opens") << QStringLiteral("failing") << 1;
+        QTest::newRow("one plays, then fails") << QStringLiteral("plays") << 0;
+        QTest::newRow("the category silenced") << QStringLiteral("silenced") << 0;
+    }
+    void missingDeviceIsToldOnce() {
+        QFETCH(QString, device);
+        QFETCH(int, told);
+        static QStringList messages;
+        messages.clear();
+        // Whatever rules the environment sets (ctest silences warnings), the
+        // sound's category is on, or off as a rule can turn it off.
+        static bool silenced;
+        silenced = device == QLatin1String("silenced");
+        static QLoggingCategory::CategoryFilter otherFilter;
+        otherFilter = QLoggingCategory::installFilter([](QLoggingCategory* category) {
+            if (otherFilter)
+                otherFilter(category);
+            if (QByteArray(category->categoryName()) == "velk.audio")
+                category->setEnabled(QtWarningMsg, !silenced);
+        });
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (QByteArray(context.category) == "velk.audio")
+                    messages << message;
+            });
+        auto script = std::make_shared<DeviceScript>();
+        auto clock = std::make_shared<testsupport::TestClock>();
+        AudioOutput::Options options;
+        const bool none = device == QLatin1String("none") || device == QLatin1String("silenced");
+        options.openDevice = [script, none](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+            ++script->opened;
+            if (none)
+                return nullptr;
+            script->render = std::move(render);
+            return std::make_unique<ScriptedDevice>(script);
+        };
+        options.clock = clock;
+        options.ownThread = false;
+        AudioOutput output(std::move(options));
+        if (device == QLatin1String("failing"))
+            script->state = AudioDevice::State::Failed;
+        output.tick();
+        if (device == QLatin1String("plays"))
+            script->state = AudioDevice::State::Failed;
+        for (int i = 0; i < 5; ++i) {
+            output.play(level(4410));
+            clock->advance(AudioOutput::kRetryAfterNs);
+            output.tick();
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::installFilter(otherFilter);
+        QVERIFY(script->opened.load() >= 5);
+        QCOMPARE(messages.size(), told);
+        if (told)
+            QVERIFY2(messages.front().contains(QLatin1String("no sound device")), qPrintable(messages.front()));
     }
 
     // The device opened after one failed (its server went away and came back)

@@ -1,4 +1,5 @@
 #include "audio/audiooutput.h"
+#include "audio/audiolog.h"
 #include "audio/audiomix.h"
 #include "audio/fluidengine.h"
 #include "audio/outputpace.h"
@@ -123,13 +124,17 @@ struct AudioOutput::Core {
                 wakeDevice(now);
         }
         restingSeen = resting;
-        if (device && device->state() == AudioDevice::State::Failed)
+        if (device && device->state() == AudioDevice::State::Failed) {
             device.reset();
+            noteFailedOpen();
+        }
         if (!device && options.openDevice && now - lastTry >= retryInterval())
             openDevice(now);
         if (!resting)
             followDevice(now);
         running = device && device->state() == AudioDevice::State::Running;
+        if (running)
+            deviceHasRun = true;
         announceEnded(owner);
         nextTick = sleepAfterTick(now);
     }
@@ -180,8 +185,10 @@ struct AudioOutput::Core {
         device = options.openDevice([this](float* left, float* right, int frames) {
             renderDevice(left, right, frames);
         });
-        if (!device)
+        if (!device) {
+            noteFailedOpen();
             return;
+        }
         // A device that fails while the watch sleeps wakes it.
         device->setStateListener([this] { wakeWatch(false); });
         if (resting) {
@@ -191,6 +198,16 @@ struct AudioOutput::Core {
         } else {
             pace.waitForDevice(now, framesTaken.load());
         }
+    }
+
+    // A silent program says why, once: a parent can then tell a machine
+    // without sound from a quiet program. Said only if no device has played
+    // yet; a server that goes away later is tried again without a word.
+    void noteFailedOpen() {
+        if (deviceHasRun || toldNoDevice)
+            return;
+        toldNoDevice = true;
+        qCWarning(lcAudio) << "No sound will be heard: no sound device could be opened";
     }
 
     void followDevice(qint64 now) {
@@ -274,6 +291,8 @@ struct AudioOutput::Core {
     qint64 lastTry = 0;
     bool resting = false;
     bool soundWanted = false;
+    bool deviceHasRun = false;
+    bool toldNoDevice = false;
     std::vector<Voice> endedScratch;
     std::atomic<qint64> nextTick{0};
 
