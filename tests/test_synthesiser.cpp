@@ -1,15 +1,18 @@
 // The note players' synthesiser, rendered into a buffer: notes sound at their
 // pitch, on channels of their own, and silence ends only what they struck; what
-// is asked before the synthesiser is ready plays once it is; a sound font changed
-// under it changes nothing.
+// is asked before the synthesiser is ready plays once it is; a sound font removed
+// or replaced under it changes nothing, and one cut short breaks nothing; a sound
+// font that cannot be used is said, once.
 #include "testsupport.h"
 
 #include "audio/fluidengine.h"
 #include "audio/fluidengineloader.h"
 #include "audio/fluidnoteplayer.h"
+#include "audio/soundfontfile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +28,7 @@
 using audio::FluidEngine;
 using audio::FluidEngineLoader;
 using audio::FluidNotePlayer;
+using audio::SoundFontFile;
 
 namespace {
 
@@ -110,6 +115,79 @@ bool soundsOut(FluidEngine& e) {
         },
         5000);
 }
+
+// The engine's first channel with the piano chosen and a note of it heard, so
+// that the piano's samples are read; -1 if it did not sound.
+int startPiano(FluidEngine& e) {
+    if (!e.hasSoundFont())
+        return -1;
+    const int ch = e.acquireChannel();
+    e.programChange(ch, 0);
+    e.noteOn(ch, 60, 100);
+    return peak(renderFrames(e, 4410)) > 0.001f ? ch : -1;
+}
+
+// Instruments chosen only now: their samples are read from the font as it then is.
+constexpr int kLaterPrograms[] = {19, 112, 121, 8, 73};
+
+// A note of each of them, one after the other, on the channel.
+std::vector<std::vector<float>> playLaterPrograms(FluidEngine& e, int ch) {
+    std::vector<std::vector<float>> played;
+    for (int program : kLaterPrograms) {
+        e.silenceChannel(ch);
+        e.programChange(ch, program);
+        e.noteOn(ch, 72, 100);
+        played.push_back(renderFrames(e, kRate / 4));
+    }
+    return played;
+}
+
+// The lines written under the sound's logging category while it exists, on any
+// thread, whatever the rules the run started with say of the category (ctest
+// turns warnings off).
+class AudioLog {
+public:
+    AudioLog() {
+        s_previousFilter = QLoggingCategory::installFilter(enableAudio);
+        s_previousHandler = qInstallMessageHandler(collect);
+    }
+    ~AudioLog() {
+        qInstallMessageHandler(s_previousHandler);
+        QLoggingCategory::installFilter(s_previousFilter);
+        std::lock_guard lock(s_mutex);
+        s_lines.clear();
+    }
+    AudioLog(const AudioLog&) = delete;
+    AudioLog& operator=(const AudioLog&) = delete;
+
+    QStringList lines() const {
+        std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static constexpr const char* kCategory = "velk.audio";
+
+    static void enableAudio(QLoggingCategory* category) {
+        if (s_previousFilter)
+            s_previousFilter(category);
+        if (qstrcmp(category->categoryName(), kCategory) == 0)
+            category->setEnabled(QtWarningMsg, true);
+    }
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && qstrcmp(context.category, kCategory) == 0) {
+            std::lock_guard lock(s_mutex);
+            s_lines << text;
+        } else if (s_previousHandler) {
+            s_previousHandler(type, context, text);
+        }
+    }
+
+    static inline QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
+    static inline QtMessageHandler s_previousHandler = nullptr;
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+};
 
 } // namespace
 
@@ -374,46 +452,203 @@ private slots:
 
     // ---------------- the sound font changed under the engine ----------------
 
-    void fontChangedUnderTheEngineChangesNothing_data() {
+    void fontRemovedOrReplacedUnderTheEngineChangesNothing_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("removed") << QStringLiteral("remove");
-        QTest::newRow("truncated") << QStringLiteral("truncate");
-        QTest::newRow("half of it left") << QStringLiteral("half");
+        QTest::newRow("replaced by another file") << QStringLiteral("replace");
         QTest::newRow("replaced by a FIFO") << QStringLiteral("fifo");
     }
-    void fontChangedUnderTheEngineChangesNothing() {
+    void fontRemovedOrReplacedUnderTheEngineChangesNothing() {
         QFETCH(QString, change);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("font.sf3"));
         QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
         const QByteArray name = QFile::encodeName(path);
         FluidEngine e(name.constData());
-        QVERIFY(e.hasSoundFont());
-        const int ch = e.acquireChannel();
-        e.programChange(ch, 0);
-        e.noteOn(ch, 60, 100);
-        QVERIFY(peak(renderFrames(e, 4410)) > 0.001f);
+        const int ch = startPiano(e);
+        QVERIFY(ch >= 0);
 
         if (change == QLatin1String("remove")) {
             QVERIFY(QFile::remove(path));
-        } else if (change == QLatin1String("truncate")) {
-            QCOMPARE(::truncate(name.constData(), 0), 0);
-        } else if (change == QLatin1String("half")) {
-            QCOMPARE(::truncate(name.constData(), QFileInfo(path).size() / 2), 0);
+        } else if (change == QLatin1String("replace")) {
+            const QString other = dir.filePath(QStringLiteral("other.sf3"));
+            QVERIFY(testsupport::writeFile(other, QByteArray("not a sound font")));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), name.constData()), 0);
         } else {
             QVERIFY(QFile::remove(path));
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         }
 
-        // Instruments not chosen before: their samples are read now.
-        for (int program : {19, 112, 121, 8, 73}) {
-            e.silenceChannel(ch);
-            e.programChange(ch, program);
-            e.noteOn(ch, 72, 100);
-            const auto played = renderFrames(e, kRate / 4);
-            QVERIFY(std::all_of(played.begin(), played.end(), [](float v) { return std::isfinite(v); }));
-            QVERIFY2(peak(played) > 0.001f, qPrintable(QStringLiteral("program %1: %2").arg(program).arg(peak(played))));
+        const auto played = playLaterPrograms(e, ch);
+        for (size_t i = 0; i < played.size(); ++i)
+            QVERIFY2(peak(played[i]) > 0.001f,
+                     qPrintable(QStringLiteral("program %1: %2").arg(kLaterPrograms[i]).arg(peak(played[i]))));
+        // Note for note what the font as installed plays.
+        FluidEngine installed(VELK_SOUNDFONT);
+        QCOMPARE(startPiano(installed), ch);
+        QVERIFY(played == playLaterPrograms(installed, ch));
+    }
+
+    void fontCutShortUnderTheEngineBreaksNothing_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("samplesLeft"); // every sample's bytes are still in the file
+        QTest::newRow("emptied") << QStringLiteral("empty") << false;
+        QTest::newRow("half of it left") << QStringLiteral("half") << false;
+        // The font's index is at its end: the samples are all there, but an
+        // index read again from the file would be cut short.
+        QTest::newRow("its last byte cut off") << QStringLiteral("last byte") << true;
+    }
+    void fontCutShortUnderTheEngineBreaksNothing() {
+        QFETCH(QString, change);
+        QFETCH(bool, samplesLeft);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("font.sf3"));
+        QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
+        const QByteArray name = QFile::encodeName(path);
+        FluidEngine e(name.constData());
+        const int ch = startPiano(e);
+        QVERIFY(ch >= 0);
+
+        const qint64 size = QFileInfo(path).size();
+        const qint64 left = change == QLatin1String("empty") ? 0
+                            : change == QLatin1String("half")  ? size / 2
+                                                                : size - 1;
+        QCOMPARE(::truncate(name.constData(), off_t(left)), 0);
+
+        // What cannot be read whole stays silent; nothing is played from bytes
+        // that were never read.
+        const auto played = playLaterPrograms(e, ch);
+        for (size_t i = 0; i < played.size(); ++i) {
+            const QString program = QStringLiteral("program %1: %2").arg(kLaterPrograms[i]).arg(peak(played[i]));
+            QVERIFY2(std::all_of(played[i].begin(), played[i].end(), [](float v) { return std::isfinite(v); }),
+                     qPrintable(program));
+            if (samplesLeft)
+                QVERIFY2(peak(played[i]) > 0.001f, qPrintable(program));
         }
+        // The piano's samples were read at the start: it plays on.
+        e.silenceChannel(ch);
+        e.programChange(ch, 0);
+        e.noteOn(ch, 60, 100);
+        QVERIFY(peak(renderFrames(e, 4410)) > 0.001f);
+    }
+
+    void fontFileReadsOnlyWhatIsThere_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("removed") << QStringLiteral("remove");
+        QTest::newRow("replaced by another file") << QStringLiteral("replace");
+        QTest::newRow("cut short in place") << QStringLiteral("truncate");
+    }
+    void fontFileReadsOnlyWhatIsThere() {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("font.sf3"));
+        constexpr qint64 ahead = SoundFontFile::kReadAheadBytes;
+        constexpr qint64 size = 6 * ahead;
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        QVERIFY(testsupport::writeFile(path, bytes));
+        const QByteArray name = QFile::encodeName(path);
+        const std::unique_ptr<SoundFontFile> file = SoundFontFile::open(name.constData(), nullptr);
+        QVERIFY(file);
+        QCOMPARE(file->size(), size);
+        // The index, read while loading, is kept: [0, 2 * ahead - 10), by a
+        // read ahead and one that went on past it, and [4 * ahead, size), by a
+        // read ahead and a longer one from where it began.
+        std::vector<char> index(size_t(2 * ahead));
+        QVERIFY(file->read(index.data(), 60, 0));
+        QVERIFY(file->read(index.data(), 40, 60));
+        QVERIFY(file->read(index.data(), 20, ahead - 10));
+        QVERIFY(file->read(index.data(), 10, 4 * ahead));
+        QVERIFY(file->read(index.data(), 2 * ahead, 4 * ahead));
+        file->setLoaded();
+
+        const qint64 cutTo = 2 * ahead + 1000;
+        if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("replace")) {
+            const QString other = dir.filePath(QStringLiteral("other.sf3"));
+            QVERIFY(testsupport::writeFile(other, QByteArray(qsizetype(2 * size), 'x')));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), name.constData()), 0);
+        } else {
+            QCOMPARE(::truncate(name.constData(), off_t(cutTo)), 0);
+        }
+        const bool cut = change == QLatin1String("truncate");
+
+        const struct {
+            qint64 count, pos;
+            bool read, readOnceCut; // all of count bytes, as they were
+        } reads[] = {
+            {100, 0, true, true}, // kept
+            {10, 2 * ahead - 20, true, true},
+            {10, 5 * ahead + 100, true, true},
+            {100, 2 * ahead - 50, true, true}, // kept in part, the rest still in the file
+            {100, cutTo - 100, true, true},
+            {100, cutTo - 50, true, false}, // in part
+            {100, 3 * ahead, true, false},
+            {0, size, true, true},
+            {100, size - 50, false, false}, // beyond the end the file had when it was opened
+            {1, -1, false, false},
+            {-1, 0, false, false},
+        };
+        for (const auto& r : reads) {
+            std::vector<char> got(size_t(std::max<qint64>(r.count, 1)), 0);
+            const bool read = file->read(got.data(), r.count, r.pos);
+            QVERIFY2(read == (cut ? r.readOnceCut : r.read),
+                     qPrintable(QStringLiteral("%1 at %2").arg(r.count).arg(r.pos)));
+            if (read)
+                QVERIFY(std::equal(got.begin(), got.begin() + r.count, bytes.begin() + r.pos));
+        }
+    }
+
+    // ---------------- a sound font that cannot be used ----------------
+
+    void unusableSoundFontIsSaidOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("a good one") << QStringLiteral("good") << false;
+        QTest::newRow("missing") << QStringLiteral("missing") << true;
+        QTest::newRow("empty") << QStringLiteral("empty") << true;
+        QTest::newRow("cut short") << QStringLiteral("cut short") << true;
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << true;
+    }
+    void unusableSoundFontIsSaidOnce() {
+        QFETCH(QString, kind);
+        QFETCH(bool, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("font.sf3"));
+        if (kind == QLatin1String("good")) {
+            QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(testsupport::writeFile(path, QByteArray()));
+        } else if (kind == QLatin1String("cut short")) {
+            QFile font(QStringLiteral(VELK_SOUNDFONT));
+            QVERIFY(font.open(QIODevice::ReadOnly));
+            QVERIFY(testsupport::writeFile(path, font.read(64 * 1024)));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+
+        AudioLog log;
+        // Made on a thread of its own, as the program makes it.
+        const QByteArray name = QFile::encodeName(path);
+        const auto made = testsupport::resultWithin(testsupport::kHangDeadline,
+                                                    [name] { return std::make_shared<FluidEngine>(name.constData()); });
+        QVERIFY2(made, "making the synthesiser waited on what stands at the sound font's path");
+        FluidEngine& e = **made;
+        QCOMPARE(e.hasSoundFont(), !said);
+        // Said when the engine is made, not again for each silent note.
+        const int ch = e.acquireChannel();
+        for (int program : {0, 19, 112}) {
+            e.programChange(ch, program);
+            for (int note = 60; note < 64; ++note)
+                e.noteOn(ch, note, 100);
+            renderFrames(e, 441);
+        }
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), said ? 1 : 0);
+        if (said)
+            QVERIFY2(lines.front().contains(path), qPrintable(lines.front()));
     }
 };
 

@@ -1,12 +1,15 @@
 #include "audio/fluidengine.h"
+#include "audio/audiolog.h"
+#include "audio/soundfontfile.h"
 #include "audio/soundlevels.h"
-#include "platform/boundedread.h"
 
+#include <QFile>
 #include <fluidsynth.h>
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -24,63 +27,69 @@ constexpr int kKeepChannels = 15;
 constexpr int kProbeChannel = 31;
 constexpr int kAllChannels = 32;
 
-// The sound font in memory, read through the file calls FluidSynth makes. The
-// calls are told only a name, so the name is where the bytes are: "memory:"
-// then their address and size.
-struct MemoryFile {
-    const char* data;
-    fluid_long_long_t size;
+// FluidSynth reads the sound font through the file calls below. They are told
+// only a name, so the name says where the bytes are: "font:" then the address of
+// the engine's SoundFontFile, and a number of the engine's own, since FluidSynth
+// caches decoded samples for the whole process under the name. FluidSynth opens
+// the name again each time an instrument's samples are to be loaded, on whichever
+// thread chose it: each open has an offset of its own.
+struct FontReader {
+    SoundFontFile* font = nullptr;
     fluid_long_long_t pos = 0;
 };
 
-std::string memoryFileName(const QByteArray& bytes) {
+std::string fontFileName(const SoundFontFile& font) {
+    static std::atomic<unsigned> engines{0};
     char name[64];
-    std::snprintf(name, sizeof name, "memory:%" PRIxPTR ":%lld", reinterpret_cast<uintptr_t>(bytes.constData()),
-                  static_cast<long long>(bytes.size()));
+    std::snprintf(name, sizeof name, "font:%" PRIxPTR ":%u", reinterpret_cast<uintptr_t>(&font), engines++);
     return name;
 }
 
-void* openMemoryFile(const char* name) {
+void* openFontFile(const char* name) {
     uintptr_t address = 0;
-    long long size = 0;
-    if (std::sscanf(name, "memory:%" SCNxPTR ":%lld", &address, &size) != 2 || !address || size < 0)
+    unsigned engine = 0;
+    if (std::sscanf(name, "font:%" SCNxPTR ":%u", &address, &engine) != 2 || !address)
         return nullptr;
-    return new MemoryFile{reinterpret_cast<const char*>(address), size};
+    auto* file = new FontReader;
+    file->font = reinterpret_cast<SoundFontFile*>(address);
+    return file;
 }
 
-int readMemoryFile(void* buffer, fluid_long_long_t count, void* handle) {
-    auto* file = static_cast<MemoryFile*>(handle);
-    if (count < 0 || count > file->size - file->pos)
+// Only all of count bytes is a read: of a font cut short since it was opened,
+// FluidSynth then leaves the sample it was reading silent.
+int readFontFile(void* buffer, fluid_long_long_t count, void* handle) {
+    auto* file = static_cast<FontReader*>(handle);
+    if (!file->font->read(static_cast<char*>(buffer), count, file->pos))
         return FLUID_FAILED;
-    std::memcpy(buffer, file->data + file->pos, size_t(count));
     file->pos += count;
     return FLUID_OK;
 }
 
-int seekMemoryFile(void* handle, fluid_long_long_t offset, int origin) {
-    auto* file = static_cast<MemoryFile*>(handle);
+int seekFontFile(void* handle, fluid_long_long_t offset, int origin) {
+    auto* file = static_cast<FontReader*>(handle);
     fluid_long_long_t base = 0;
     if (origin == SEEK_CUR)
         base = file->pos;
     else if (origin == SEEK_END)
-        base = file->size;
+        base = file->font->size();
     else if (origin != SEEK_SET)
         return FLUID_FAILED;
     const fluid_long_long_t to = base + offset;
-    if (to < 0 || to > file->size)
+    if (to < 0 || to > file->font->size())
         return FLUID_FAILED;
     file->pos = to;
     return FLUID_OK;
 }
 
-fluid_long_long_t tellMemoryFile(void* handle) {
-    return static_cast<MemoryFile*>(handle)->pos;
+fluid_long_long_t tellFontFile(void* handle) {
+    return static_cast<FontReader*>(handle)->pos;
 }
 
-int closeMemoryFile(void* handle) {
-    delete static_cast<MemoryFile*>(handle);
+int closeFontFile(void* handle) {
+    delete static_cast<FontReader*>(handle);
     return FLUID_OK;
 }
+
 } // namespace
 
 void silenceFluidSynthLog() {
@@ -103,19 +112,29 @@ FluidEngine::FluidEngine(const char* soundFont) : m_channels(kPlayerChannels) {
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth || !soundFont)
         return;
-    // Anything but a readable regular file (a FIFO, a device) in the font's place
-    // would hold the reader for good: it counts as missing.
-    std::optional<QByteArray> font = platform::readRegularFile(QString::fromLocal8Bit(soundFont), platform::kMaxSoundFontBytes);
-    if (!font)
-        return;
-    m_font = std::move(*font);
-    fluid_sfloader_t* loader = new_fluid_defsfloader(m_settings);
-    if (!loader)
-        return;
-    fluid_sfloader_set_callbacks(loader, openMemoryFile, readMemoryFile, seekMemoryFile, tellMemoryFile,
-                                 closeMemoryFile);
-    fluid_synth_add_sfloader(m_synth, loader); // the synthesiser deletes it
-    m_sfont = fluid_synth_sfload(m_synth, memoryFileName(m_font).c_str(), 1);
+    QString failure;
+    if (std::unique_ptr<SoundFontFile> font = SoundFontFile::open(soundFont, &failure)) {
+        if (fluid_sfloader_t* loader = new_fluid_defsfloader(m_settings)) {
+            fluid_sfloader_set_callbacks(loader, openFontFile, readFontFile, seekFontFile, tellFontFile,
+                                         closeFontFile);
+            fluid_synth_add_sfloader(m_synth, loader); // the synthesiser deletes it
+            // Loaded with no program chosen, so that what the file keeps is the
+            // index alone; the channels choose theirs once it is loaded.
+            m_sfont = fluid_synth_sfload(m_synth, fontFileName(*font).c_str(), 0);
+        }
+        font->setLoaded();
+        if (m_sfont >= 0) {
+            m_font = std::move(font);
+            fluid_synth_program_reset(m_synth);
+        } else {
+            failure = QStringLiteral("it is not a sound font, or it is damaged or cut short");
+        }
+    }
+    // The engine is made once for the run, so this is said once, however many
+    // notes then stay silent.
+    if (!failure.isEmpty())
+        qCWarning(lcAudio).nospace() << "No notes will sound: the sound font " << QFile::decodeName(soundFont)
+                                     << " cannot be used: " << qUtf8Printable(failure);
 }
 
 FluidEngine::~FluidEngine() {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -11,18 +11,24 @@ typedef struct _fluid_synth_t fluid_synth_t;
 
 namespace audio {
 
-// FluidSynth reports a missing device or sound font as an error on the console;
-// here that is normal, and the program says nothing of it.
+class SoundFontFile;
+
+// FluidSynth reports a missing device or sound font, and much else, on the
+// console in its own words; the program says what matters itself (velk.audio).
 void silenceFluidSynthLog();
 
 // One FluidSynth synthesiser shared by every note player; each player has a
 // channel of its own. It only makes samples when asked (render): the program's
 // audio output renders it into the device's buffers.
 //
-// The sound font is read into memory once, when the engine is made, and the
-// synthesiser reads it from there: it loads an instrument's samples only when
-// the instrument is first chosen, and a font file removed, truncated or replaced
-// meanwhile would otherwise be read as it then stands.
+// The synthesiser loads an instrument's samples only when the instrument is
+// first chosen, which may be long after the start: it reads them from the sound
+// font as the engine opened it (SoundFontFile), so that a font file removed or
+// replaced meanwhile changes nothing, and one cut short in place leaves the
+// samples it no longer holds silent.
+//
+// A sound font that cannot be used leaves every note silent; the engine then
+// says why, once, on standard error (category velk.audio).
 class FluidEngine {
 public:
     explicit FluidEngine(const char* soundFont);
@@ -57,7 +63,7 @@ private:
     bool keySounds(int program, int key, int velocity);
     void keepLoaded(int program);
 
-    QByteArray m_font; // outlives the synthesiser, which reads its samples from it
+    std::unique_ptr<SoundFontFile> m_font; // outlives the synthesiser, which reads its samples through it
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     int m_sfont = -1;
