@@ -29,12 +29,19 @@
 #include <vector>
 
 // Every allocation on a thread that counts them is counted: the render path
-// must make none.
+// must make none. ThreadSanitizer has allocators of its own, and its runs
+// leave the count out.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELK_TSAN 1
+#endif
+#endif
 namespace {
 thread_local bool tCountAllocations = false;
 thread_local int tAllocations = 0;
 } // namespace
 
+#ifndef VELK_TSAN
 void* operator new(std::size_t size) {
     if (tCountAllocations)
         ++tAllocations;
@@ -48,6 +55,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 using audio::AudioDevice;
 using audio::AudioOutput;
@@ -388,6 +396,9 @@ private slots:
     // The device's thread renders without allocating, also when voices end
     // in its buffer and are taken out of the mix.
     void renderingAllocatesNothing() {
+#ifdef VELK_TSAN
+        QSKIP("ThreadSanitizer's allocator is not counted");
+#endif
         Rig rig;
         rig.output->tick();
         const auto sound = level(300);
