@@ -3,18 +3,13 @@
 // from the sink's monitor and compared with what was rendered, frame by frame.
 // The client side is pointed at that server alone (PULSE_SERVER and a runtime
 // folder and home of its own), so no other server is ever reached.
-//
-// Then the audio output with the real synthesiser on a scripted device, which
-// renders only when the test asks it to, on a clock that moves only when the
-// test moves it.
 #include "testclock.h"
 
 #include "audio/audiooutput.h"
-#include "audio/fluidengine.h"
-#include "audio/fluidnoteplayer.h"
 #include "audio/soundclip.h"
 #include "audio/systemaudio.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -31,12 +26,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
 using audio::AudioDevice;
 using audio::AudioOutput;
-using audio::FluidEngine;
 using audio::SoundClip;
 using platform::SoundOutput;
 
@@ -82,7 +77,8 @@ void endWithTest(QProcess& process) {
 }
 
 // A PulseAudio with one null sink, nul, in a folder of its own. It can be
-// killed and started again at the same address, as a desktop's server is.
+// killed and started again at the same address, as a desktop's server is. Its
+// pid file and command socket are there for pacmd, which ends streams.
 class PrivateServer {
 public:
     bool prepare() {
@@ -111,9 +107,10 @@ public:
         m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("pulse.log")), QIODevice::Append);
         m_process->start(findTool("pulseaudio"),
                          {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                          QStringLiteral("--use-pid-file=no"), QStringLiteral("--disallow-module-loading=no"),
+                          QStringLiteral("--use-pid-file=yes"), QStringLiteral("--disallow-module-loading=no"),
                           QStringLiteral("--load=module-null-sink sink_name=nul"),
-                          QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()});
+                          QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
+                          QStringLiteral("--load=module-cli-protocol-unix socket=") + m_dir.filePath(QStringLiteral("cli"))});
         if (!m_process->waitForStarted(5000))
             return false;
         QElapsedTimer waited;
@@ -137,7 +134,19 @@ public:
 
     bool answers() const { return !runTool(findTool("pactl"), {QStringLiteral("info")}).isNull(); }
 
-    // The streams playing into the sink; -1 when the server does not say.
+    // The streams playing into the sink, by their numbers; none either when
+    // the server does not answer.
+    QList<int> sinkInputIds() const {
+        const QByteArray list = runTool(findTool("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                            QStringLiteral("sink-inputs")});
+        QList<int> ids;
+        for (const QByteArray& line : list.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                ids << line.split('\t').value(0).trimmed().toInt();
+        }
+        return ids;
+    }
+    // How many streams play into the sink; -1 when the server does not say.
     int sinkInputs() const {
         const QByteArray list = runTool(findTool("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
                                                             QStringLiteral("sink-inputs")});
@@ -145,10 +154,25 @@ public:
             return -1;
         return int(list.trimmed().isEmpty() ? 0 : list.trimmed().count('\n') + 1);
     }
+    // The server ends a stream, as a volume mixer or a device that goes away
+    // does; false when the stream is still there.
+    bool killSinkInput(int id) const {
+        runTool(findTool("pacmd"), {QStringLiteral("kill-sink-input"), QString::number(id)});
+        return !sinkInputIds().contains(id);
+    }
 
     void setSuspended(bool suspended) const {
         runTool(findTool("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("nul"),
                                     suspended ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    // The null sink renders ahead by the longest latency anyone allows it (2 s
+    // while nobody asks for less) and a stream that joins it is asked for its
+    // first samples only once the sink has caught up with them. A suspend and
+    // resume drops what it had rendered ahead; after it, while a recorder at a
+    // short latency holds it, new streams are heard at once.
+    void dropRenderedAhead() const {
+        setSuspended(true);
+        setSuspended(false);
     }
     // The whole server stops answering, as one does that waits for a device.
     void freeze(bool frozen) const {
@@ -178,7 +202,6 @@ public:
     // holdsSink: at parec's default latency, as players and recorders hold a
     // sink, which then runs with a long buffer; otherwise a short one.
     bool start(bool holdsSink) {
-        m_holdsSink = holdsSink;
         QStringList arguments{QStringLiteral("-d"), QStringLiteral("nul.monitor"), QStringLiteral("--raw"),
                               QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
                               QStringLiteral("--channels=2")};
@@ -187,7 +210,6 @@ public:
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
                          [this] { m_bytes += m_process.readAllStandardOutput(); });
         endWithTest(m_process);
-        m_startedAt = steadyNow();
         m_process.start(findTool("parec"), arguments);
         return m_process.waitForStarted(5000);
     }
@@ -202,20 +224,19 @@ public:
         std::memcpy(out.data(), m_bytes.constData(), out.size() * sizeof(float));
         return out;
     }
-    // How long after a moment what was played then has surely come through the
-    // recorder: its own latency, and as much again for a late device.
-    qint64 slackNs() const { return m_holdsSink ? 5000 * kMs : 1000 * kMs; }
-    // The frames the recording holds once it covers everything up to moment
-    // (on the steady clock) and the slack after it.
-    qint64 framesCovering(qint64 moment) const {
-        return (moment - m_startedAt + slackNs()) * kRate / 1'000'000'000;
+    // The frames recorded since the first that is not silence; 0 before it.
+    qint64 framesSinceFirstSound() const {
+        const auto* samples = reinterpret_cast<const float*>(m_bytes.constData());
+        for (qint64 i = 0; i < frames(); ++i) {
+            if (std::fabs(samples[i * 2]) >= kSilence || std::fabs(samples[i * 2 + 1]) >= kSilence)
+                return frames() - i;
+        }
+        return 0;
     }
 
 private:
     QProcess m_process;
     QByteArray m_bytes;
-    qint64 m_startedAt = 0;
-    bool m_holdsSink = false;
 };
 
 // A sweep, so that every stretch of it is found in one place only (two sweeps
@@ -286,6 +307,11 @@ struct Expected {
 struct Comparison {
     QString fault; // empty: all there, and nothing else
     bool silent = false; // nothing at all was heard
+    qint64 strayFrames = 0; // heard besides the clips
+    // For each expected clip, how far into it the recording differs from it:
+    // up to its last frame that is not heard as it is; 0 when it is whole, -1
+    // when it is not heard or runs past the recording's end.
+    std::vector<qint64> disturbed;
 };
 Comparison compareWithClips(const std::vector<float>& recording, const std::vector<Expected>& expected) {
     const qint64 frames = qint64(recording.size() / 2);
@@ -293,12 +319,14 @@ Comparison compareWithClips(const std::vector<float>& recording, const std::vect
         return std::fabs(recording[size_t(i) * 2]) >= kSilence || std::fabs(recording[size_t(i) * 2 + 1]) >= kSilence;
     };
     QStringList faults, heads;
+    std::vector<qint64> disturbed;
     std::vector<bool> claimed(size_t(frames), false);
     qint64 from = 0;
     for (const Expected& e : expected) {
         const SoundClip& clip = *e.clip;
         const qint64 length = clip.frameCount();
         const qint64 start = findClip(recording, clip, from);
+        disturbed.push_back(-1);
         if (start < 0) {
             if (!e.optional)
                 faults << QStringLiteral("%1 is not heard at all").arg(e.name);
@@ -329,7 +357,17 @@ Comparison compareWithClips(const std::vector<float>& recording, const std::vect
                                  .arg(double(missingHead) * 1000 / kRate, 0, 'f', 1);
         const qint64 differs = firstDifference(0);
         if (differs >= 0) {
-            if (missingHead > 0 && missingHead <= kRate / 100 && firstDifference(missingHead) < 0)
+            auto differsAt = [&](qint64 i) {
+                for (size_t c = 0; c < 2; ++c)
+                    if (std::fabs(recording[size_t(start + i) * 2 + c] - own[size_t(i) * 2 + c]) > kSampleTolerance)
+                        return true;
+                return false;
+            };
+            qint64 last = length - 1;
+            while (last > differs && !differsAt(last))
+                --last;
+            disturbed.back() = last + 1;
+            if (missingHead > 0 && missingHead <= kRate / 100 && last < missingHead)
                 heads << QStringLiteral("%1: %2").arg(e.name, lost);
             else
                 faults << QStringLiteral("%1 (%2 frames) differs from frame %3 on: heard %4 where it has %5; %6")
@@ -339,6 +377,8 @@ Comparison compareWithClips(const std::vector<float>& recording, const std::vect
                               .arg(double(recording[size_t(start + differs) * 2]))
                               .arg(double(own[size_t(differs) * 2]))
                               .arg(lost);
+        } else {
+            disturbed.back() = 0;
         }
         std::fill(claimed.begin() + start, claimed.begin() + start + length, true);
         from = start + length;
@@ -361,7 +401,43 @@ Comparison compareWithClips(const std::vector<float>& recording, const std::vect
     Comparison result;
     result.fault = (faults + heads).join(QStringLiteral("; "));
     result.silent = heard == 0;
+    result.strayFrames = stray;
+    disturbed.resize(expected.size(), -1);
+    result.disturbed = disturbed;
     return result;
+}
+
+// What comes through the recorder after the last clip that is to be heard, so
+// that a stray sound right after it is seen too: the device holds far less.
+constexpr qint64 kTailFrames = kRate / 4;
+// Where the last clip may be missing: what comes through after the call, which
+// holds whatever the device had taken before it many times over.
+constexpr qint64 kCoverFrames = kRate / 2;
+
+// Waits until the recording can be compared with expected: the last clip is in
+// it, with kTailFrames after it, or, where that clip may be missing, kCoverFrames
+// have come through since the call. False when that takes longer than timeoutMs.
+bool waitForRecording(const MonitorRecorder& recorder, const std::vector<Expected>& expected, int timeoutMs) {
+    const Expected& last = expected.back();
+    const qint64 length = last.clip->frameCount();
+    const qint64 framesAtCall = recorder.frames();
+    qint64 searchedTo = 0;
+    qint64 found = -1;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const qint64 frames = recorder.frames();
+        if (found < 0 && frames > searchedTo) {
+            found = findClip(recorder.samples(), *last.clip, std::max<qint64>(0, searchedTo - length));
+            searchedTo = frames;
+        }
+        if (found >= 0 && frames >= found + length + kTailFrames)
+            return true;
+        if (last.optional && frames >= framesAtCall + kCoverFrames)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
 }
 
 // The steady clock, which the test can move on at once by a few seconds.
@@ -375,8 +451,12 @@ struct ShiftedClock {
 // of it, inverted, on the right.
 struct Tone {
     std::shared_ptr<std::atomic<qint64>> rendered = std::make_shared<std::atomic<qint64>>(0);
+    // When the device first asked for it, on the steady clock; 0 before.
+    std::shared_ptr<std::atomic<qint64>> firstAskedAt = std::make_shared<std::atomic<qint64>>(0);
     AudioDevice::Render render() const {
-        return [rendered = rendered](float* left, float* right, int frames) {
+        return [rendered = rendered, firstAskedAt = firstAskedAt](float* left, float* right, int frames) {
+            if (firstAskedAt->load() == 0)
+                firstAskedAt->store(steadyNow());
             const qint64 first = rendered->load();
             for (int i = 0; i < frames; ++i) {
                 const float v = float(0.25 * std::sin(2 * M_PI * double((first + i) % 100) / 100.0));
@@ -388,82 +468,39 @@ struct Tone {
     }
 };
 
-// ---- the scripted device ----
-
-struct DeviceScript {
-    AudioDevice::Render render;
-    std::vector<bool> restCalls;
-};
-
-class ScriptedDevice final : public AudioDevice {
-public:
-    explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
-    State state() const override { return State::Running; }
-    void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
-    void flush() override {}
-
-private:
-    std::shared_ptr<DeviceScript> m_script;
-};
-
-// The output on a scripted device (or none) and a scripted clock, rendering the
-// real synthesiser.
-struct SynthRig {
-    std::shared_ptr<testsupport::TestClock> now = std::make_shared<testsupport::TestClock>();
-    std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
-    std::shared_ptr<FluidEngine> engine = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
-    std::unique_ptr<AudioOutput> output;
-
-    explicit SynthRig(bool withDevice) {
-        AudioOutput::Options options;
-        if (withDevice) {
-            options.openDevice = [device = device](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
-                device->render = std::move(render);
-                return std::make_unique<ScriptedDevice>(device);
-            };
-        }
-        options.clock = now;
-        options.synthesiser = [engine = engine] { return engine; };
-        options.ownThread = false;
-        output = std::make_unique<AudioOutput>(std::move(options));
-    }
-
-    // The device asks for frames: the left channel of what it got.
-    std::vector<float> ask(int frames) {
-        std::vector<float> left(size_t(frames), 0.0f), right(size_t(frames), 0.0f);
-        if (device->render)
-            device->render(left.data(), right.data(), frames);
-        return left;
-    }
-    // 10 ms go by; the device plays them (when it asks at all), and the watch runs.
-    std::vector<float> step(bool deviceAsks) {
-        now->advance(10 * kMs);
-        std::vector<float> heard = deviceAsks ? ask(kRate / 100) : std::vector<float>();
-        output->tick();
-        return heard;
-    }
-};
-
-float peak(const std::vector<float>& s) {
-    float p = 0;
-    for (float v : s)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
-
 // What the output still gets wrong, where a test is expected to fail while
 // the fault shows, and only that fault.
 enum class KnownFault {
     None,
-    // On a busy machine the server, answering late, drops the first ms of the
-    // stream it resumes for, as it drops paplay's in the same place.
+    // The server, answering late, drops or moves the first ms of the stream
+    // it resumes for, as it drops paplay's in the same place: the last sound
+    // differs only in its first kMostHeadLostWhenLate frames, and no more
+    // than kMostStrayWhenLate frames are heard besides the sounds.
     HeadLostWhenLate,
 };
+constexpr qint64 kMostHeadLostWhenLate = kRate * 30 / 1000;
+constexpr qint64 kMostStrayWhenLate = 1024;
+
+// The fault seen is the known one, and no more of it than is known.
+bool showsOnly(KnownFault fault, const Comparison& heard) {
+    switch (fault) {
+    case KnownFault::HeadLostWhenLate:
+        for (size_t i = 0; i + 1 < heard.disturbed.size(); ++i) {
+            if (heard.disturbed[i] != 0)
+                return false;
+        }
+        return !heard.disturbed.empty() && heard.disturbed.back() >= 0
+            && heard.disturbed.back() <= kMostHeadLostWhenLate && heard.strayFrames <= kMostStrayWhenLate;
+    case KnownFault::None:
+        break;
+    }
+    return false;
+}
 
 const char* describe(KnownFault fault) {
     switch (fault) {
     case KnownFault::HeadLostWhenLate:
-        return "a server that answers late drops the head of the stream it resumes for";
+        return "a server that answers late drops or moves the first ms of the stream it resumes for";
     case KnownFault::None:
         break;
     }
@@ -502,6 +539,10 @@ class TestSystemAudio : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         output.play(first);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+        // The sound has ended in the mix, not yet in the sink: the rest, which
+        // the clock brings at once, would close the stream on its tail.
+        QVERIFY2(waitForRecording(recorder, {{first, QStringLiteral("the first sound")}}, 15000),
+                 "the first sound is not heard");
 
         clock.skip(AudioOutput::kRestAfterNs + 200 * kMs);
         QTRY_VERIFY_WITH_TIMEOUT(output.isResting(), 5000);
@@ -530,26 +571,40 @@ class TestSystemAudio : public QObject {
         output.play(second);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!held, 10000);
-        const qint64 needed = recorder.framesCovering(steadyNow());
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() >= needed, int(recorder.slackNs() / kMs) + 5000);
 
         // A sound played while the sink stays suspended for seconds may end
         // unheard, but none of it may come late.
-        const Comparison heard = compareWithClips(recorder.samples(),
-                                                  {{first, QStringLiteral("the first sound")},
-                                                   {second, QStringLiteral("the sound after the rest"),
-                                                    atWake == AtWake::SuspendedSink}});
+        const std::vector<Expected> played{{first, QStringLiteral("the first sound")},
+                                           {second, QStringLiteral("the sound after the rest"),
+                                            atWake == AtWake::SuspendedSink}};
+        const bool complete = waitForRecording(recorder, played, 15000);
+        Comparison heard = compareWithClips(recorder.samples(), played);
+        if (!complete && heard.fault.isEmpty())
+            heard.fault = QStringLiteral("the recording stops short of the sounds");
         const QByteArray expected = describe(knownFault) + QByteArrayLiteral(": ") + heard.fault.toUtf8();
-        // A known fault may show in more than one way on a busy machine; a
-        // device that renders nothing at all is not one of them.
-        if (knownFault != KnownFault::None && !heard.fault.isEmpty() && !heard.silent)
+        if (!heard.fault.isEmpty() && showsOnly(knownFault, heard))
             QEXPECT_FAIL("", expected.constData(), Abort);
         QVERIFY2(heard.fault.isEmpty(), qPrintable(heard.fault));
     }
 
+    // A recorder at a short latency, on a sink that has dropped what it had
+    // rendered ahead: streams are heard as soon as they play.
+    bool recordClosely(MonitorRecorder& recorder) {
+        if (!recorder.start(false))
+            return false;
+        m_server->dropRenderedAhead();
+        const QDeadlineTimer deadline(10000);
+        while (recorder.frames() == 0) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase() {
-        for (const char* tool : {"pulseaudio", "pactl", "parec"}) {
+        for (const char* tool : {"pulseaudio", "pactl", "pacmd", "parec"}) {
             if (findTool(tool).isEmpty()) {
                 m_noServer = QStringLiteral("%1 is not installed: the sound server's tests are skipped")
                                  .arg(QString::fromLatin1(tool));
@@ -584,13 +639,12 @@ private slots:
     void deviceRunsAndRenders() {
         REQUIRE_SERVER();
         MonitorRecorder recorder;
-        QVERIFY(recorder.start(false));
+        QVERIFY(recordClosely(recorder));
         Tone tone;
         auto device = audio::systemAudioDevices()(tone.render());
         QVERIFY(device);
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
-        const qint64 needed = recorder.framesCovering(steadyNow()) + kRate / 2;
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() >= needed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesSinceFirstSound() >= kRate / 2 + 100, 10000);
         QCOMPARE(device->state(), AudioDevice::State::Running);
 
         // A stretch of the last half second is the tone, exactly: its level, its
@@ -634,6 +688,9 @@ private slots:
     void restingDeviceLeavesNoStream() {
         REQUIRE_SERVER();
         QFETCH(bool, restsWhileStarting);
+        // Held at a short latency, the sink asks a new stream for its samples at once.
+        MonitorRecorder recorder;
+        QVERIFY(recordClosely(recorder));
         Tone tone;
         auto device = audio::systemAudioDevices()(tone.render());
         QVERIFY(device);
@@ -657,6 +714,86 @@ private slots:
         QCOMPARE(device->state(), AudioDevice::State::Running);
     }
 
+    // The device takes no more ahead of the time that goes by than its own
+    // short buffer: a sink that could be given seconds of sound at once would
+    // play a click's sound that much late. Over two seconds of play, what it
+    // asked for never runs further ahead of the wall clock since its first ask.
+    void deviceTakesOnlyItsBufferAhead() {
+        REQUIRE_SERVER();
+        MonitorRecorder recorder;
+        QVERIFY(recordClosely(recorder));
+        Tone tone;
+        auto device = audio::systemAudioDevices()(tone.render());
+        QVERIFY(device);
+        QTRY_VERIFY_WITH_TIMEOUT(tone.firstAskedAt->load() > 0, 5000);
+        // What a busy machine adds: the sink's own request, and the test's
+        // look coming a little after the device was asked.
+        constexpr qint64 kMargin = 2048;
+        const qint64 since = tone.firstAskedAt->load();
+        qint64 mostAhead = std::numeric_limits<qint64>::min();
+        while (steadyNow() - since < 2000 * kMs) {
+            const qint64 rendered = tone.rendered->load();
+            const qint64 allowed = (steadyNow() - since) * kRate / 1'000'000'000;
+            mostAhead = std::max(mostAhead, rendered - allowed);
+            QTest::qWait(10);
+        }
+        QCOMPARE(device->state(), AudioDevice::State::Running);
+        QVERIFY2(tone.rendered->load() > kRate, "the device stopped asking");
+        QVERIFY2(mostAhead <= audio::kDeviceBufferFrames + kMargin,
+                 qPrintable(QStringLiteral("the device took %1 frames ahead of the clock").arg(mostAhead)));
+    }
+
+    // A stream the server ends while the device is connected fails the device,
+    // and says so to whoever listens: the output opens another.
+    void streamEndedByTheServerFailsTheDevice() {
+        REQUIRE_SERVER();
+        MonitorRecorder recorder;
+        QVERIFY(recordClosely(recorder));
+        Tone tone;
+        auto device = audio::systemAudioDevices()(tone.render());
+        QVERIFY(device);
+        std::atomic<int> told{0};
+        device->setStateListener([&] { ++told; });
+        QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputIds().size(), 1, 5000);
+        const int toldBefore = told.load();
+        QVERIFY(m_server->killSinkInput(m_server->sinkInputIds().constFirst()));
+        QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Failed, 5000);
+        QVERIFY(told.load() > toldBefore);
+        QVERIFY(m_server->answers());
+        device.reset();
+    }
+
+    // The output on the stream the server ended opens a new one, and the sound
+    // it plays next is heard whole.
+    void streamEndedByTheServerIsOpenedAgain() {
+        REQUIRE_SERVER();
+        MonitorRecorder recorder;
+        QVERIFY(recordClosely(recorder));
+        ShiftedClock clock;
+        AudioOutput::Options options;
+        options.openDevice = audio::systemAudioDevices();
+        options.clock = clock.clock;
+        AudioOutput output(std::move(options));
+        QSignalSpy ended(&output, &SoundOutput::voiceEnded);
+        QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputIds().size(), 1, 5000);
+        const int killed = m_server->sinkInputIds().constFirst();
+        QVERIFY(m_server->killSinkInput(killed));
+        // The output tries again at its next retry, which the clock brings at once.
+        clock.skip(AudioOutput::kRetryAfterNs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->sinkInputIds().size() == 1 && output.hasDevice(), 5000);
+
+        const auto sound = sweep(500, 1500);
+        output.play(sound);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+        const std::vector<Expected> played{{sound, QStringLiteral("the sound on the new stream")}};
+        const bool complete = waitForRecording(recorder, played, 15000);
+        const Comparison heard = compareWithClips(recorder.samples(), played);
+        QVERIFY2(heard.fault.isEmpty(), qPrintable(heard.fault));
+        QVERIFY2(complete, "the recording stops short of the sound");
+    }
+
     // ---------------- the output on the sound server ----------------
 
     // A sound after a rest plays whole, from its first frame, with nothing of
@@ -678,8 +815,12 @@ private slots:
         QFETCH(AtWake, atWake);
         QFETCH(KnownFault, knownFault);
         MonitorRecorder recorder;
-        QVERIFY(recorder.start(atWake == AtWake::HeldSink));
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
+        if (atWake == AtWake::HeldSink) {
+            QVERIFY(recorder.start(true));
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
+        } else {
+            QVERIFY(recordClosely(recorder));
+        }
         ShiftedClock clock;
         AudioOutput::Options options;
         options.openDevice = audio::systemAudioDevices();
@@ -730,70 +871,8 @@ private slots:
         QVERIFY2(m_server->start(), qPrintable(m_server->log()));
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         MonitorRecorder recorder;
-        QVERIFY(recorder.start(false));
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.frames() > 0, 10000);
+        QVERIFY(recordClosely(recorder));
         playAcrossRest(output, clock, recorder, AtWake::Idle, knownFault);
-    }
-
-    // ---------------- the output on a scripted device ----------------
-
-    // A note the synthesiser plays is rendered into the device's buffer.
-    void noteIsRenderedIntoTheDevice() {
-        SynthRig rig(true);
-        QVERIFY(rig.engine->hasSoundFont());
-        rig.output->tick();
-        QCOMPARE(peak(rig.ask(4410)), 0.0f);
-        audio::FluidNotePlayer player(rig.engine);
-        player.playNote(60, 127);
-        const float heard = peak(rig.ask(4410));
-        QVERIFY2(heard > 0.02f, qPrintable(QString::number(double(heard))));
-    }
-
-    // A tone that sounds keeps the device awake however long it holds; once it
-    // has died away, the device rests.
-    void soundingToneKeepsTheDeviceAwake() {
-        SynthRig rig(true);
-        rig.output->tick();
-        const int channel = rig.engine->acquireChannel();
-        rig.engine->programChange(channel, 19); // church organ: it holds its note until released
-        rig.engine->noteOn(channel, 60, 100);
-        float heard = 0;
-        for (qint64 ms = 0; ms < 2 * AudioOutput::kRestAfterNs / kMs; ms += 10)
-            heard = std::max(heard, peak(rig.step(true)));
-        QVERIFY(heard > 0.02f);
-        QVERIFY(!rig.output->isResting());
-        QVERIFY(rig.device->restCalls.empty());
-
-        rig.engine->noteOn(channel, 60, 0);
-        for (qint64 ms = 0; ms < 2 * AudioOutput::kRestAfterNs / kMs; ms += 10)
-            rig.step(true);
-        QCOMPARE(rig.engine->activeVoices(), 0);
-        QVERIFY(rig.output->isResting());
-        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
-    }
-
-    // Where no device asks for samples, the synthesiser is still rendered at
-    // the clock's pace: its notes die away and its voices end, as they would
-    // if they were heard.
-    void synthesiserIsRenderedWithoutADevice_data() {
-        QTest::addColumn<bool>("withDevice");
-        QTest::newRow("no device") << false;
-        QTest::newRow("a device that does not ask") << true;
-    }
-    void synthesiserIsRenderedWithoutADevice() {
-        QFETCH(bool, withDevice);
-        SynthRig rig(withDevice);
-        rig.output->tick();
-        const int channel = rig.engine->acquireChannel();
-        rig.engine->programChange(channel, 19);
-        rig.engine->noteOn(channel, 60, 100);
-        for (int ms = 0; ms < 500; ms += 10)
-            rig.step(false);
-        QVERIFY(rig.engine->activeVoices() > 0);
-        rig.engine->noteOn(channel, 60, 0);
-        for (int ms = 0; ms < 3000; ms += 10)
-            rig.step(false);
-        QCOMPARE(rig.engine->activeVoices(), 0);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 #include <algorithm>
+#include <chrono>
 
 namespace audio {
 
@@ -16,6 +17,18 @@ constexpr int kChunkFrames = 1024;
 // the first few ms of a stream that joins it, and a sound cut into there would
 // start with a step.
 constexpr int kLeadInFrames = 882; // 20 ms
+// A server that took this long to set the stream up was busy or stopped: on
+// the way back it renders what it missed in a hurry, draining the new stream's
+// short buffer faster than it is refilled and dropping what falls into the gap.
+constexpr std::int64_t kSlowAnswerNs = 100'000'000;
+// The silence such a stream begins with instead, so that the hurry passes
+// within it and the sound begins whole.
+constexpr int kSlowStartLeadInFrames = 4410; // 100 ms
+
+std::int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 PulseAudioDevice::PulseAudioDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer)
@@ -145,14 +158,19 @@ void PulseAudioDevice::openStream() {
     if (!m_stream)
         return fail();
     m_leadIn = kLeadInFrames;
+    m_openedAt = steadyNs();
     pa_stream_set_state_callback(m_stream, &PulseAudioDevice::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &PulseAudioDevice::onWrite, this);
     pa_stream_set_suspended_callback(m_stream, &PulseAudioDevice::onSuspended, this);
+    // Every size asked for, none left to the server: its defaults hold seconds,
+    // which a sink may take at once and play a click's sound that much late.
+    // The stream starts once it holds all but the last request, and refills
+    // in quarters of its buffer.
     pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(kDeviceBufferFrames * kFrameBytes);
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
+    attr.maxlength = 2 * attr.tlength;
+    attr.minreq = attr.tlength / 4;
+    attr.prebuf = attr.tlength - attr.minreq;
     attr.fragsize = uint32_t(-1);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
         fail();
@@ -174,6 +192,8 @@ void PulseAudioDevice::onStreamState(pa_stream* stream, void* data) {
     auto* self = static_cast<PulseAudioDevice*>(data);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
+        if (steadyNs() - self->m_openedAt > kSlowAnswerNs)
+            self->m_leadIn = kSlowStartLeadInFrames;
         self->m_suspended = pa_stream_is_suspended(stream) == 1;
         self->setState(State::Running);
         break;

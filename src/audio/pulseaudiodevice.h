@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,7 @@ private:
     bool m_foundNoServer = false;
     bool m_resting = false; // under libpulse's lock
     int m_leadIn = 0;       // frames of silence the new stream still begins with
+    std::int64_t m_openedAt = 0; // when the stream was asked for, on the steady clock (ns)
     std::vector<float> m_silence;
     std::vector<float> m_left;
     std::vector<float> m_right;

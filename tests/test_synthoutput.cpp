@@ -1,0 +1,156 @@
+// The audio output with the real synthesiser on a scripted device, which
+// renders only when the test asks it to, on a clock that moves only when the
+// test moves it.
+#include "testclock.h"
+
+#include "audio/audiooutput.h"
+#include "audio/fluidengine.h"
+#include "audio/fluidnoteplayer.h"
+#include "audio/soundclip.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using audio::AudioDevice;
+using audio::AudioOutput;
+using audio::FluidEngine;
+using audio::SoundClip;
+
+namespace {
+
+constexpr qint64 kMs = 1'000'000;
+constexpr int kRate = SoundClip::kSampleRate;
+
+struct DeviceScript {
+    AudioDevice::Render render;
+    std::vector<bool> restCalls;
+};
+
+class ScriptedDevice final : public AudioDevice {
+public:
+    explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
+    State state() const override { return State::Running; }
+    void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
+    void flush() override {}
+
+private:
+    std::shared_ptr<DeviceScript> m_script;
+};
+
+// The output on a scripted device (or none) and a scripted clock, rendering the
+// real synthesiser.
+struct SynthRig {
+    std::shared_ptr<testsupport::TestClock> now = std::make_shared<testsupport::TestClock>();
+    std::shared_ptr<DeviceScript> device = std::make_shared<DeviceScript>();
+    std::shared_ptr<FluidEngine> engine = std::make_shared<FluidEngine>(VELK_SOUNDFONT);
+    std::unique_ptr<AudioOutput> output;
+
+    explicit SynthRig(bool withDevice) {
+        AudioOutput::Options options;
+        if (withDevice) {
+            options.openDevice = [device = device](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+                device->render = std::move(render);
+                return std::make_unique<ScriptedDevice>(device);
+            };
+        }
+        options.clock = now;
+        options.synthesiser = [engine = engine] { return engine; };
+        options.ownThread = false;
+        output = std::make_unique<AudioOutput>(std::move(options));
+    }
+
+    // The device asks for frames: the left channel of what it got.
+    std::vector<float> ask(int frames) {
+        std::vector<float> left(size_t(frames), 0.0f), right(size_t(frames), 0.0f);
+        if (device->render)
+            device->render(left.data(), right.data(), frames);
+        return left;
+    }
+    // 10 ms go by; the device plays them (when it asks at all), and the watch runs.
+    std::vector<float> step(bool deviceAsks) {
+        now->advance(10 * kMs);
+        std::vector<float> heard = deviceAsks ? ask(kRate / 100) : std::vector<float>();
+        output->tick();
+        return heard;
+    }
+};
+
+float peak(const std::vector<float>& s) {
+    float p = 0;
+    for (float v : s)
+        p = std::max(p, std::fabs(v));
+    return p;
+}
+
+} // namespace
+
+class TestSynthOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A note the synthesiser plays is rendered into the device's buffer.
+    void noteIsRenderedIntoTheDevice() {
+        SynthRig rig(true);
+        QVERIFY(rig.engine->hasSoundFont());
+        rig.output->tick();
+        QCOMPARE(peak(rig.ask(4410)), 0.0f);
+        audio::FluidNotePlayer player(rig.engine);
+        player.playNote(60, 127);
+        const float heard = peak(rig.ask(4410));
+        QVERIFY2(heard > 0.02f, qPrintable(QString::number(double(heard))));
+    }
+
+    // A tone that sounds keeps the device awake however long it holds; once it
+    // has died away, the device rests.
+    void soundingToneKeepsTheDeviceAwake() {
+        SynthRig rig(true);
+        rig.output->tick();
+        const int channel = rig.engine->acquireChannel();
+        rig.engine->programChange(channel, 19); // church organ: it holds its note until released
+        rig.engine->noteOn(channel, 60, 100);
+        float heard = 0;
+        for (qint64 ms = 0; ms < 2 * AudioOutput::kRestAfterNs / kMs; ms += 10)
+            heard = std::max(heard, peak(rig.step(true)));
+        QVERIFY(heard > 0.02f);
+        QVERIFY(!rig.output->isResting());
+        QVERIFY(rig.device->restCalls.empty());
+
+        rig.engine->noteOn(channel, 60, 0);
+        for (qint64 ms = 0; ms < 2 * AudioOutput::kRestAfterNs / kMs; ms += 10)
+            rig.step(true);
+        QCOMPARE(rig.engine->activeVoices(), 0);
+        QVERIFY(rig.output->isResting());
+        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
+    }
+
+    // Where no device asks for samples, the synthesiser is still rendered at
+    // the clock's pace: its notes die away and its voices end, as they would
+    // if they were heard.
+    void synthesiserIsRenderedWithoutADevice_data() {
+        QTest::addColumn<bool>("withDevice");
+        QTest::newRow("no device") << false;
+        QTest::newRow("a device that does not ask") << true;
+    }
+    void synthesiserIsRenderedWithoutADevice() {
+        QFETCH(bool, withDevice);
+        SynthRig rig(withDevice);
+        rig.output->tick();
+        const int channel = rig.engine->acquireChannel();
+        rig.engine->programChange(channel, 19);
+        rig.engine->noteOn(channel, 60, 100);
+        for (int ms = 0; ms < 500; ms += 10)
+            rig.step(false);
+        QVERIFY(rig.engine->activeVoices() > 0);
+        rig.engine->noteOn(channel, 60, 0);
+        for (int ms = 0; ms < 3000; ms += 10)
+            rig.step(false);
+        QCOMPARE(rig.engine->activeVoices(), 0);
+    }
+};
+
+QTEST_MAIN(TestSynthOutput)
+#include "test_synthoutput.moc"
