@@ -14,39 +14,22 @@
 #   quit      20 runs that play many sounds and end with Ctrl+Q: status 0 each
 #   menu      the File menu opened with the mouse during the random page's
 #             wait for its sound, and Quit chosen in it, ends the run (status 0)
-#   server    the sound server stopped while speech plays and started again:
-#             the program goes on, is heard again within a few seconds, and
-#             Ctrl+Q still ends it with status 0; then a death of under 3 s
-#             in the middle of the caption, after which the next caption is
-#             heard at its click
 #   stuck     a sound server that stops answering: frozen while speech plays,
 #             its sink suspended, frozen before the program starts, and a
 #             socket that accepts and never answers; each time the random
 #             page turns after its sound's length and Ctrl+Q ends the run
 #             with status 0 within 1 s
-#   held      a recorder at its default latency holds the sink at a long
-#             latency: after a rest and during play the page sounds and the
-#             caption are heard whole
-#   slow      the program's connection relayed (scripts/hold_relay.py), its
-#             traffic held for 300 ms and for 1.5 s as a page sound is asked
-#             for after a rest: the sound is heard whole, only late, as
-#             paplay's through the same relay
-#   restart   the server killed for 6 s and started again: 6 s later the
-#             caption is heard whole at its level before
-#   resume    the sink suspended at rest and Random clicked: when the sink
-#             resumes 2.6 s later no fragment of the random sound is heard
 #   rest      the program at rest for 60 s: it and the sound server each use
 #             under 0.2 % of a core and are woken under 5 times a second, and
 #             the first sound after a rest (a page sound, a dot's tone) starts
 #             within 30 ms of when the same sound starts during play
 #
-# "Heard whole" is a frame by frame comparison of the recording with the
-# sound's WAV file (or, for speech, with a recording of it on a sink nobody
-# holds): its start found by cross-correlation, every 5 ms of it there at one
-# level, no head lost, no step where it starts, and no other sound around it.
+# What a sound server that dies or comes back, a sink held at a long latency, a
+# server slow to answer or a suspended sink do to a sound is heard whole,
+# frame by frame, by test_systemaudio's cases under ctest, on the same devices.
 #
-#   bash scripts/listen.sh                        # all ten
-#   VELK_LISTEN_CHECKS="sounds server" bash scripts/listen.sh
+#   bash scripts/listen.sh                        # all five
+#   VELK_LISTEN_CHECKS="sounds stuck" bash scripts/listen.sh
 #   VELK_LISTEN_KEEP=1 bash scripts/listen.sh     # keep the recordings and logs
 #   LISTEN_BUILD_DIR=/tmp/mine bash scripts/listen.sh   # another build tree than build/
 #   VELK_SOUND_SERVER=pipewire bash scripts/listen.sh   # on PipeWire's PulseAudio service
@@ -83,11 +66,11 @@ export PULSE_CLIENTCONFIG="$work/client.conf"
 export QT_QPA_PLATFORM=xcb
 export QT_LOGGING_RULES='*.warning=false'
 
-pulse="" xvfb="" bus="" prog="" rec="" deaf="" relay=""
+pulse="" xvfb="" bus="" prog="" rec="" deaf=""
 cleanup() {
   [ -n "$pulse" ] && kill -CONT "$pulse" 2>/dev/null
-  for p in $prog $rec $pulse $pipewire_pids $xvfb $bus $deaf $relay; do kill "$p" 2>/dev/null; done
-  for p in $prog $rec $pulse $pipewire_pids $xvfb $bus $deaf $relay; do wait "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $pipewire_pids $xvfb $bus $deaf; do kill "$p" 2>/dev/null; done
+  for p in $prog $rec $pulse $pipewire_pids $xvfb $bus $deaf; do wait "$p" 2>/dev/null; done
   if [ -n "${VELK_LISTEN_KEEP:-}" ]; then echo "listen: recordings and logs kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -443,82 +426,6 @@ check_menu() {
   [ "$opened" = yes ] && [ "$status" -eq 0 ]
 }
 
-check_server() {
-  local ok=0 status alive
-  start_rec server-before || return 1
-  start_program server || return 1
-  sleep 1.5
-  # The server goes away while the caption is spoken and a tone sounds.
-  event_window caption-before-stop -0.1 1.0 0.6 click_caption
-  event_window dot-tone-before-stop -0.1 0.4 0.4 click_dot 0
-  stop_pulse
-  stop_rec
-  "$LEVELS" "$rec_file" "$rec_events" -60
-  # Sounds asked for while there is no server.
-  sleep 1
-  click_caption
-  sleep 1
-  click_forward
-  sleep 2.5
-  if kill -0 "$prog" 2>/dev/null; then alive=yes; else alive=no; fi
-  echo "server: the program was still running 5 s after the server had gone: $alive"
-  [ "$alive" = yes ] || return 1
-  start_pulse || return 1
-  start_rec server-after || return 1
-  sleep 2
-  event caption-after-2s 3.0 click_caption
-  event caption-after-5s 3.0 click_caption
-  event caption-after-8s 3.0 click_caption
-  # Back to page 1 (the page turned while there was no server), then its dot.
-  event page-back-after-11s 2.5 click_back
-  event dot-tone-after-13s 1.5 click_dot 0
-  stop_rec
-  "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/server-levels.txt"
-  cat "$work/server-levels.txt"
-  # Heard again within a few seconds: the last caption, the tone and the page sound.
-  for e in caption-after-8s page-back-after-11s dot-tone-after-13s; do
-    grep -q "^$e .* heard$" "$work/server-levels.txt" || ok=1
-  done
-  # A death shorter than 3 s, in the middle of the caption: the next caption
-  # is heard from its start as soon as it is clicked, as soon as the same
-  # caption on a server that had not gone (within 50 ms of the later of two
-  # such clicks). A caption's onset varies by some 50 ms from one click to the
-  # next with the speech synthesis, so a short death is tried up to three
-  # times and the earliest onset counts: a reconnection that waits for the
-  # click delays every try alike.
-  local usual short= try onset
-  usual=$(awk '
-    ($1 == "caption-after-5s" || $1 == "caption-after-8s") && $NF == "heard" { if ($(NF - 1) > u) u = $(NF - 1) }
-    END { if (u != "") print u }' "$work/server-levels.txt")
-  for try in 1 2 3; do
-    click_caption
-    sleep 0.3
-    stop_pulse
-    sleep 1.5
-    start_pulse || return 1
-    sleep 2
-    start_rec "server-short-$try" || return 1
-    event caption-after-short-death 3.0 click_caption
-    stop_rec
-    "$LEVELS" "$rec_file" "$rec_events" -60 >"$work/server-short-levels.txt"
-    cat "$work/server-short-levels.txt"
-    onset=$(heard_at "$work/server-short-levels.txt" caption-after-short-death)
-    echo "server: try $try: the caption was heard ${onset:-never} s into its window after a short death"
-    if [ -n "$onset" ] && { [ -z "$short" ] || awk -v o="$onset" -v s="$short" 'BEGIN { exit !(o < s) }'; }; then
-      short=$onset
-    fi
-    [ -n "$usual" ] && [ -n "$short" ] && awk -v u="$usual" -v s="$short" 'BEGIN { exit !(s <= u + 0.05) }' && break
-  done
-  echo "server: the caption was heard ${short:-never} s into its window after a short death at the earliest, ${usual:-never} s at the latest before it"
-  [ -n "$usual" ] && [ -n "$short" ] && awk -v u="$usual" -v s="$short" 'BEGIN { exit !(s <= u + 0.05) }' || ok=1
-  quit_program
-  status=$?
-  echo "server: the run ended with status $status"
-  [ "$status" -eq 0 ] || program_tail server
-  [ "$status" -eq 0 ] || ok=1
-  return $ok
-}
-
 # heard_at LEVELS EVENT: how far into its window the event was first heard, in
 # seconds, from listen_levels' table LEVELS; nothing when it was not heard.
 heard_at() { awk -v e="$2" '$1 == e && $NF == "heard" { print $(NF - 1) }' "$1"; }
@@ -712,197 +619,6 @@ check_rest() {
   return $ok
 }
 
-# ---------------------------------------------------------------- sounds heard whole
-
-SOUNDS="$BUILD/Velk Dot to Dot.app/Contents/Resources"
-
-# heard_whole EVENT SOUND [SOUND_FROM SOUND_TO]: true when the recording's
-# window of EVENT holds SOUND whole and nothing else, compared frame by frame
-# (listen_levels --match); SOUND is a WAV file, or with SOUND_FROM and
-# SOUND_TO that window of another recording. Prints the comparison and leaves
-# it in $match_line.
-heard_whole() {
-  local name=$1 window
-  shift
-  window=$(window_of "$name")
-  [ -n "$window" ] || { echo "  $name: no such event"; return 1; }
-  match_line=$("$LEVELS" "$rec_file" --match "$1" $window "${@:2}" 2>&1)
-  local status=$?
-  echo "  $name: $match_line"
-  return $status
-}
-
-# The window of EVENT in the recording now open, as "FROM TO".
-window_of() { awk -v e="$1" '$1 == e { print $2, $3 }' "$rec_events"; }
-
-# reference_caption EVENT: the caption during play, as the sound the later
-# captions are compared with: once the launch tone is over, after a page
-# sound and back.
-reference_caption() {
-  sleep 2.5
-  click_forward
-  sleep 1.5
-  click_back
-  sleep 1.5
-  event "$1" 3.0 click_caption
-}
-
-# A sink that another client (a recorder at its default latency) holds at a
-# long latency: after a rest and during play, the page sounds and the caption
-# are heard whole, as paplay's page sound is. The caption, which has no file, is compared with the same
-# caption recorded first on a sink nobody holds.
-check_held() {
-  local ok=0 ref ref_window e
-  start_program held || return 1
-  start_rec held-caption exact || return 1
-  reference_caption caption
-  ref=$rec_file ref_window=$(window_of caption)
-  stop_rec
-  start_rec held held || return 1
-  # The program rests after 3 s without a sound.
-  sleep 10
-  event page-forward-rested 2.5 click_forward
-  event page-back-awake 2.5 click_back
-  event page-forward-awake 2.5 click_forward
-  event page-back-awake-2 2.5 click_back
-  sleep 10
-  # A caption lasts 1.05 s, and PipeWire holds the sink at some 1.8 s.
-  event caption-rested 3.5 click_caption
-  event caption-awake 3.5 click_caption
-  # The same sound played by paplay meanwhile: heard whole, or the check is off.
-  event paplay 2.5 timeout 10 paplay "$SOUNDS/pageForwardWav.wav"
-  stop_rec
-  heard_whole paplay "$SOUNDS/pageForwardWav.wav" ||
-    case "$match_line" in
-      *"BROKEN (head)" | *"BROKEN (head, step)" | *"BROKEN (step)") ;;
-      *) echo "held: paplay's sound was not whole either: the recording is at fault"; ok=1 ;;
-    esac
-  for e in page-forward-rested page-forward-awake; do heard_whole "$e" "$SOUNDS/pageForwardWav.wav" || ok=1; done
-  for e in page-back-awake page-back-awake-2; do heard_whole "$e" "$SOUNDS/pageBackWav.wav" || ok=1; done
-  for e in caption-rested caption-awake; do heard_whole "$e" "$ref" $ref_window || ok=1; done
-  quit_program || ok=1
-  return $ok
-}
-
-# start_relay: the private server's native protocol on TCP, and hold_relay.py
-# in front of it; sets relay_server (a PULSE_SERVER for it) and relay_hold (a
-# FIFO: a number of seconds written to it holds the relay's traffic so long).
-start_relay() {
-  local port
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  pactl load-module module-native-protocol-tcp listen=127.0.0.1 port="$port" auth-anonymous=1 >/dev/null || return 1
-  relay_hold="$work/relay-hold"
-  rm -f "$relay_hold" "$work/relay-port"
-  mkfifo "$relay_hold"
-  python3 scripts/hold_relay.py "$port" "$work/relay-port" <>"$relay_hold" 2>>"$work/relay.log" &
-  relay=$!
-  wait_until 5 test -s "$work/relay-port" || return 1
-  relay_server="tcp:127.0.0.1:$(cat "$work/relay-port")"
-}
-
-stop_relay() {
-  [ -n "$relay" ] || return 0
-  kill "$relay" 2>/dev/null
-  wait "$relay" 2>/dev/null
-  relay=""
-}
-
-# hold_then SECONDS COMMAND...: holds the relay's traffic for SECONDS as
-# COMMAND runs.
-hold_then() {
-  echo "$1" >"$relay_hold"
-  shift
-  "$@"
-}
-
-# A server slow to answer as a resting program wakes: its connection is
-# relayed, and the relay holds the traffic for 300 ms and for 1.5 s as a page
-# sound is asked for after a rest. The sound must be heard whole, only late,
-# as paplay's through the same relay, held the same way.
-check_slow() {
-  local ok=0 control=0
-  start_relay || { echo "slow: no relay"; return 1; }
-  PULSE_SERVER="$relay_server" start_program slow || return 1
-  start_rec slow exact || return 1
-  sleep 6
-  event page-forward-held-0.3s 3.0 hold_then 0.3 click_forward
-  sleep 6
-  event page-back-held-1.5s 4.0 hold_then 1.5 click_back
-  event paplay-held-1.5s 4.0 hold_then 1.5 env PULSE_SERVER="$relay_server" timeout 10 paplay "$SOUNDS/pageForwardWav.wav"
-  stop_rec
-  heard_whole page-forward-held-0.3s "$SOUNDS/pageForwardWav.wav" || ok=1
-  heard_whole page-back-held-1.5s "$SOUNDS/pageBackWav.wav" || ok=1
-  # PulseAudio itself drops a few ms of the head of a stream that starts
-  # without silence, as paplay's does: only the rest of it must be whole.
-  heard_whole paplay-held-1.5s "$SOUNDS/pageForwardWav.wav" ||
-    case "$match_line" in *"BROKEN (head)" | *"BROKEN (head, step)" | *"BROKEN (step)") ;; *) control=1 ;; esac
-  [ "$control" -eq 0 ] || echo "slow: paplay's sound was not whole either: the relay or the recording is at fault"
-  quit_program || ok=1
-  stop_relay
-  return $((ok | control))
-}
-
-# The server killed, and started again 6 s later: 6 s after that, the caption
-# is heard whole at the level it had before.
-check_restart() {
-  local ok=0 ref ref_window level
-  start_program restart || return 1
-  start_rec restart-before exact || return 1
-  reference_caption caption-before
-  ref=$rec_file ref_window=$(window_of caption-before)
-  stop_rec
-  kill -9 "$pulse" 2>/dev/null
-  wait "$pulse" 2>/dev/null
-  pulse=""
-  sleep 6
-  start_pulse || return 1
-  sleep 6
-  start_rec restart-after exact || return 1
-  event caption-after 3.0 click_caption
-  stop_rec
-  heard_whole caption-after "$ref" $ref_window || ok=1
-  level=$(sed -n 's/.*level \([-0-9.]*\) dB.*/\1/p' <<<"$match_line")
-  echo "restart: the caption was heard at ${level:-no level} dB against its level before the restart"
-  [ -n "$level" ] && awk -v l="$level" 'BEGIN { exit !(l > -3 && l < 3) }' || ok=1
-  quit_program || ok=1
-  return $ok
-}
-
-# The sink suspended while the program rests, and Random clicked; when the
-# sink resumes 2.6 s later, the random sound is heard whole or not at all,
-# never a fragment of it. The recording stops while its sink is suspended, so
-# what is compared is the start of the recording, not a window by the clock.
-check_resume() {
-  local ok=0
-  start_program resume || return 1
-  # Recorded from the rest on: the launch tone is over.
-  sleep 6
-  start_rec resume exact || return 1
-  pactl suspend-sink nul 1
-  click_random
-  sleep 2.6
-  pactl suspend-sink nul 0
-  sleep 3
-  stop_rec
-  # What the sink plays as it resumes: nothing, or the random sound (1.05 s)
-  # whole, never a part of it. The recording holds nothing while the sink is
-  # suspended on PulseAudio, but on PipeWire the sound may come a little after
-  # the resume: the window starts where something is first heard and lasts
-  # the sound's length, for the sound of the page turn it led to follows at
-  # once.
-  local onset
-  echo "resume 0 3" >"$rec_events"
-  onset=$("$LEVELS" "$rec_file" "$rec_events" -60 | awk '$1 == "resume" && $NF == "heard" { print $(NF - 1) }')
-  if [ -z "$onset" ]; then
-    echo "resume: the random sound was not heard (it had turned its page while the sink was suspended)"
-  else
-    awk -v o="$onset" 'BEGIN { printf "resume %.3f %.3f\n", o - 0.05, o + 1.05 }' >"$rec_events"
-    heard_whole resume "$SOUNDS/randomWav.wav" || ok=1
-  fi
-  quit_program || ok=1
-  return $ok
-}
-
 # ---------------------------------------------------------------- the run
 
 # The bus first: PipeWire's session manager looks for one.
@@ -910,7 +626,7 @@ start_bus || die "no session bus"
 start_pulse || die "no sound server"
 start_x || die "no X server"
 failures=0
-for check in ${VELK_LISTEN_CHECKS:-sounds quit menu server stuck held slow restart resume rest}; do
+for check in ${VELK_LISTEN_CHECKS:-sounds quit menu stuck rest}; do
   echo "=== listen: $check"
   if "check_$check"; then
     echo "listen: PASS $check"
