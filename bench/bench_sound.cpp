@@ -59,7 +59,7 @@ class BenchDevice final : public audio::AudioDevice {
 public:
     explicit BenchDevice(Render render) : m_render(std::move(render)) {}
     State state() const override { return State::Running; }
-    void setResting(bool) override {}
+    void setIdle(bool) override {}
     void flush() override {}
     // The next buffer: its loudest sample.
     float ask() {

@@ -73,7 +73,7 @@ struct DeviceScript {
     AudioDevice::Render render;
     std::atomic<int> opened{0};
     std::atomic<int> closed{0};
-    std::vector<bool> restCalls;
+    std::vector<bool> idleCalls;
     std::atomic<int> flushes{0};
     std::atomic<bool> suspended{false};
     // Closing waits for this, when set: a device whose server does not answer.
@@ -89,7 +89,7 @@ public:
         ++m_script->closed;
     }
     State state() const override { return m_script->state; }
-    void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
+    void setIdle(bool idle) override { m_script->idleCalls.push_back(idle); }
     void flush() override { ++m_script->flushes; }
     bool isSuspended() const override { return m_script->suspended; }
 
@@ -138,9 +138,9 @@ struct Rig {
         ask(frames);
     }
     // The device plays in 10 ms steps, the watch passing after each, a little
-    // longer than the output takes to rest after its last sound.
-    void playSilenceUntilRest() {
-        for (int ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 20; ms += 10) {
+    // longer than the output takes to go idle after its last sound.
+    void playSilenceUntilIdle() {
+        for (int ms = 0; ms <= AudioOutput::kIdleAfterNs / kMs + 20; ms += 10) {
             play(441);
             output->tick();
         }
@@ -418,10 +418,10 @@ private slots:
         QCOMPARE(tAllocations, 0);
     }
 
-    // After a few seconds without a sound the device rests; the next sound
+    // After a few seconds without a sound the device idles; the next sound
     // wakes it, and it is heard from its first sample, not from wherever the
     // clock would have moved it while the device woke.
-    void deviceRestsAndWakesForTheNextSound() {
+    void deviceIdlesAndWakesForTheNextSound() {
         Rig rig;
         rig.output->tick();
         rig.output->play(level(4410));
@@ -429,23 +429,23 @@ private slots:
             rig.play(441);
             rig.output->tick();
         }
-        QVERIFY(rig.device->restCalls.empty());
-        QVERIFY(!rig.output->isResting());
-        // Silence: the device keeps asking until the rest begins.
-        rig.playSilenceUntilRest();
-        QVERIFY(rig.output->isResting());
-        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
-        // A long rest, then a sound.
+        QVERIFY(rig.device->idleCalls.empty());
+        QVERIFY(!rig.output->isIdle());
+        // Silence: the device keeps asking until the output idles.
+        rig.playSilenceUntilIdle();
+        QVERIFY(rig.output->isIdle());
+        QCOMPARE(rig.device->idleCalls, std::vector<bool>{true});
+        // Idle for long, then a sound.
         for (int s = 0; s < 60; ++s) {
             rig.advance(1000 * kMs);
             rig.output->tick();
         }
-        QCOMPARE(rig.device->restCalls.size(), size_t(1));
+        QCOMPARE(rig.device->idleCalls.size(), size_t(1));
         const SoundOutput::Voice voice = rig.output->play(level(4410, 0.5f));
         rig.advance(10 * kMs);
         rig.output->tick();
-        QCOMPARE(rig.device->restCalls, (std::vector<bool>{true, false}));
-        QVERIFY(!rig.output->isResting());
+        QCOMPARE(rig.device->idleCalls, (std::vector<bool>{true, false}));
+        QVERIFY(!rig.output->isIdle());
         // The device takes a few ms to ask again; then the sound is all there.
         rig.advance(30 * kMs);
         rig.output->tick();
@@ -454,7 +454,7 @@ private slots:
         QVERIFY(!rig.output->isPlaying(voice));
     }
 
-    // A note player wakes a resting output for a note to come, never for the
+    // A note player wakes an idle output for a note to come, never for the
     // instrument it is made with: a page opened with sound off plays nothing.
     void notePlayerWakesTheOutputOnlyForANote_data() {
         QTest::addColumn<int>("action");
@@ -470,8 +470,8 @@ private slots:
         QFETCH(bool, wakes);
         Rig rig;
         rig.output->tick();
-        rig.playSilenceUntilRest();
-        QVERIFY(rig.output->isResting());
+        rig.playSilenceUntilIdle();
+        QVERIFY(rig.output->isIdle());
         auto made = std::make_unique<RecordingNotePlayer>();
         RecordingNotePlayer* inner = made.get();
         made->setInstrument(1);
@@ -484,22 +484,22 @@ private slots:
         }
         rig.advance(10 * kMs);
         rig.output->tick();
-        QCOMPARE(!rig.output->isResting(), wakes);
-        QCOMPARE(rig.device->restCalls, wakes ? (std::vector<bool>{true, false}) : std::vector<bool>{true});
+        QCOMPARE(!rig.output->isIdle(), wakes);
+        QCOMPARE(rig.device->idleCalls, wakes ? (std::vector<bool>{true, false}) : std::vector<bool>{true});
         // Whatever it woke, the player handed the call on.
         QCOMPARE(inner->calls, action == MadeOnly ? 1 : 2);
     }
 
-    // Without any device, a sound after a rest still lasts its own length:
-    // the rest is not counted as time it played.
-    void soundAfterARestWithoutADeviceLastsItsLength() {
+    // Without any device, a sound after idle still lasts its own length:
+    // the idle time is not counted as time it played.
+    void soundAfterIdleWithoutADeviceLastsItsLength() {
         Rig rig(false);
         rig.output->tick();
-        for (qint64 ms = 0; ms <= AudioOutput::kRestAfterNs / kMs + 1000; ms += 100) {
+        for (qint64 ms = 0; ms <= AudioOutput::kIdleAfterNs / kMs + 1000; ms += 100) {
             rig.advance(100 * kMs);
             rig.output->tick();
         }
-        QVERIFY(rig.output->isResting());
+        QVERIFY(rig.output->isIdle());
         QSignalSpy ended(rig.output.get(), &SoundOutput::voiceEnded);
         rig.output->play(level(SoundClip::kSampleRate / 2));
         for (int ms = 0; ms < 400; ms += 10) {
@@ -550,8 +550,8 @@ private slots:
     }
 
     // The watch runs every 10 ms only while something sounds or a stalled
-    // device is watched; awake and silent it sleeps until the rest is due, and
-    // at rest until something wakes it, but for retrying a device that could
+    // device is watched; awake and silent it sleeps until idle is due, and
+    // idle until something wakes it, but for retrying a device that could
     // not be opened, once a second and never sooner.
     void watchSleepsAsLongAsItCan_data() {
         QTest::addColumn<QString>("moment");
@@ -559,10 +559,10 @@ private slots:
         QTest::addColumn<qint64>("longest");
         QTest::newRow("a sound playing") << QStringLiteral("sounding") << AudioOutput::kTickNs << AudioOutput::kTickNs;
         QTest::newRow("awake, nothing sounding")
-            << QStringLiteral("silent") << AudioOutput::kRestAfterNs - 100 * kMs << AudioOutput::kRestAfterNs + kMs;
-        QTest::newRow("at rest") << QStringLiteral("rest") << qint64(-1) << qint64(-1);
-        QTest::newRow("at rest, the device failing as it opens")
-            << QStringLiteral("rest, failing") << AudioOutput::kRetryAfterNs - 20 * kMs << AudioOutput::kRetryAfterNs;
+            << QStringLiteral("silent") << AudioOutput::kIdleAfterNs - 100 * kMs << AudioOutput::kIdleAfterNs + kMs;
+        QTest::newRow("idle") << QStringLiteral("idle") << qint64(-1) << qint64(-1);
+        QTest::newRow("idle, the device failing as it opens")
+            << QStringLiteral("idle, failing") << AudioOutput::kRetryAfterNs - 20 * kMs << AudioOutput::kRetryAfterNs;
     }
     void watchSleepsAsLongAsItCan() {
         QFETCH(QString, moment);
@@ -578,15 +578,15 @@ private slots:
             rig.play(441);
             rig.output->tick();
         } else {
-            rig.playSilenceUntilRest();
-            QVERIFY(rig.output->isResting());
-            if (moment == QLatin1String("rest, failing")) {
+            rig.playSilenceUntilIdle();
+            QVERIFY(rig.output->isIdle());
+            if (moment == QLatin1String("idle, failing")) {
                 rig.device->state = AudioDevice::State::Failed;
                 rig.advance(AudioOutput::kRetryAfterNs);
                 rig.output->tick(); // lets it go and opens one, which fails at once
                 QCOMPARE(rig.device->opened.load(), 2);
             }
-            // A long rest changes nothing.
+            // Long idle changes nothing.
             for (int i = 0; i < 5; ++i) {
                 rig.advance(AudioOutput::kRetryAfterNs + 10 * kMs);
                 rig.output->tick();
@@ -596,33 +596,33 @@ private slots:
         QVERIFY2(sleep >= shortest && sleep <= longest, qPrintable(QString::number(sleep / kMs) + " ms"));
     }
 
-    // A device opened while the output rests (the one before failed) rests
-    // too: it opens no stream until the next sound.
-    void deviceOpenedDuringARestRests() {
+    // A device opened while the output is idle (the one before failed) is
+    // idle too: it opens no stream until the next sound.
+    void deviceOpenedWhileIdleIsIdle() {
         Rig rig;
         rig.output->tick();
-        rig.playSilenceUntilRest();
-        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
+        rig.playSilenceUntilIdle();
+        QCOMPARE(rig.device->idleCalls, std::vector<bool>{true});
         rig.device->state = AudioDevice::State::Failed;
         rig.output->tick();
         rig.device->state = AudioDevice::State::Running;
         rig.advance(AudioOutput::kRetryAfterNs);
         rig.output->tick();
         QCOMPARE(rig.device->opened.load(), 2);
-        QCOMPARE(rig.device->restCalls, (std::vector<bool>{true, true}));
-        QVERIFY(rig.output->isResting());
+        QCOMPARE(rig.device->idleCalls, (std::vector<bool>{true, true}));
+        QVERIFY(rig.output->isIdle());
     }
 
-    // The watch sleeps on the output's clock: a clock moved past the rest
-    // makes the output rest at once, not after the real seconds.
+    // The watch sleeps on the output's clock: a clock moved past the idle time
+    // makes the output idle at once, not after the real seconds.
     void watchFollowsAClockThatJumps() {
         Rig rig(true, true, std::chrono::milliseconds(500));
         QTRY_VERIFY(rig.output->hasDevice());
-        QVERIFY(!rig.output->isResting());
-        QVERIFY(rig.output->nextTickIn() > AudioOutput::kRestAfterNs / 2);
-        rig.advance(AudioOutput::kRestAfterNs + 10 * kMs);
-        // Well under the rest's 3 s: only a woken watch gets there.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.output->isResting(), 1000);
+        QVERIFY(!rig.output->isIdle());
+        QVERIFY(rig.output->nextTickIn() > AudioOutput::kIdleAfterNs / 2);
+        rig.advance(AudioOutput::kIdleAfterNs + 10 * kMs);
+        // Well under the 3 s before idle: only a woken watch gets there.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.output->isIdle(), 1000);
     }
 
     // The device's thread never waits for the program, nor renders a buffer
@@ -687,7 +687,7 @@ private slots:
     // The program's first note (the first page's opening tone) is struck
     // while the synthesiser is still being made; it is heard once the
     // synthesiser is ready, although the output's own watch would otherwise
-    // sleep on until the rest and render the synthesiser only then.
+    // sleep on until idle and render the synthesiser only then.
     void noteStruckBeforeTheSynthesiserIsReadyIsHeard() {
         auto script = std::make_shared<DeviceScript>();
         auto clock = std::make_shared<testsupport::TestClock>(testsupport::TestClock::Runs::WithTheMachine);

@@ -27,14 +27,14 @@ constexpr int kRate = SoundClip::kSampleRate;
 
 struct DeviceScript {
     AudioDevice::Render render;
-    std::vector<bool> restCalls;
+    std::vector<bool> idleCalls;
 };
 
 class ScriptedDevice final : public AudioDevice {
 public:
     explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
     State state() const override { return State::Running; }
-    void setResting(bool resting) override { m_script->restCalls.push_back(resting); }
+    void setIdle(bool idle) override { m_script->idleCalls.push_back(idle); }
     void flush() override {}
 
 private:
@@ -105,7 +105,7 @@ private slots:
     }
 
     // A tone that sounds keeps the device awake however long it holds; once it
-    // has died away, the device rests.
+    // has died away, the device idles.
     void soundingToneKeepsTheDeviceAwake() {
         SynthRig rig(true);
         rig.output->tick();
@@ -113,18 +113,18 @@ private slots:
         rig.engine->programChange(channel, 19); // church organ: it holds its note until released
         rig.engine->noteOn(channel, 60, 100);
         float heard = 0;
-        for (qint64 ms = 0; ms < 2 * AudioOutput::kRestAfterNs / kMs; ms += 10)
+        for (qint64 ms = 0; ms < 2 * AudioOutput::kIdleAfterNs / kMs; ms += 10)
             heard = std::max(heard, peak(rig.step(true)));
         QVERIFY(heard > 0.02f);
-        QVERIFY(!rig.output->isResting());
-        QVERIFY(rig.device->restCalls.empty());
+        QVERIFY(!rig.output->isIdle());
+        QVERIFY(rig.device->idleCalls.empty());
 
         rig.engine->noteOn(channel, 60, 0);
-        for (qint64 ms = 0; ms < 2 * AudioOutput::kRestAfterNs / kMs; ms += 10)
+        for (qint64 ms = 0; ms < 2 * AudioOutput::kIdleAfterNs / kMs; ms += 10)
             rig.step(true);
         QCOMPARE(rig.engine->activeVoices(), 0);
-        QVERIFY(rig.output->isResting());
-        QCOMPARE(rig.device->restCalls, std::vector<bool>{true});
+        QVERIFY(rig.output->isIdle());
+        QCOMPARE(rig.device->idleCalls, std::vector<bool>{true});
     }
 
     // Where no device asks for samples, the synthesiser is still rendered at

@@ -529,9 +529,9 @@ class TestSystemAudio : public QObject {
     std::unique_ptr<PrivateServer> m_server;
     QString m_noServer;
 
-    // Sound played by the output: two sounds, the second after a rest, each of
+    // Sound played by the output: two sounds, the second after idle, each of
     // them whole in the monitor and nothing else there.
-    void playAcrossRest(AudioOutput& output, ShiftedClock& clock, MonitorRecorder& recorder, AtWake atWake,
+    void playAcrossIdle(AudioOutput& output, ShiftedClock& clock, MonitorRecorder& recorder, AtWake atWake,
                         KnownFault knownFault) {
         QSignalSpy ended(&output, &SoundOutput::voiceEnded);
         const auto first = sweep(300, 900);
@@ -539,13 +539,13 @@ class TestSystemAudio : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         output.play(first);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
-        // The sound has ended in the mix, not yet in the sink: the rest, which
+        // The sound has ended in the mix, not yet in the sink: idle, which
         // the clock brings at once, would close the stream on its tail.
         QVERIFY2(waitForRecording(recorder, {{first, QStringLiteral("the first sound")}}, 15000),
                  "the first sound is not heard");
 
-        clock.skip(AudioOutput::kRestAfterNs + 200 * kMs);
-        QTRY_VERIFY_WITH_TIMEOUT(output.isResting(), 5000);
+        clock.skip(AudioOutput::kIdleAfterNs + 200 * kMs);
+        QTRY_VERIFY_WITH_TIMEOUT(output.isIdle(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 0, 5000);
 
         // How long the server or its sink takes to come back at the wake.
@@ -575,7 +575,7 @@ class TestSystemAudio : public QObject {
         // A sound played while the sink stays suspended for seconds may end
         // unheard, but none of it may come late.
         const std::vector<Expected> played{{first, QStringLiteral("the first sound")},
-                                           {second, QStringLiteral("the sound after the rest"),
+                                           {second, QStringLiteral("the sound after idle"),
                                             atWake == AtWake::SuspendedSink}};
         const bool complete = waitForRecording(recorder, played, 15000);
         Comparison heard = compareWithClips(recorder.samples(), played);
@@ -678,14 +678,14 @@ private slots:
                                 .arg(double(period))));
     }
 
-    // A resting device has no stream on the server at all (a corked one keeps a
-    // sink awake); leaving rest it opens one again and renders into it.
-    void restingDeviceLeavesNoStream_data() {
+    // An idle device has no stream on the server at all (a corked one keeps a
+    // sink awake); leaving idle it opens one again and renders into it.
+    void idleDeviceLeavesNoStream_data() {
         QTest::addColumn<bool>("restsWhileStarting");
-        QTest::newRow("rests once it runs") << false;
-        QTest::newRow("asked to rest as it starts") << true;
+        QTest::newRow("idles once it runs") << false;
+        QTest::newRow("asked to idle as it starts") << true;
     }
-    void restingDeviceLeavesNoStream() {
+    void idleDeviceLeavesNoStream() {
         REQUIRE_SERVER();
         QFETCH(bool, restsWhileStarting);
         // Held at a short latency, the sink asks a new stream for its samples at once.
@@ -695,20 +695,20 @@ private slots:
         auto device = audio::systemAudioDevices()(tone.render());
         QVERIFY(device);
         if (restsWhileStarting)
-            device->setResting(true);
+            device->setIdle(true);
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
         if (restsWhileStarting) {
             QCOMPARE(m_server->sinkInputs(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 1, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(tone.rendered->load() > 0, 5000);
-            device->setResting(true);
+            device->setIdle(true);
             QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 0, 5000);
         }
         QCOMPARE(device->state(), AudioDevice::State::Running);
 
         const qint64 before = tone.rendered->load();
-        device->setResting(false);
+        device->setIdle(false);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(tone.rendered->load() > before + kRate / 10, 5000);
         QCOMPARE(device->state(), AudioDevice::State::Running);
@@ -796,11 +796,11 @@ private slots:
 
     // ---------------- the output on the sound server ----------------
 
-    // A sound after a rest plays whole, from its first frame, with nothing of
+    // A sound after idle plays whole, from its first frame, with nothing of
     // an earlier sound before it, whatever the sink does as the stream opens
     // again: a recorder holding the sink at a long latency, a server that
     // answers late, a sink suspended when the sound starts.
-    void soundAfterRestIsWhole_data() {
+    void soundAfterIdleIsWhole_data() {
         QTest::addColumn<AtWake>("atWake");
         // What the output still gets wrong there: the row is expected to fail
         // while that fault shows. None once it is mended.
@@ -810,7 +810,7 @@ private slots:
         QTest::newRow("a server that answers 300 ms late") << AtWake::SlowServer << KnownFault::HeadLostWhenLate;
         QTest::newRow("a sink suspended for 2.6 s") << AtWake::SuspendedSink << KnownFault::None;
     }
-    void soundAfterRestIsWhole() {
+    void soundAfterIdleIsWhole() {
         REQUIRE_SERVER();
         QFETCH(AtWake, atWake);
         QFETCH(KnownFault, knownFault);
@@ -826,27 +826,27 @@ private slots:
         options.openDevice = audio::systemAudioDevices();
         options.clock = clock.clock;
         AudioOutput output(std::move(options));
-        playAcrossRest(output, clock, recorder, atWake, knownFault);
+        playAcrossIdle(output, clock, recorder, atWake, knownFault);
     }
 
-    // A server that goes away fails the device, whether it plays or rests (and
+    // A server that goes away fails the device, whether it plays or is idle (and
     // has no stream); once the server is back, the device opened next runs,
-    // and the output's sounds are heard again, after a rest too.
+    // and the output's sounds are heard again, after idle too.
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne_data() {
-        QTest::addColumn<bool>("resting");
+        QTest::addColumn<bool>("idle");
         QTest::addColumn<KnownFault>("knownFault");
         QTest::newRow("while it plays") << false << KnownFault::None;
-        QTest::newRow("while it rests") << true << KnownFault::None;
+        QTest::newRow("while it is idle") << true << KnownFault::None;
     }
     void killedServerFailsTheDeviceAndItsReturnOpensANewOne() {
         REQUIRE_SERVER();
-        QFETCH(bool, resting);
+        QFETCH(bool, idle);
         QFETCH(KnownFault, knownFault);
         const auto openDevice = audio::systemAudioDevices();
         Tone tone;
         auto device = openDevice(tone.render());
-        if (resting)
-            device->setResting(true);
+        if (idle)
+            device->setIdle(true);
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
         m_server->stop();
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Failed, 5000);
@@ -861,9 +861,9 @@ private slots:
         options.clock = clock.clock;
         AudioOutput output(std::move(options));
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
-        if (resting) {
-            clock.skip(AudioOutput::kRestAfterNs + 200 * kMs);
-            QTRY_VERIFY_WITH_TIMEOUT(output.isResting(), 5000);
+        if (idle) {
+            clock.skip(AudioOutput::kIdleAfterNs + 200 * kMs);
+            QTRY_VERIFY_WITH_TIMEOUT(output.isIdle(), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 0, 5000);
         }
         m_server->stop();
@@ -872,7 +872,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         MonitorRecorder recorder;
         QVERIFY(recordClosely(recorder));
-        playAcrossRest(output, clock, recorder, AtWake::Idle, knownFault);
+        playAcrossIdle(output, clock, recorder, AtWake::Idle, knownFault);
     }
 };
 

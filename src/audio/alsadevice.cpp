@@ -25,8 +25,8 @@ AlsaDevice::~AlsaDevice() {
     delete_fluid_settings(m_settings);
 }
 
-void AlsaDevice::setResting(bool resting) {
-    if (resting)
+void AlsaDevice::setIdle(bool idle) {
+    if (idle)
         close();
     else if (!m_driver)
         open();

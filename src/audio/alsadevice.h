@@ -10,7 +10,7 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 namespace audio {
 
 // ALSA through FluidSynth's own driver, for a machine without a sound server.
-// A resting device is closed, and opened again for the next sound.
+// An idle device is closed, and opened again for the next sound.
 class AlsaDevice final : public AudioDevice {
 public:
     explicit AlsaDevice(Render render);
@@ -20,7 +20,7 @@ public:
     // and opens another.
     void flush() override { m_failed = true; }
     bool isFallback() const override { return true; }
-    void setResting(bool resting) override;
+    void setIdle(bool idle) override;
 
 private:
     void open();

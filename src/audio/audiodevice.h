@@ -12,7 +12,7 @@ namespace audio {
 class AudioDevice {
 public:
     enum class State {
-        Starting, // connecting, or its stream is being set up (again, after a rest)
+        Starting, // connecting, or its stream is being set up (again, after idle)
         Running,  // open; it asks for samples as it plays them
         Failed,   // gone for good: the output opens another
     };
@@ -23,9 +23,9 @@ public:
     // Closing never waits for a sound server.
     virtual ~AudioDevice() = default;
     virtual State state() const = 0;
-    // A resting device asks for nothing and costs nothing. Leaving rest it
+    // An idle device asks for nothing and costs nothing. Leaving idle it
     // starts again (Starting, then Running once it asks), from silence.
-    virtual void setResting(bool resting) = 0;
+    virtual void setIdle(bool idle) = 0;
     // Drops the samples it holds but has not played: the output calls it on a
     // stall, so that a sink that resumes plays nothing stale. A device that
     // cannot drop them fails instead.

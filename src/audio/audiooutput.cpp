@@ -115,22 +115,22 @@ struct AudioOutput::Core {
         soundWanted = asked || sounding();
         if (soundWanted)
             lastActive = now;
-        const bool rest = now - lastActive > kRestAfterNs;
-        if (rest != resting) {
-            resting = rest;
-            if (rest)
-                idle();
+        const bool idleNow = now - lastActive > kIdleAfterNs;
+        if (idleNow != idling) {
+            idling = idleNow;
+            if (idleNow)
+                becomeIdle();
             else
                 wakeDevice(now);
         }
-        restingSeen = resting;
+        idleSeen = idling;
         if (device && device->state() == AudioDevice::State::Failed) {
             device.reset();
             noteFailedOpen();
         }
         if (!device && options.openDevice && now - lastTry >= retryInterval())
             openDevice(now);
-        if (!resting)
+        if (!idling)
             followDevice(now);
         running = device && device->state() == AudioDevice::State::Running;
         if (running)
@@ -139,28 +139,28 @@ struct AudioOutput::Core {
         nextTick = sleepAfterTick(now);
     }
 
-    qint64 retryInterval() const { return soundWanted && !resting ? kRetryWhileSoundingNs : kRetryAfterNs; }
+    qint64 retryInterval() const { return soundWanted && !idling ? kRetryWhileSoundingNs : kRetryAfterNs; }
 
     // How long the watch may sleep after a pass: -1 until something wakes it.
     qint64 sleepAfterTick(qint64 now) const {
         // A device may fail as it is opened (no server at all), telling nobody.
         const bool retrying = options.openDevice && (!device || device->state() == AudioDevice::State::Failed);
-        if (resting && !retrying)
+        if (idling && !retrying)
             return -1;
         // A stalled device is watched also in silence: only a watch that runs
         // sees it ask again, and only then does it resume before the next
         // sound, which the clock would otherwise advance over the whole sleep.
-        if (!resting && (soundWanted || pace.state() == OutputPace::State::Stalled))
+        if (!idling && (soundWanted || pace.state() == OutputPace::State::Stalled))
             return kTickNs;
-        qint64 next = resting ? kRetryAfterNs : lastActive + kRestAfterNs + 1 - now;
+        qint64 next = idling ? kRetryAfterNs : lastActive + kIdleAfterNs + 1 - now;
         if (retrying)
             next = std::min(next, lastTry + retryInterval() - now);
         return std::max(next, kTickNs);
     }
 
-    void idle() {
+    void becomeIdle() {
         if (device)
-            device->setResting(true);
+            device->setIdle(true);
         // The device renders again from its first ask after the rest.
         pace.waitForDevice(options.clock->now(), framesTaken.load());
         muted.store(false);
@@ -175,7 +175,7 @@ struct AudioOutput::Core {
         pace.waitForDevice(now, framesTaken.load());
         muted.store(false);
         if (device)
-            device->setResting(false);
+            device->setIdle(false);
         else if (options.openDevice)
             openDevice(now); // at once, not when the next retry would be due
     }
@@ -191,8 +191,8 @@ struct AudioOutput::Core {
         }
         // A device that fails while the watch sleeps wakes it.
         device->setStateListener([this] { wakeWatch(false); });
-        if (resting) {
-            device->setResting(true);
+        if (idling) {
+            device->setIdle(true);
         } else if (pace.isMuted()) {
             pace.resumeOnFirstAsk(framesTaken.load()); // the new device has to show that it plays
         } else {
@@ -266,7 +266,7 @@ struct AudioOutput::Core {
         finishedChanged.notify_all();
     }
 
-    // sounding: something is to be heard, and the device leaves its rest.
+    // sounding: something is to be heard, and the device leaves idle.
     void wakeWatch(bool sounding = true) {
         if (sounding)
             wakeAsked = true;
@@ -289,7 +289,7 @@ struct AudioOutput::Core {
     OutputPace pace;
     qint64 lastActive = 0;
     qint64 lastTry = 0;
-    bool resting = false;
+    bool idling = false;
     bool soundWanted = false;
     bool deviceHasRun = false;
     bool toldNoDevice = false;
@@ -303,7 +303,7 @@ struct AudioOutput::Core {
     std::atomic<bool> rendering{false};
     std::atomic<bool> wakeAsked{false};
     std::atomic<bool> running{false};
-    std::atomic<bool> restingSeen{false};
+    std::atomic<bool> idleSeen{false};
 
     std::mutex controlMutex;
     std::condition_variable wake;
@@ -373,8 +373,8 @@ bool AudioOutput::hasDevice() const {
     return m_core->running.load();
 }
 
-bool AudioOutput::isResting() const {
-    return m_core->restingSeen.load();
+bool AudioOutput::isIdle() const {
+    return m_core->idleSeen.load();
 }
 
 qint64 AudioOutput::nextTickIn() const {

@@ -51,10 +51,11 @@ public:
         std::chrono::milliseconds closeWait{500};
     };
 
-    // After this long idle, nothing sounding, the device rests.
-    static constexpr qint64 kRestAfterNs = 3'000'000'000;
+    // After this long with nothing sounding, the output is idle: its device
+    // asks for nothing.
+    static constexpr qint64 kIdleAfterNs = 3'000'000'000;
     // How often a device that failed, or could not be opened, is tried again
-    // while the output is awake with nothing to play, or rests.
+    // while the output is awake with nothing to play, or idle.
     static constexpr qint64 kRetryAfterNs = 1'000'000'000;
     // How often it is tried while something is to sound: a server that comes
     // back mid-sound is heard within this.
@@ -73,12 +74,12 @@ public:
 
     // A device is open and asking for samples.
     bool hasDevice() const;
-    // The device rests: the output has been idle for a while.
-    bool isResting() const;
+    // Nothing has sounded for a while, and the device asks for nothing.
+    bool isIdle() const;
     // Something is about to sound outside the mix (a note on the synthesiser):
-    // the device leaves its rest at once.
+    // the device leaves idle at once.
     void wake();
-    // One pass of the watch: opens, rests or wakes the device, advances the mix
+    // One pass of the watch: opens, idles or wakes the device, advances the mix
     // where the device does not, and reports the voices that have ended.
     void tick();
     // How long after the last pass the watch runs again, on the clock, unless

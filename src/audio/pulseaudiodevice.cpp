@@ -91,13 +91,13 @@ void PulseAudioDevice::setState(State state) {
         m_listener();
 }
 
-void PulseAudioDevice::setResting(bool resting) {
+void PulseAudioDevice::setIdle(bool idle) {
     if (!m_loop || m_state.load() == State::Failed)
         return;
     pa_threaded_mainloop_lock(m_loop);
-    if (resting != m_resting) {
-        m_resting = resting;
-        if (resting) {
+    if (idle != m_idle) {
+        m_idle = idle;
+        if (idle) {
             closeStream();
         } else if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
             setState(State::Starting);
@@ -129,7 +129,7 @@ void PulseAudioDevice::onContextState(pa_context* context, void* data) {
         break;
     case PA_CONTEXT_READY:
         self->m_reachedServer = true;
-        if (self->m_resting)
+        if (self->m_idle)
             self->setState(State::Running);
         else
             self->openStream();

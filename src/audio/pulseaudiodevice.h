@@ -30,9 +30,9 @@ public:
     // The server was not there when the device was opened.
     bool foundNoServer() const { return m_foundNoServer; }
 
-    // A resting device has no stream at all: a stream that is only corked
+    // An idle device has no stream at all: a stream that is only corked
     // still keeps a sink that never suspends itself awake.
-    void setResting(bool resting) override;
+    void setIdle(bool idle) override;
     void flush() override;
 
 private:
@@ -63,7 +63,7 @@ private:
     std::atomic<bool> m_reachedServer{false};
     std::atomic<bool> m_suspended{false};
     bool m_foundNoServer = false;
-    bool m_resting = false; // under libpulse's lock
+    bool m_idle = false; // under libpulse's lock
     int m_leadIn = 0;       // frames of silence the new stream still begins with
     std::int64_t m_openedAt = 0; // when the stream was asked for, on the steady clock (ns)
     std::vector<float> m_silence;
