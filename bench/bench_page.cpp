@@ -1,4 +1,4 @@
-// Opening a page and starting the program, offscreen, on the tests' fake
+// Opening a page, turning one and starting the program, offscreen, on the tests' fake
 // devices: nothing is heard and no sound server is reached. What is measured
 // runs on the interface's thread, where the real sound devices do next to no
 // work (the synthesiser loads, speech is made and the mix renders on threads
@@ -10,6 +10,13 @@
 //   - PagePicture/n: only the outline picture read from the volume and decoded.
 //   - StartToFirstPage: the application object's start-up (menu bar, sounds,
 //     page 1) until page 1's canvas has been painted.
+//   - PlainWindowTurn, then PageTurn: a page turn as the child makes it, from
+//     the click on ">" until the next page's canvas has been painted (the old
+//     window closes, the new one is built, reads and decodes its outline
+//     picture, and shows), beside the same in a plain Qt program: a click on a
+//     window's button closes it and opens a fresh window that paints a 640 x 480
+//     picture. PageTurn turns through the whole book; its counter vs_plain is
+//     its time over the plain turn's, measured just before in the same run.
 //
 //   bench_page --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "page/pagewindow.h"
@@ -22,10 +29,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -119,6 +131,146 @@ void StartToFirstPage(benchmark::State& state) {
     }
 }
 BENCHMARK(StartToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every widget painted since it was made or last cleared: a window that a click
+// opens may be painted before the click returns, so the watch is on the whole
+// application rather than on a widget that does not exist yet.
+class PaintLog : public QObject {
+public:
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    void clear() { m_painted.clear(); }
+    // Runs the event loop until w has been painted; false after timeoutMs.
+    bool waitFor(const QWidget* w, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (!m_painted.contains(w) && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_painted.contains(w);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            m_painted.insert(o);
+        return false;
+    }
+
+private:
+    QSet<const QObject*> m_painted;
+};
+
+// A plain Qt window: a picture and a button that turns to the other window.
+class PlainWindow : public QWidget {
+public:
+    PlainWindow(const QImage& picture, const std::function<void()>& turn) : m_picture(picture) {
+        setFixedSize(m_picture.width() + 120, m_picture.height() + 20);
+        m_button = new QPushButton(QStringLiteral(">"), this);
+        m_button->setGeometry(m_picture.width() + 20, 10, 80, 30);
+        connect(m_button, &QPushButton::clicked, this, turn);
+    }
+    QPushButton* button() const { return m_button; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(10, 10, m_picture);
+    }
+
+private:
+    QImage m_picture;
+    QPushButton* m_button;
+};
+
+// A picture as a plain program holds it, with lines across so that the paint
+// has something to show.
+QImage plainPicture(int seed) {
+    QImage img(640, 480, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QPen(Qt::black, 5));
+    for (int i = 0; i < 40; ++i)
+        p.drawLine((i * 37 + seed) % 640, 0, (i * 91 + seed) % 640, 479);
+    return img;
+}
+
+// The plain turns' time so far, for PageTurn's ratio.
+double plainTurnSeconds = 0;
+qint64 plainTurns = 0;
+
+void PlainWindowTurn(benchmark::State& state) {
+    const QImage pictures[2] = {plainPicture(0), plainPicture(300)};
+    int shown = 0;
+    PlainWindow* window = nullptr;
+    std::function<void()> turn;
+    turn = [&] {
+        window->close();
+        window->deleteLater();
+        shown = 1 - shown;
+        window = new PlainWindow(pictures[shown], turn);
+        window->show();
+    };
+    PaintLog log;
+    window = new PlainWindow(pictures[0], turn);
+    window->show();
+    if (!log.waitFor(window, 5000)) {
+        state.SkipWithError("the first window was never painted");
+        delete window;
+        return;
+    }
+    for (auto _ : state) {
+        log.clear();
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(window->button(), Qt::LeftButton);
+        if (!log.waitFor(window, 5000)) {
+            state.SkipWithError("the next window was never painted");
+            break;
+        }
+        const double seconds = double(t.nsecsElapsed()) * 1e-9;
+        state.SetIterationTime(seconds);
+        plainTurnSeconds += seconds;
+        ++plainTurns;
+        settle();
+    }
+    delete window;
+    settle();
+}
+BENCHMARK(PlainWindowTurn)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void PageTurn(benchmark::State& state) {
+    if (!startProgram()) {
+        state.SkipWithError("page 1 was never painted");
+        return;
+    }
+    PaintLog log;
+    double total = 0;
+    for (auto _ : state) {
+        const int from = application->state().currentPage;
+        page::PageWindow* w = application->pages().liveWindow(from);
+        if (!w) {
+            state.SkipWithError("no page is open");
+            break;
+        }
+        log.clear();
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(w->forwardButton(), Qt::LeftButton);
+        page::PageWindow* next = application->pages().liveWindow(from % 100 + 1);
+        if (!next || !log.waitFor(next->canvas(), 5000)) {
+            state.SkipWithError("the next page was never painted");
+            break;
+        }
+        const double seconds = double(t.nsecsElapsed()) * 1e-9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        settle();
+    }
+    if (plainTurns > 0 && state.iterations() > 0)
+        state.counters["vs_plain"] = (total / double(state.iterations())) / (plainTurnSeconds / double(plainTurns));
+    stopProgram();
+}
+BENCHMARK(PageTurn)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -1,13 +1,19 @@
 // Every picture the build put into the two picture volumes, read back the way
 // the program reads it: right size, pure black and white, and for colouring
-// pictures the figure through every dot and enough regions to colour.
+// pictures the figure through every dot and enough regions to colour; and what
+// a page draws from them, the same as from the art itself.
 #include "testsupport.h"
 
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
+#include "state/sharedstate.h"
+#include "tools/artrender.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QLineF>
 #include <QRegularExpression>
 #include <QTest>
@@ -39,6 +45,43 @@ std::optional<page::PagePuzzle> puzzleOf(int n) {
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return page::parsePuzzle(f.readAll());
+}
+
+// A picture as a page draws it: onto a new white 32-bit working picture, at its
+// top left corner.
+QImage drawnOnAPage(const QImage& picture) {
+    QImage sheet(page::kCanvasWidth, page::kCanvasHeight, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return sheet;
+}
+
+// The first pixel where two pictures differ, or an empty text when they are the same.
+QString firstDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return QStringLiteral("%1 x %2 against %3 x %4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("at (%1, %2): %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'));
+    return QString();
+}
+
+// The art's picture as a 24-bit BMP member, the form the volumes held before
+// they held each picture at one bit, read back by the program's decoder.
+std::optional<QImage> asA24BitMember(const QImage& art) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!art.convertToFormat(QImage::Format_RGB32).save(&buf, "BMP"))
+        return std::nullopt;
+    return platform::decodeBmp(bytes);
 }
 
 // Sizes of the white 4-connected regions.
@@ -339,6 +382,45 @@ private slots:
         }
     }
 
+    // What a page shows of its two pictures is, pixel for pixel, what it showed
+    // when they were 24-bit members: the art drawn again as the build draws it
+    // and read back in that form, against both pictures as the program reads
+    // them from the volumes. The picture comes as 32-bit RGB, so that the page's
+    // draw is a plain copy and its fill meets the same black and white.
+    void pagesDrawAsTheirArt_data() {
+        QTest::addColumn<int>("page");
+        for (int n = 1; n <= 100; ++n)
+            QTest::newRow(qPrintable(QStringLiteral("page %1").arg(n))) << n;
+    }
+    void pagesDrawAsTheirArt() {
+        QFETCH(int, page);
+        QFile artFile(QStringLiteral(VELK_SOURCE_DIR "/art/pages/p%1.art").arg(page, 3, 10, QLatin1Char('0')));
+        QVERIFY(artFile.open(QIODevice::ReadOnly));
+        QString error;
+        const QImage outline = tools::renderArt(QString::fromUtf8(artFile.readAll()), &error);
+        QVERIFY2(!outline.isNull(), qPrintable(error));
+        const auto puzzle = puzzleOf(page);
+        QVERIFY(puzzle);
+        const QImage colouring = tools::addFigure(outline, *puzzle);
+
+        state::SharedState shared;
+        shared.volumeFolder = QFileInfo(builtResource("dResources")).path();
+        const QString key = QStringLiteral("Picture%1").arg(page);
+        for (const bool colouringPage : {false, true}) {
+            const char* which = colouringPage ? "colouring picture" : "outline picture";
+            const std::optional<QImage> before = asA24BitMember(colouringPage ? colouring : outline);
+            QVERIFY(before);
+            const state::PagePicture read = colouringPage ? shared.colouringPicture(key) : shared.outlinePicture(key);
+            QVERIFY2(read.fatalError.isEmpty(), qPrintable(read.fatalError));
+            QVERIFY2(read.image, which);
+            QCOMPARE(read.image->format(), QImage::Format_RGB32);
+            QString diff = firstDifference(*read.image, *before);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(which), diff)));
+            diff = firstDifference(drawnOnAPage(*read.image), drawnOnAPage(*before));
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 drawn %2").arg(QLatin1String(which), diff)));
+        }
+    }
+
     void picture_data() {
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("page");
@@ -355,6 +437,8 @@ private slots:
         auto pic = platform::decodeBmp(*bytes);
         QVERIFY(pic);
         QCOMPARE(pic->size(), QSize(page::kCanvasWidth, page::kCanvasHeight));
+        // Black and white take one bit a pixel: a deeper member only makes every page slower to read.
+        QCOMPARE(pic->depth(), 1);
         const QImage img = pic->convertToFormat(QImage::Format_RGB32);
 
         int black = 0;

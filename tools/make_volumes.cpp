@@ -35,11 +35,31 @@ bool writeVolume(const QString& path, const QVector<QPair<QString, QByteArray>>&
     return zip_close(z) == 0;
 }
 
+// The pictures are pure black on pure white, so each is stored as a 1-bit BMP
+// (white first in its palette, then black): a twenty-fourth of a 24-bit one, to
+// inflate and to decode on every page. Empty when a pixel is any other colour,
+// which one bit could not hold.
 QByteArray bmpBytes(const QImage& img) {
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    QImage mono(rgb.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.fill(0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* bits = mono.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = row[x] & 0xffffff;
+            if (c == 0)
+                bits[x >> 3] |= uchar(0x80 >> (x & 7));
+            else if (c != 0xffffff)
+                return {};
+        }
+    }
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    img.convertToFormat(QImage::Format_RGB32).save(&buf, "BMP");
+    if (!mono.save(&buf, "BMP"))
+        return {};
     return bytes;
 }
 
@@ -80,8 +100,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         QImage colouring = tools::addFigure(outline, *puzzle);
-        outlineMembers.append({QStringLiteral("p%1d.bmp").arg(n), bmpBytes(outline)});
-        colouringMembers.append({QStringLiteral("p%1c.bmp").arg(n), bmpBytes(colouring)});
+        const QByteArray outlineBmp = bmpBytes(outline), colouringBmp = bmpBytes(colouring);
+        if (outlineBmp.isEmpty() || colouringBmp.isEmpty()) {
+            std::fprintf(stderr, "page %d: a picture is not pure black and white\n", n);
+            return 1;
+        }
+        outlineMembers.append({QStringLiteral("p%1d.bmp").arg(n), outlineBmp});
+        colouringMembers.append({QStringLiteral("p%1c.bmp").arg(n), colouringBmp});
         if (!pngDir.isEmpty()) {
             QDir().mkpath(pngDir);
             outline.save(QStringLiteral("%1/p%2d.png").arg(pngDir).arg(n));

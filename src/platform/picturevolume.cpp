@@ -34,21 +34,19 @@ std::optional<QByteArray> PictureVolume::readMember(const QString& name) const {
     data.resize(qsizetype(st.size));
     qint64 total = 0;
     bool ok = true;
-    // Read to the end: the checksum is only tested once the end is reached.
+    // Straight into the member's bytes, then on to the end: the checksum is only
+    // tested once the end is reached, and a member that inflates past its
+    // declared size is refused.
     for (;;) {
-        char buf[65536];
-        zip_int64_t got = zip_fread(f, buf, sizeof buf);
-        if (got < 0) {
+        char spill[1];
+        const qint64 room = qint64(st.size) - total;
+        zip_int64_t got = room > 0 ? zip_fread(f, data.data() + total, zip_uint64_t(room)) : zip_fread(f, spill, 1);
+        if (got < 0 || (room == 0 && got > 0)) {
             ok = false;
             break;
         }
         if (got == 0)
             break;
-        if (total + got > qint64(st.size)) {
-            ok = false;
-            break;
-        }
-        memcpy(data.data() + total, buf, size_t(got));
         total += got;
     }
     zip_fclose(f);

@@ -10,8 +10,8 @@ typedef struct zip zip_t;
 
 namespace platform {
 
-// Members are pictures of about 1.5 MB; a volume's reader refuses any member
-// declared larger than this.
+// Members are pictures of about 60 KB (800 x 600 at one bit a pixel); a
+// volume's reader refuses any member declared larger than this.
 inline constexpr qint64 kMaxMemberBytes = 64 * 1024 * 1024;
 
 // A packed resource volume: one read-only ZIP file holding named member files.

@@ -32,7 +32,14 @@ PagePicture readPagePicture(const QString& folder, const VolumeKind& v, const QS
     std::optional<QByteArray> bytes = volume->readMember(member);
     if (!bytes)
         return {};
-    return {platform::decodeBmp(*bytes), QString()};
+    std::optional<QImage> picture = platform::decodeBmp(*bytes);
+    // The members are 1-bit pictures, and the page draws its picture into a
+    // 32-bit working picture: handed over in that form, the draw is a plain copy
+    // instead of a lookup through the palette for every pixel. A picture with
+    // transparency stays as it is, so that it still blends as it did.
+    if (picture && !picture->hasAlphaChannel())
+        picture->convertTo(QImage::Format_RGB32);
+    return {std::move(picture), QString()};
 }
 
 const VolumeKind kOutline{"dResources", 'd', "dResources not found.  Please reinstall from original download.",
