@@ -23,7 +23,7 @@
 #include "benchsupport.h"
 #include "testsupport.h"
 #include "widgets/canvas.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
 
@@ -50,8 +50,8 @@ std::unique_ptr<shell::App> application;
 
 // The fakes, run from the bundle the build made; any message means the
 // program could not do what is measured.
-platform::Services benchServices() {
-    platform::Services s = testsupport::fakeServices();
+audio::Services benchServices() {
+    audio::Services s = testsupport::fakeServices();
     s.messageBox = [](QWidget*, const QString& text) {
         std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
         std::abort();

@@ -29,7 +29,7 @@
 #include "audio/audiooutput.h"
 #include "audio/fluidengine.h"
 #include "audio/fluidengineloader.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
 
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QElapsedTimer first;
     first.start();
-    platform::Services s = testsupport::fakeServices();
+    audio::Services s = testsupport::fakeServices();
     auto synthesiser = std::make_shared<audio::FluidEngineLoader>(
         [] { return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT); });
     s.newNotePlayer = [synthesiser](int instrument) { return synthesiser->newPlayer(instrument); };

@@ -61,7 +61,7 @@ using audio::AudioDevice;
 using audio::AudioOutput;
 using audio::SoundClip;
 using audio::WakingNotePlayer;
-using platform::SoundOutput;
+using audio::SoundOutput;
 
 namespace {
 
@@ -181,7 +181,7 @@ private:
 enum NotePlayerAction { MadeOnly, NoteEnded, Silenced, InstrumentChosen, NoteStruck };
 
 // A note player that counts what it is asked.
-class RecordingNotePlayer final : public platform::NotePlayer {
+class RecordingNotePlayer final : public audio::NotePlayer {
 public:
     void setInstrument(int instrument) override { m_instrument = instrument, ++calls; }
     int instrument() const override { return m_instrument; }

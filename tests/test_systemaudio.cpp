@@ -33,7 +33,7 @@
 using audio::AudioDevice;
 using audio::AudioOutput;
 using audio::SoundClip;
-using platform::SoundOutput;
+using audio::SoundOutput;
 
 namespace {
 

@@ -30,7 +30,7 @@ namespace testsupport {
 
 namespace {
 
-class FakePlayer final : public platform::NotePlayer {
+class FakePlayer final : public audio::NotePlayer {
 public:
     FakePlayer(int id, int instrument) : m_id(id), m_instrument(instrument) {}
     void setInstrument(int i) override {
@@ -46,14 +46,14 @@ private:
     int m_instrument;
 };
 
-class FakeSpeech final : public platform::Speech {
+class FakeSpeech final : public audio::Speech {
 public:
     void speak(const QString& text, bool interrupt) override { env().spoken.append({text, interrupt}); }
 };
 
 // Plays nothing: it records which sound was asked for, and each voice plays
 // until the test ends it (endSounds).
-class FakeSoundOutput final : public platform::SoundOutput {
+class FakeSoundOutput final : public audio::SoundOutput {
 public:
     FakeSoundOutput() { outputs().push_back(this); }
     ~FakeSoundOutput() override { std::erase(outputs(), this); }
@@ -124,8 +124,8 @@ FakeEnv& env() {
     return e;
 }
 
-platform::Services fakeServices() {
-    platform::Services s;
+audio::Services fakeServices() {
+    audio::Services s;
     s.newNotePlayer = [](int instrument) { return std::make_unique<FakePlayer>(env().playersMade++, instrument); };
     s.messageBox = [](QWidget* parent, const QString& text) {
         env().messages << text;
@@ -159,14 +159,14 @@ state::MessageBox fakeMessageBox() {
 }
 
 namespace {
-void makeProgram(page::PageSource book, std::optional<platform::Services> services) {
+void makeProgram(page::PageSource book, std::optional<audio::Services> services) {
     application = std::make_unique<shell::App>(services ? std::move(*services) : fakeServices(), std::move(book));
     // No test waits for the page's timers: each ends at the next pass of the event loop.
     application->state().intervalScale = 0;
 }
 } // namespace
 
-void startProgram(const std::set<int>& missingPages, std::optional<platform::Services> services) {
+void startProgram(const std::set<int>& missingPages, std::optional<audio::Services> services) {
     stopProgram();
     env().clear();
     makeProgram(page::PageSource(missingPages), std::move(services));
@@ -188,7 +188,7 @@ void stopProgram() {
     application.reset();
 }
 
-shell::App& buildProgram(std::optional<platform::Services> services) {
+shell::App& buildProgram(std::optional<audio::Services> services) {
     stopProgram();
     makeProgram(page::PageSource(), std::move(services));
     return *application;

@@ -5,7 +5,7 @@
 
 #include "page/pagesource.h"
 #include "page/pagewindow.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "state/pagetexts.h"
 #include "state/sharedstate.h"
 
@@ -85,14 +85,14 @@ FakeEnv& env();
 
 // Devices that record what they are asked into env(), and run the program
 // from the bundle env().executablePath lies in (the one the build made).
-platform::Services fakeServices();
+audio::Services fakeServices();
 // The fakes' message box, standing over no window.
 state::MessageBox fakeMessageBox();
 // Starts the program as at launch, on a fresh application object with the
 // fakes cleared: missingPages are pages the book lacks; services, when given,
 // stand in for the fakes.
 void startProgram(const std::set<int>& missingPages = {},
-                  std::optional<platform::Services> services = std::nullopt);
+                  std::optional<audio::Services> services = std::nullopt);
 // Closes every window and ends the program.
 void stopProgram();
 // Closes every window of a run whose application object the caller holds,
@@ -100,7 +100,7 @@ void stopProgram();
 void forgetRun(shell::App* app);
 // A fresh application object that has not started up yet (no page is open), on
 // the fakes as the test set them. The program's waits are shortened to nothing.
-shell::App& buildProgram(std::optional<platform::Services> services = std::nullopt);
+shell::App& buildProgram(std::optional<audio::Services> services = std::nullopt);
 // The running program's application object and its shared state.
 shell::App& program();
 state::SharedState& sharedState();

@@ -19,7 +19,7 @@
 
 #include "audio/audiodevice.h"
 #include "audio/steadyclock.h"
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <chrono>
 #include <functional>
@@ -30,7 +30,7 @@ namespace audio {
 
 class FluidEngine;
 
-class AudioOutput final : public platform::SoundOutput {
+class AudioOutput final : public audio::SoundOutput {
     Q_OBJECT
 public:
     struct Options {

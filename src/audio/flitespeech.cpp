@@ -279,7 +279,7 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latestRequest;
 };
 
-FliteSpeech::FliteSpeech(std::shared_ptr<platform::SoundOutput> output) : m_output(std::move(output)) {
+FliteSpeech::FliteSpeech(std::shared_ptr<audio::SoundOutput> output) : m_output(std::move(output)) {
     qRegisterMetaType<std::shared_ptr<const audio::SoundClip>>();
     m_synthesiser = new SpeechSynthesiser(m_latestRequest);
     m_synthesiser->moveToThread(&m_thread);

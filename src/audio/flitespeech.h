@@ -5,7 +5,7 @@
 #pragma once
 
 #include "audio/soundclip.h"
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <QObject>
 #include <QThread>
@@ -23,10 +23,10 @@ std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text);
 
 class SpeechSynthesiser;
 
-class FliteSpeech final : public QObject, public platform::Speech {
+class FliteSpeech final : public QObject, public audio::Speech {
     Q_OBJECT
 public:
-    explicit FliteSpeech(std::shared_ptr<platform::SoundOutput> output);
+    explicit FliteSpeech(std::shared_ptr<audio::SoundOutput> output);
     ~FliteSpeech() override;
 
     void speak(const QString& text, bool interrupt) override;
@@ -42,14 +42,14 @@ private:
     void onSynthesised(quint64 request, const std::shared_ptr<const audio::SoundClip>& speech);
     void stopSpeaking();
 
-    std::shared_ptr<platform::SoundOutput> m_output;
+    std::shared_ptr<audio::SoundOutput> m_output;
     QThread m_thread;
     SpeechSynthesiser* m_synthesiser = nullptr; // lives on m_thread
     // The newest request; the worker skips any older one still queued.
     std::shared_ptr<std::atomic<quint64>> m_latestRequest = std::make_shared<std::atomic<quint64>>(0);
     bool m_waitingForSynthesis = false;
     bool m_shutDown = false;
-    platform::SoundOutput::Voice m_voice = 0;
+    audio::SoundOutput::Voice m_voice = 0;
 };
 
 } // namespace audio

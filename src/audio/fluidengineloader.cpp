@@ -58,7 +58,7 @@ std::shared_ptr<FluidEngine> FluidEngineLoader::waitForEngine(std::chrono::milli
     return m_loading->engine;
 }
 
-std::unique_ptr<platform::NotePlayer> FluidEngineLoader::newPlayer(int instrument) {
+std::unique_ptr<audio::NotePlayer> FluidEngineLoader::newPlayer(int instrument) {
     auto player = std::make_unique<LoadingNotePlayer>(m_loading, this);
     player->setInstrument(instrument);
     return player;

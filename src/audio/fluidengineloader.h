@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <QObject>
 #include <chrono>
@@ -41,7 +41,7 @@ public:
     // A player on the engine with its instrument, made at once whether or not
     // the engine is ready. It belongs to the thread that made it, as the
     // loader does.
-    std::unique_ptr<platform::NotePlayer> newPlayer(int instrument);
+    std::unique_ptr<audio::NotePlayer> newPlayer(int instrument);
 
     struct Loading; // what the loading thread and the players share
 

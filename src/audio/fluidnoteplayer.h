@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@ namespace audio {
 
 class FluidEngine;
 
-class FluidNotePlayer final : public platform::NotePlayer {
+class FluidNotePlayer final : public audio::NotePlayer {
 public:
     explicit FluidNotePlayer(std::shared_ptr<FluidEngine> engine);
     ~FluidNotePlayer() override;

@@ -8,7 +8,7 @@
 #include "audio/fluidengineloader.h"
 #include "audio/fluidengineloading.h"
 #include "audio/fluidnoteplayer.h"
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <QTimer>
 #include <bitset>
@@ -17,7 +17,7 @@
 
 namespace audio {
 
-class LoadingNotePlayer final : public platform::NotePlayer {
+class LoadingNotePlayer final : public audio::NotePlayer {
 public:
     LoadingNotePlayer(std::shared_ptr<FluidEngineLoader::Loading> loading, FluidEngineLoader* loader)
         : m_loading(std::move(loading)) {

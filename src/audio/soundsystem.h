@@ -5,7 +5,7 @@
 
 #include "audio/audiooutput.h"
 #include "audio/fluidengineloader.h"
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <functional>
 #include <memory>
@@ -17,8 +17,8 @@ struct SoundSystem {
     std::shared_ptr<FluidEngineLoader> synthesiser;
     // A player with the instrument it starts with; choosing an instrument
     // later, or striking a note, wakes the output.
-    std::function<std::unique_ptr<platform::NotePlayer>(int instrument)> newNotePlayer;
-    std::shared_ptr<platform::Speech> speech;
+    std::function<std::unique_ptr<audio::NotePlayer>(int instrument)> newNotePlayer;
+    std::shared_ptr<audio::Speech> speech;
 };
 
 // output's synthesiser is left to the sound system: the engine makeSynthesiser

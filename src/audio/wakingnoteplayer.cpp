@@ -3,7 +3,7 @@
 
 namespace audio {
 
-WakingNotePlayer::WakingNotePlayer(std::unique_ptr<platform::NotePlayer> player, std::weak_ptr<AudioOutput> output)
+WakingNotePlayer::WakingNotePlayer(std::unique_ptr<audio::NotePlayer> player, std::weak_ptr<AudioOutput> output)
     : m_player(std::move(player)), m_output(std::move(output)) {}
 
 void WakingNotePlayer::setInstrument(int instrument) {

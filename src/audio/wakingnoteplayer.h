@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <memory>
 
@@ -12,9 +12,9 @@ class AudioOutput;
 // a note to come, wakes it, so that the synthesiser is rendered from the
 // moment the note is struck. The instrument a player starts with wakes
 // nothing: a page window makes its players whether or not sound is on.
-class WakingNotePlayer final : public platform::NotePlayer {
+class WakingNotePlayer final : public audio::NotePlayer {
 public:
-    WakingNotePlayer(std::unique_ptr<platform::NotePlayer> player, std::weak_ptr<AudioOutput> output);
+    WakingNotePlayer(std::unique_ptr<audio::NotePlayer> player, std::weak_ptr<AudioOutput> output);
 
     // Chosen ahead of a note (a click tone waits for the tone timer): the
     // device is awake by the time the note comes.
@@ -26,7 +26,7 @@ public:
 private:
     void wakeOutput();
 
-    std::unique_ptr<platform::NotePlayer> m_player;
+    std::unique_ptr<audio::NotePlayer> m_player;
     std::weak_ptr<AudioOutput> m_output;
 };
 

@@ -1,7 +1,7 @@
 #include "page/infobox.h"
 #include "widgets/canvas.h"
 #include "platform/designfaces.h"
-#include "platform/services.h"
+#include "audio/sound.h"
 #include "platform/windowtitle.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // per kind.
 #pragma once
 
-#include "platform/services.h"
+#include "audio/services.h"
 #include "state/sharedstate.h"
 
 #include <QColor>
@@ -30,7 +30,7 @@ class InfoBox;
 class InfoBoxes {
 public:
     // The boxes speak their texts on services' speech; services outlive the boxes.
-    explicit InfoBoxes(const platform::Services& services) : m_services(services) {}
+    explicit InfoBoxes(const audio::Services& services) : m_services(services) {}
     ~InfoBoxes();
     InfoBoxes(const InfoBoxes&) = delete;
     InfoBoxes& operator=(const InfoBoxes&) = delete;
@@ -44,7 +44,7 @@ public:
 
 private:
     friend class InfoBox;
-    const platform::Services& m_services;
+    const audio::Services& m_services;
     std::map<BoxKind, InfoBox*> m_live;
 };
 

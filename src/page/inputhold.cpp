@@ -13,11 +13,11 @@ namespace {
 constexpr QKeyCombination kQuitKey{Qt::ControlModifier, Qt::Key_Q};
 } // namespace
 
-InputHold::InputHold(QObject* owner, platform::SoundOutput& output, platform::SoundOutput::Voice voice,
+InputHold::InputHold(QObject* owner, audio::SoundOutput& output, audio::SoundOutput::Voice voice,
                      std::function<void()> done)
     : QObject(owner), m_voice(voice), m_done(std::move(done)) {
     qApp->installEventFilter(this);
-    connect(&output, &platform::SoundOutput::voiceEnded, this, [this](platform::SoundOutput::Voice ended) {
+    connect(&output, &audio::SoundOutput::voiceEnded, this, [this](audio::SoundOutput::Voice ended) {
         if (ended == m_voice)
             finish();
     });

@@ -4,7 +4,7 @@
 // event loop; quitting is never held.
 #pragma once
 
-#include "platform/services.h"
+#include "audio/sound.h"
 
 #include <QObject>
 #include <functional>
@@ -18,7 +18,7 @@ class InputHold : public QObject {
 public:
     // Holds the input until the voice has ended on output, then runs done; a
     // voice that is not playing ends the hold at the event loop's next pass.
-    InputHold(QObject* owner, platform::SoundOutput& output, platform::SoundOutput::Voice voice,
+    InputHold(QObject* owner, audio::SoundOutput& output, audio::SoundOutput::Voice voice,
               std::function<void()> done);
     ~InputHold() override;
     // Ends the hold without running done.
@@ -32,7 +32,7 @@ private:
     static bool reachesQuit(QObject* watched, QMouseEvent* e);
     void finish();
 
-    platform::SoundOutput::Voice m_voice;
+    audio::SoundOutput::Voice m_voice;
     std::function<void()> m_done;
     bool m_finished = false;
 };

@@ -1,6 +1,6 @@
 #include "page/pageprinter.h"
 #include "page/pagepuzzle.h"
-#include "platform/services.h"
+#include "audio/services.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,7 +83,7 @@ bool PagePrinter::isCompletePdf(const QString& fileName) {
     return xref < file.size() && file.seek(xref) && file.read(4) == "xref";
 }
 
-bool PagePrinter::print(const QImage* picture, const QString& documentName, const platform::Services& services,
+bool PagePrinter::print(const QImage* picture, const QString& documentName, const audio::Services& services,
                         QWidget* window) {
     const auto& printing = services.printing;
     if (!printing)

@@ -44,7 +44,7 @@ int scaledInterval(int designMs, double scale) {
 } // namespace
 
 PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
-                       InfoBoxes& boxes, const platform::Services& services)
+                       InfoBoxes& boxes, const audio::Services& services)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
       m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_boxes(boxes), m_services(services), m_dotRules(puzzle) {
@@ -284,7 +284,7 @@ bool PageWindow::refuseMissing(int page) {
     return true;
 }
 
-platform::SoundOutput::Voice PageWindow::play(const state::Sound& sound) {
+audio::SoundOutput::Voice PageWindow::play(const state::Sound& sound) {
     if (!m_state.soundOn || !sound || !m_services.sounds)
         return 0;
     return m_services.sounds->play(sound);
@@ -328,7 +328,7 @@ void PageWindow::turnToRandomPage() {
     // random sound still plays.
     m_completionTimer.stop();
     m_state.currentPage = n;
-    if (const platform::SoundOutput::Voice voice = play(m_state.randomPageSound)) {
+    if (const audio::SoundOutput::Voice voice = play(m_state.randomPageSound)) {
         m_inputHold = new InputHold(this, *m_services.sounds, voice, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }

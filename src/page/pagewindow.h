@@ -12,7 +12,7 @@
 #include "page/colouring.h"
 #include "page/dotrules.h"
 #include "page/pagepuzzle.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "state/pagetexts.h"
 #include "state/sharedstate.h"
 
@@ -52,7 +52,7 @@ public:
     // the program's small boxes, which the page opens; services: the devices
     // it plays, speaks and prints on. All of them outlive the window.
     PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
-               InfoBoxes& boxes, const platform::Services& services);
+               InfoBoxes& boxes, const audio::Services& services);
     ~PageWindow() override;
 
     // Builds the controls in their creation order and runs the open steps. The
@@ -152,7 +152,7 @@ private:
     state::MessageBox messageBox();
     // Plays a recorded sound, unless the sound is off or the bundle lacks it;
     // no voice when it does not play.
-    platform::SoundOutput::Voice play(const state::Sound& sound);
+    audio::SoundOutput::Voice play(const state::Sound& sound);
     void finishRandomTurn(int oldPage, int newPage);
     // The key of this page's pictures in the picture volumes.
     QString pictureKey() const;
@@ -163,7 +163,7 @@ private:
     state::SharedState& m_state;
     const PageSource& m_pages;
     InfoBoxes& m_boxes;
-    const platform::Services& m_services;
+    const audio::Services& m_services;
     DotRules m_dotRules;
     Colouring m_colouring;
     Tones* m_tones = nullptr;

@@ -11,7 +11,7 @@ constexpr int kHighest = 90;
 constexpr int kSignalInstrument = 113;
 } // namespace
 
-Tones::Tones(state::SharedState& state, const platform::Services& services, QObject* parent)
+Tones::Tones(state::SharedState& state, const audio::Services& services, QObject* parent)
     : QObject(parent), m_state(state), m_services(services) {
     m_tonePlayer = m_services.newNotePlayer(1);
     m_timer.setInterval(int(std::lround(150 * m_state.intervalScale)));

@@ -4,7 +4,7 @@
 // line. A tone sounds one tick after it is asked for and stops a tick later.
 #pragma once
 
-#include "platform/services.h"
+#include "audio/services.h"
 #include "state/sharedstate.h"
 
 #include <QObject>
@@ -17,7 +17,7 @@ class Tones : public QObject {
     Q_OBJECT
 public:
     // The note players come from services, which outlive the tones.
-    Tones(state::SharedState& state, const platform::Services& services, QObject* parent);
+    Tones(state::SharedState& state, const audio::Services& services, QObject* parent);
 
     // The instrument of the page's mode, or a random one when the settings ask for it.
     void chooseInstrument(bool dotToDot, bool colouring);
@@ -50,9 +50,9 @@ private:
     void step(int height, int reference);
 
     state::SharedState& m_state;
-    const platform::Services& m_services;
-    std::unique_ptr<platform::NotePlayer> m_tonePlayer;
-    std::unique_ptr<platform::NotePlayer> m_signalPlayer;
+    const audio::Services& m_services;
+    std::unique_ptr<audio::NotePlayer> m_tonePlayer;
+    std::unique_ptr<audio::NotePlayer> m_signalPlayer;
     QTimer m_timer;
     int m_lastCanvasY = 0;
     int m_firstDotTop = 0;

@@ -1,7 +1,7 @@
 #include "shell/app.h"
 #include "page/pagewindow.h"
 #include "platform/designfaces.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
 #include "shell/indexwindow.h"
@@ -59,7 +59,7 @@ page::PageWindow* frontPageWindow(const PageRegistry& pages, int currentPage) {
 }
 } // namespace
 
-App::App(platform::Services services, page::PageSource book)
+App::App(audio::Services services, page::PageSource book)
     : m_services(std::move(services)), m_book(std::move(book)), m_boxes(m_services),
       m_pages(m_state, m_book, m_services, m_boxes, [this](QMainWindow* window) { addMenuBar(window); }),
       m_infoWindows(m_state, m_services, [this](QWidget* window) { return newMenuBar(window); }) {

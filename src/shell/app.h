@@ -6,7 +6,7 @@
 
 #include "page/infobox.h"
 #include "page/pagesource.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "state/sharedstate.h"
@@ -29,7 +29,7 @@ public:
     // The menus exist before any window: every page window shows them. The
     // program runs on services' devices, from the bundle its executable path
     // lies in; book holds the pages' puzzles.
-    explicit App(platform::Services services, page::PageSource book = page::PageSource());
+    explicit App(audio::Services services, page::PageSource book = page::PageSource());
     ~App() override;
 
     // Start-up: the window icon, then the book opens on page 1. False when the
@@ -109,7 +109,7 @@ private:
 
     // Declared in the order they are needed: each is built before, and gone
     // after, the ones that use it.
-    const platform::Services m_services;
+    const audio::Services m_services;
     const page::PageSource m_book;
     state::SharedState m_state;
     bool m_runEnded = false;

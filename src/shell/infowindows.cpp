@@ -8,7 +8,7 @@
 #include "shell/infowindowsupport.h"
 
 #include "platform/screenplacement.h"
-#include "platform/services.h"
+#include "audio/services.h"
 
 #include <QEvent>
 #include <QMenuBar>

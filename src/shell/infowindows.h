@@ -13,7 +13,7 @@
 
 class QMenuBar;
 
-namespace platform {
+namespace audio {
 struct Services;
 }
 namespace state {
@@ -52,7 +52,7 @@ public:
     // The windows show and set state; the Help window opens its link with
     // services. Both outlive the windows. newMenuBar makes each window the
     // bar of the program's menus that it shows above its content.
-    InfoWindows(state::SharedState& state, const platform::Services& services,
+    InfoWindows(state::SharedState& state, const audio::Services& services,
                 std::function<QMenuBar*(QWidget* window)> newMenuBar)
         : m_state(state), m_services(services), m_newMenuBar(std::move(newMenuBar)) {}
     ~InfoWindows();
@@ -74,7 +74,7 @@ private:
     W* liveOrBuilt(detail::LiveWindow& live, Build build);
 
     state::SharedState& m_state;
-    const platform::Services& m_services;
+    const audio::Services& m_services;
     std::function<QMenuBar*(QWidget*)> m_newMenuBar;
     detail::LiveWindow m_help;
     detail::LiveWindow m_about;

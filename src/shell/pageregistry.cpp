@@ -2,7 +2,7 @@
 #include "page/pagepuzzle.h"
 #include "page/pagesource.h"
 #include "page/pagewindow.h"
-#include "platform/services.h"
+#include "audio/services.h"
 #include "state/sharedstate.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 namespace shell {
 
 PageRegistry::PageRegistry(state::SharedState& state, const page::PageSource& book,
-                           const platform::Services& services, page::InfoBoxes& boxes,
+                           const audio::Services& services, page::InfoBoxes& boxes,
                            std::function<void(QMainWindow*)> addMenuBar)
     : m_state(state), m_book(book), m_services(services), m_boxes(boxes), m_addMenuBar(std::move(addMenuBar)) {}
 

@@ -13,7 +13,7 @@ class InfoBoxes;
 class PageSource;
 class PageWindow;
 } // namespace page
-namespace platform {
+namespace audio {
 struct Services;
 }
 namespace state {
@@ -28,7 +28,7 @@ public:
     // The pages are built from book and share state; addMenuBar gives each
     // page window built from now on its menu bar; boxes are the small boxes
     // the pages open. All of them outlive the registry.
-    PageRegistry(state::SharedState& state, const page::PageSource& book, const platform::Services& services,
+    PageRegistry(state::SharedState& state, const page::PageSource& book, const audio::Services& services,
                  page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar);
     ~PageRegistry() override;
 
@@ -58,7 +58,7 @@ private:
 
     state::SharedState& m_state;
     const page::PageSource& m_book;
-    const platform::Services& m_services;
+    const audio::Services& m_services;
     page::InfoBoxes& m_boxes;
     std::function<void(QMainWindow*)> m_addMenuBar;
     std::map<int, page::PageWindow*> m_windows;

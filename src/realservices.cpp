@@ -1,6 +1,6 @@
-// Kept apart from the rest of the sound code so that only what really runs the
-// program opens the sound device.
-#include "audio/realservices.h"
+// Kept apart from the program's code so that only what really runs the program
+// opens the sound device.
+#include "realservices.h"
 #include "audio/fluidengine.h"
 #include "audio/soundsystem.h"
 #include "audio/systemaudio.h"
@@ -9,10 +9,8 @@
 #include <QDesktopServices>
 #include <QRandomGenerator>
 
-namespace audio {
-
-platform::Services realServices() {
-    platform::Services s;
+audio::Services realServices() {
+    audio::Services s;
     s.messageBox = platform::showMessageBox;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.
@@ -20,10 +18,10 @@ platform::Services realServices() {
     s.randomInt = [](int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); };
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
-    AudioOutput::Options output;
-    output.openDevice = systemAudioDevices();
-    SoundSystem sound =
-        makeSoundSystem(std::move(output), [] { return std::make_shared<FluidEngine>(VELK_SOUNDFONT); });
+    audio::AudioOutput::Options output;
+    output.openDevice = audio::systemAudioDevices();
+    audio::SoundSystem sound = audio::makeSoundSystem(
+        std::move(output), [] { return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT); });
     s.newNotePlayer = std::move(sound.newNotePlayer);
     s.sounds = sound.output;
     s.speech = sound.speech;
@@ -31,4 +29,3 @@ platform::Services realServices() {
     return s;
 }
 
-} // namespace audio
