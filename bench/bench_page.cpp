@@ -66,7 +66,7 @@ bool startProgram() {
     page::PageWindow* w = application->pages().liveWindow(1);
     if (!w)
         return false;
-    PaintWatch watch(w->canvas());
+    PaintWatch watch(w->controls().canvas());
     return watch.wait(5000);
 }
 
@@ -91,7 +91,7 @@ void PageOpen(benchmark::State& state) {
             state.SkipWithError("the page did not open");
             break;
         }
-        PaintWatch watch(w->canvas());
+        PaintWatch watch(w->controls().canvas());
         if (!watch.wait(5000)) {
             state.SkipWithError("the page was never painted");
             break;
@@ -255,9 +255,9 @@ void PageTurn(benchmark::State& state) {
         log.clear();
         QElapsedTimer t;
         t.start();
-        QTest::mouseClick(w->forwardButton(), Qt::LeftButton);
+        QTest::mouseClick(w->controls().forwardButton(), Qt::LeftButton);
         page::PageWindow* next = application->pages().liveWindow(from % 100 + 1);
-        if (!next || !log.waitFor(next->canvas(), 5000)) {
+        if (!next || !log.waitFor(next->controls().canvas(), 5000)) {
             state.SkipWithError("the next page was never painted");
             break;
         }

@@ -131,7 +131,7 @@ bool playWholePage(page::PageWindow* w) {
     QPointer<page::PageWindow> guard(w);
     if (!QTest::qWaitFor([&] { return !guard || guard->isColouringMode(); }, 3000) || !guard)
         return false;
-    clickAt(w, w->canvas()->geometry().center());
+    clickAt(w, w->controls().canvas()->geometry().center());
     QTest::qWait(400); // the colouring tone, and its silencing tick
     return true;
 }

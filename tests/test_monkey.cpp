@@ -235,14 +235,14 @@ class TestMonkey : public QObject {
             if (chance(0.2)) {
                 // The colour circle and the D and L tools open their message boxes.
                 const int t = pick(0, 2);
-                QWidget* tool = t == 0 ? static_cast<QWidget*>(w->currentColourOval())
-                                       : t == 1 ? static_cast<QWidget*>(w->darkerLabel()) : w->lighterLabel();
+                QWidget* tool = t == 0 ? static_cast<QWidget*>(w->controls().currentColourOval())
+                                       : t == 1 ? static_cast<QWidget*>(w->controls().darkerLabel()) : w->controls().lighterLabel();
                 note(QStringLiteral("tool %1").arg(t == 0 ? "circle" : t == 1 ? "D" : "L"));
                 QTest::mouseClick(tool, Qt::LeftButton, Qt::NoModifier, tool->rect().center());
             } else if (chance(0.4)) {
                 const int n = pick(1, 20);
                 note(QStringLiteral("swatch %1").arg(n));
-                QTest::mouseClick(w->swatch(n), Qt::LeftButton, Qt::NoModifier, QPoint(pick(0, 63), pick(0, 31)));
+                QTest::mouseClick(w->controls().swatch(n), Qt::LeftButton, Qt::NoModifier, QPoint(pick(0, 63), pick(0, 31)));
             } else {
                 const QPoint at(12 + pick(0, 799), 8 + pick(0, 599));
                 note(QStringLiteral("canvas %1,%2").arg(at.x()).arg(at.y()));
@@ -283,7 +283,7 @@ class TestMonkey : public QObject {
 
     void pageButton(PageWindow* w) {
         const int b = pick(0, 2);
-        QPushButton* button = b == 0 ? w->backButton() : b == 1 ? w->forwardButton() : w->randomButton();
+        QPushButton* button = b == 0 ? w->controls().backButton() : b == 1 ? w->controls().forwardButton() : w->controls().randomButton();
         note(QStringLiteral("button %1").arg(button->text()));
         ++m_pageTurns;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -347,7 +347,7 @@ class TestMonkey : public QObject {
         else if (w->isColouringMode()) {
             const int n = pick(1, 20);
             note(QStringLiteral("swatch %1").arg(n));
-            QTest::mouseClick(w->swatch(n), Qt::LeftButton);
+            QTest::mouseClick(w->controls().swatch(n), Qt::LeftButton);
         } else {
             clickOnPage(w);
         }
@@ -419,18 +419,18 @@ class TestMonkey : public QObject {
             return QStringLiteral("both dot-to-dot and colouring mode");
         const bool colouring = w->isColouringMode();
         for (int k = 1; k <= 20; ++k)
-            if (w->swatch(k)->isHidden() == colouring)
+            if (w->controls().swatch(k)->isHidden() == colouring)
                 return QStringLiteral("swatch %1 %2 in %3 mode")
                     .arg(k)
                     .arg(colouring ? "hidden" : "shown", colouring ? "colouring" : "dot-to-dot");
-        if (w->currentColourOval()->isHidden() == colouring || w->darkerLabel()->isHidden() == colouring ||
-            w->lighterLabel()->isHidden() == colouring)
+        if (w->controls().currentColourOval()->isHidden() == colouring || w->controls().darkerLabel()->isHidden() == colouring ||
+            w->controls().lighterLabel()->isHidden() == colouring)
             return QStringLiteral("colour tools %1 in %2 mode")
                 .arg(colouring ? "hidden" : "shown", colouring ? "colouring" : "dot-to-dot");
         if (!colouring) {
             int shown = 0;
-            for (int i = 0; i < w->lineCount(); ++i)
-                shown += !w->line(i)->isHidden();
+            for (int i = 0; i < w->controls().lineCount(); ++i)
+                shown += !w->controls().line(i)->isHidden();
             if (shown != revealed)
                 return QStringLiteral("%1 lines shown, revealed line count %2").arg(shown).arg(revealed);
         }

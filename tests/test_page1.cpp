@@ -64,63 +64,63 @@ private slots:
         QCOMPARE(p->content()->width(), 835);
         QCOMPARE(p->content()->height(), 685);
         QCOMPARE(p->windowTitle(), QStringLiteral("Velk Dottaroo"));
-        QCOMPARE(p->pageNumberLabel()->text(), QStringLiteral("Page 1 of 100"));
-        QCOMPARE(p->captionLabel()->text(), QStringLiteral("Connect the dots."));
-        QCOMPARE(p->pageNumberLabel()->textSize(), 18);
-        QCOMPARE(p->darkerLabel()->textSize(), 10);
+        QCOMPARE(p->controls().pageNumberLabel()->text(), QStringLiteral("Page 1 of 100"));
+        QCOMPARE(p->controls().captionLabel()->text(), QStringLiteral("Connect the dots."));
+        QCOMPARE(p->controls().pageNumberLabel()->textSize(), 18);
+        QCOMPARE(p->controls().darkerLabel()->textSize(), 10);
         for (int i = 0; i < 26; ++i) {
-            QVERIFY(!p->dot(i)->isHidden());
-            QCOMPARE(p->letterLabel(i)->text(), QString(QChar('A' + i)));
-            QVERIFY(p->letterLabel(i)->isBold());
-            QCOMPARE(p->letterLabel(i)->textSize(), 18);
+            QVERIFY(!p->controls().dot(i)->isHidden());
+            QCOMPARE(p->controls().label(page::kLetterLabels, i)->text(), QString(QChar('A' + i)));
+            QVERIFY(p->controls().label(page::kLetterLabels, i)->isBold());
+            QCOMPARE(p->controls().label(page::kLetterLabels, i)->textSize(), 18);
         }
         for (int i = 26; i < 36; ++i)
-            QVERIFY(p->dot(i)->isHidden());
+            QVERIFY(p->controls().dot(i)->isHidden());
         for (int i = 0; i < 36; ++i)
-            QVERIFY(p->line(i)->isHidden());
+            QVERIFY(p->controls().line(i)->isHidden());
         for (int n = 1; n <= 20; ++n)
-            QVERIFY(p->swatch(n)->isHidden());
-        QVERIFY(p->currentColourOval()->isHidden());
+            QVERIFY(p->controls().swatch(n)->isHidden());
+        QVERIFY(p->controls().currentColourOval()->isHidden());
         for (int i = 0; i < 4; ++i)
-            QVERIFY(!p->frameBar(i)->isHidden());
+            QVERIFY(!p->controls().frameBar(i)->isHidden());
         // The layout read back from the live window: the canvas, a dot and a
         // label from page 1's data (in canvas coordinates), and every fixed control.
         const std::vector<std::tuple<const char*, QWidget*, QRect>> layout = {
-            {"canvas", p->canvas(), {12, 8, 800, 600}},
-            {"dot 0", p->dot(0), {146, 388, 13, 13}},
-            {"label Z", p->letterLabel(25), {122, 372, 22, 20}},
-            {"back", p->backButton(), {12, 651, 70, 22}},
-            {"forward", p->forwardButton(), {86, 651, 70, 22}},
-            {"random", p->randomButton(), {160, 651, 70, 22}},
-            {"page number", p->pageNumberLabel(), {13, 617, 240, 31}},
-            {"caption", p->captionLabel(), {208, 617, 605, 26}},
-            {"current colour", p->currentColourOval(), {833, 626, 49, 49}},
-            {"D", p->darkerLabel(), {823, 625, 12, 12}},
-            {"L", p->lighterLabel(), {879, 625, 12, 12}},
-            {"swatch 16", p->swatch(16), {825, 1, 64, 32}},
-            {"swatch 17", p->swatch(17), {825, 32, 64, 32}},
-            {"swatch 18", p->swatch(18), {825, 63, 64, 32}},
-            {"swatch 19", p->swatch(19), {825, 94, 64, 32}},
-            {"swatch 20", p->swatch(20), {825, 124, 64, 32}},
-            {"swatch 1", p->swatch(1), {825, 154, 64, 32}},
-            {"swatch 2", p->swatch(2), {825, 185, 64, 32}},
-            {"swatch 3", p->swatch(3), {825, 216, 64, 32}},
-            {"swatch 4", p->swatch(4), {825, 247, 64, 32}},
-            {"swatch 5", p->swatch(5), {825, 278, 64, 32}},
-            {"swatch 6", p->swatch(6), {825, 309, 64, 32}},
-            {"swatch 7", p->swatch(7), {825, 340, 64, 32}},
-            {"swatch 8", p->swatch(8), {825, 371, 64, 32}},
-            {"swatch 9", p->swatch(9), {825, 402, 64, 32}},
-            {"swatch 10", p->swatch(10), {825, 433, 64, 32}},
-            {"swatch 11", p->swatch(11), {825, 464, 64, 32}},
-            {"swatch 12", p->swatch(12), {825, 495, 64, 32}},
-            {"swatch 13", p->swatch(13), {825, 526, 64, 32}},
-            {"swatch 14", p->swatch(14), {825, 557, 64, 32}},
-            {"swatch 15", p->swatch(15), {825, 588, 64, 32}},
-            {"frame top", p->frameBar(0), {9, 3, 805, 5}},
-            {"frame bottom", p->frameBar(1), {9, 608, 805, 5}},
-            {"frame left", p->frameBar(2), {7, 3, 5, 610}},
-            {"frame right", p->frameBar(3), {812, 3, 5, 610}},
+            {"canvas", p->controls().canvas(), {12, 8, 800, 600}},
+            {"dot 0", p->controls().dot(0), {146, 388, 13, 13}},
+            {"label Z", p->controls().label(page::kLetterLabels, 25), {122, 372, 22, 20}},
+            {"back", p->controls().backButton(), {12, 651, 70, 22}},
+            {"forward", p->controls().forwardButton(), {86, 651, 70, 22}},
+            {"random", p->controls().randomButton(), {160, 651, 70, 22}},
+            {"page number", p->controls().pageNumberLabel(), {13, 617, 240, 31}},
+            {"caption", p->controls().captionLabel(), {208, 617, 605, 26}},
+            {"current colour", p->controls().currentColourOval(), {833, 626, 49, 49}},
+            {"D", p->controls().darkerLabel(), {823, 625, 12, 12}},
+            {"L", p->controls().lighterLabel(), {879, 625, 12, 12}},
+            {"swatch 16", p->controls().swatch(16), {825, 1, 64, 32}},
+            {"swatch 17", p->controls().swatch(17), {825, 32, 64, 32}},
+            {"swatch 18", p->controls().swatch(18), {825, 63, 64, 32}},
+            {"swatch 19", p->controls().swatch(19), {825, 94, 64, 32}},
+            {"swatch 20", p->controls().swatch(20), {825, 124, 64, 32}},
+            {"swatch 1", p->controls().swatch(1), {825, 154, 64, 32}},
+            {"swatch 2", p->controls().swatch(2), {825, 185, 64, 32}},
+            {"swatch 3", p->controls().swatch(3), {825, 216, 64, 32}},
+            {"swatch 4", p->controls().swatch(4), {825, 247, 64, 32}},
+            {"swatch 5", p->controls().swatch(5), {825, 278, 64, 32}},
+            {"swatch 6", p->controls().swatch(6), {825, 309, 64, 32}},
+            {"swatch 7", p->controls().swatch(7), {825, 340, 64, 32}},
+            {"swatch 8", p->controls().swatch(8), {825, 371, 64, 32}},
+            {"swatch 9", p->controls().swatch(9), {825, 402, 64, 32}},
+            {"swatch 10", p->controls().swatch(10), {825, 433, 64, 32}},
+            {"swatch 11", p->controls().swatch(11), {825, 464, 64, 32}},
+            {"swatch 12", p->controls().swatch(12), {825, 495, 64, 32}},
+            {"swatch 13", p->controls().swatch(13), {825, 526, 64, 32}},
+            {"swatch 14", p->controls().swatch(14), {825, 557, 64, 32}},
+            {"swatch 15", p->controls().swatch(15), {825, 588, 64, 32}},
+            {"frame top", p->controls().frameBar(0), {9, 3, 805, 5}},
+            {"frame bottom", p->controls().frameBar(1), {9, 608, 805, 5}},
+            {"frame left", p->controls().frameBar(2), {7, 3, 5, 610}},
+            {"frame right", p->controls().frameBar(3), {812, 3, 5, 610}},
         };
         for (const auto& [name, control, rect] : layout) {
             QVERIFY2(control, name);
@@ -235,10 +235,10 @@ private slots:
         PageWindow* p = w();
         env().randoms = {3, 5};
         clickDots({3, 9});
-        QCOMPARE(p->dot(3)->fillColor(), QColor(0, 0, 255));
-        QCOMPARE(p->dot(9)->fillColor(), QColor(100, 255, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(p->dot(3)->fillColor(), QColor(Qt::black), 1000);
-        QCOMPARE(p->dot(9)->fillColor(), QColor(Qt::black));
+        QCOMPARE(p->controls().dot(3)->fillColor(), QColor(0, 0, 255));
+        QCOMPARE(p->controls().dot(9)->fillColor(), QColor(100, 255, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(p->controls().dot(3)->fillColor(), QColor(Qt::black), 1000);
+        QCOMPARE(p->controls().dot(9)->fillColor(), QColor(Qt::black));
         QVERIFY(!p->flashTimer()->isActive());
     }
 
@@ -327,12 +327,12 @@ private slots:
 
     void captionIsSpokenWithoutInterrupting() {
         PageWindow* p = w();
-        QTest::mouseClick(p->captionLabel(), Qt::LeftButton);
+        QTest::mouseClick(p->controls().captionLabel(), Qt::LeftButton);
         QCOMPARE(env().spoken.size(), 1);
         QCOMPARE(env().spoken[0].text, QStringLiteral("Connect the dots."));
         QVERIFY(!env().spoken[0].interrupt);
         sharedState().soundOn = false;
-        QTest::mouseClick(p->captionLabel(), Qt::LeftButton);
+        QTest::mouseClick(p->controls().captionLabel(), Qt::LeftButton);
         QCOMPARE(env().spoken.size(), 1);
     }
 
@@ -345,7 +345,7 @@ private slots:
         QVERIFY(!p->isColouringMode());
         QVERIFY(p->completionTimer()->isActive());
         // During the wait the dots still show and Print does nothing.
-        QVERIFY(!p->dot(0)->isHidden());
+        QVERIFY(!p->controls().dot(0)->isHidden());
         QVERIFY(!p->print());
         QVERIFY(!boxes().live(page::BoxKind::PrintingUnavailable));
         QVERIFY(!boxes().live(page::BoxKind::PrintingDisabled));
@@ -353,27 +353,27 @@ private slots:
         QVERIFY(env().sounds.contains(QStringLiteral("chimeWav.wav")));
         QCOMPARE(p->content()->width(), 895);
         for (int n = 1; n <= 20; ++n) {
-            QVERIFY(!p->swatch(n)->isHidden());
-            QVERIFY(p->swatch(n)->isEnabled());
+            QVERIFY(!p->controls().swatch(n)->isHidden());
+            QVERIFY(p->controls().swatch(n)->isEnabled());
         }
-        QVERIFY(!p->currentColourOval()->isHidden());
-        QCOMPARE(p->currentColourOval()->fillColor(), QColor(Qt::white));
-        QVERIFY(!p->darkerLabel()->isHidden());
-        QVERIFY(!p->lighterLabel()->isHidden());
-        QCOMPARE(p->captionLabel()->text(), QStringLiteral("A Slice of Pizza"));
+        QVERIFY(!p->controls().currentColourOval()->isHidden());
+        QCOMPARE(p->controls().currentColourOval()->fillColor(), QColor(Qt::white));
+        QVERIFY(!p->controls().darkerLabel()->isHidden());
+        QVERIFY(!p->controls().lighterLabel()->isHidden());
+        QCOMPARE(p->controls().captionLabel()->text(), QStringLiteral("A Slice of Pizza"));
         QCOMPARE(sharedState().instrument, 9);
         for (int i = 0; i < 36; ++i) {
-            QVERIFY(p->dot(i)->isHidden());
-            QVERIFY(!p->dot(i)->isEnabled());
-            QCOMPARE(p->dot(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(920, 25));
-            QVERIFY(p->line(i)->isHidden());
-            QCOMPARE(p->line(i)->mapTo(p->content(), QPoint(0, 0)) - p->line(i)->pos() +
-                         QPoint(p->line(i)->left(), p->line(i)->top()),
+            QVERIFY(p->controls().dot(i)->isHidden());
+            QVERIFY(!p->controls().dot(i)->isEnabled());
+            QCOMPARE(p->controls().dot(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(920, 25));
+            QVERIFY(p->controls().line(i)->isHidden());
+            QCOMPARE(p->controls().line(i)->mapTo(p->content(), QPoint(0, 0)) - p->controls().line(i)->pos() +
+                         QPoint(p->controls().line(i)->left(), p->controls().line(i)->top()),
                      QPoint(920, 25));
         }
         for (int i = 0; i < 26; ++i) {
-            QVERIFY(p->letterLabel(i)->isHidden());
-            QCOMPARE(p->letterLabel(i)->mapTo(p->content(), QPoint(0, 0)), QPoint(12, 724));
+            QVERIFY(p->controls().label(page::kLetterLabels, i)->isHidden());
+            QCOMPARE(p->controls().label(page::kLetterLabels, i)->mapTo(p->content(), QPoint(0, 0)), QPoint(12, 724));
         }
         QVERIFY(!p->completionTimer()->isActive());
     }
@@ -404,13 +404,13 @@ private slots:
             letWaitsEnd();
             pages().openPage(1);
         } else if (how == QLatin1String("back")) {
-            QTest::mouseClick(p->backButton(), Qt::LeftButton);
+            QTest::mouseClick(p->controls().backButton(), Qt::LeftButton);
         } else if (how == QLatin1String("forward")) {
-            QTest::mouseClick(p->forwardButton(), Qt::LeftButton);
+            QTest::mouseClick(p->controls().forwardButton(), Qt::LeftButton);
         } else if (how == QLatin1String("random")) {
             QVERIFY(sharedState().randomPageSound);
             env().randoms = {newPage};
-            QTest::mouseClick(p->randomButton(), Qt::LeftButton);
+            QTest::mouseClick(p->controls().randomButton(), Qt::LeftButton);
             QVERIFY(p->waitingForRandomSound());
             // Past the end of the wait, the random sound still plays.
             letWaitsEnd();
@@ -451,11 +451,11 @@ private slots:
         env().onMessage = [&](const QString&) {
             PageWindow* page = atCompletion ? p.data() : pages().liveWindow(2);
             QVERIFY(page);
-            const QImage* shown = page->canvas()->backdrop();
+            const QImage* shown = page->controls().canvas()->backdrop();
             shownPictureLive = shown == page->picture();
             // The box's own event loop would let the window paint.
-            page->canvas()->repaint();
-            page->canvas()->grab();
+            page->controls().canvas()->repaint();
+            page->controls().canvas()->grab();
         };
         env().failNewPicture = true;
         if (atCompletion) {
@@ -495,21 +495,21 @@ private slots:
         QFETCH(QColor, result);
         PageWindow* p = finishPage1();
         QVERIFY(p);
-        p->currentColourOval()->setFillColor(start);
+        p->controls().currentColourOval()->setFillColor(start);
         for (QChar k : keys)
             QTest::keyClick(p, k.toLatin1());
-        QCOMPARE(p->currentColourOval()->fillColor(), result);
+        QCOMPARE(p->controls().currentColourOval()->fillColor(), result);
         if (start != result)
             QCOMPARE(p->selectedColour(), result);
         // The swatches keep their own colours.
-        QCOMPARE(p->swatch(1)->fillColor().rgb() & 0xffffff, page::Colouring::swatch(1)->color.rgb() & 0xffffff);
+        QCOMPARE(p->controls().swatch(1)->fillColor().rgb() & 0xffffff, page::Colouring::swatch(1)->color.rgb() & 0xffffff);
     }
 
     void keysDoNothingBeforeColouring() {
         PageWindow* p = w();
         QTest::keyClick(p, 'd');
         QTest::keyClick(p, 'l');
-        QCOMPARE(p->currentColourOval()->fillColor(), QColor(Qt::white));
+        QCOMPARE(p->controls().currentColourOval()->fillColor(), QColor(Qt::white));
         QCOMPARE(p->selectedColour(), QColor(Qt::white));
     }
 
@@ -522,13 +522,13 @@ private slots:
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xffffffu);
         // Top swatch plays 88, bottom 50; the red swatch paints red.
-        QTest::mouseClick(p->swatch(16), Qt::LeftButton);
+        QTest::mouseClick(p->controls().swatch(16), Qt::LeftButton);
         QCOMPARE(sharedState().tone, 88);
-        QTest::mouseClick(p->swatch(15), Qt::LeftButton);
+        QTest::mouseClick(p->controls().swatch(15), Qt::LeftButton);
         QCOMPARE(sharedState().tone, 50);
-        QTest::mouseClick(p->swatch(1), Qt::LeftButton);
+        QTest::mouseClick(p->controls().swatch(1), Qt::LeftButton);
         QCOMPARE(p->selectedColour(), QColor(255, 0, 0));
-        QCOMPARE(p->currentColourOval()->fillColor(), QColor(255, 0, 0));
+        QCOMPARE(p->controls().currentColourOval()->fillColor(), QColor(255, 0, 0));
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff0000u);
         // Darker, then fill again: the region takes the new colour.
@@ -536,7 +536,7 @@ private slots:
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xfa0a0au);
         // The canvas shows the working picture itself.
-        QImage shown = p->canvas()->grab().toImage();
+        QImage shown = p->controls().canvas()->grab().toImage();
         QCOMPARE(shown.pixel(at) & 0xffffff, 0xfa0a0au);
         // Black outlines are never filled.
         QPoint black(-1, -1);
@@ -555,7 +555,7 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         const QPoint at = whitePixel(p);
-        QTest::mouseClick(p->swatch(8), Qt::LeftButton);
+        QTest::mouseClick(p->controls().swatch(8), Qt::LeftButton);
         const QImage before = *p->picture();
         releaseAt(p, at + QPoint(12, 8), QPoint(12 + 800, 8 + 10));
         releaseAt(p, at + QPoint(12, 8), QPoint(5, 5));
@@ -566,14 +566,14 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         sharedState().tone = 60;
-        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 300));
+        QTest::mouseClick(p->controls().canvas(), Qt::LeftButton, {}, QPoint(10, 300));
         QCOMPARE(sharedState().tone, 59);
-        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 200));
+        QTest::mouseClick(p->controls().canvas(), Qt::LeftButton, {}, QPoint(10, 200));
         QCOMPARE(sharedState().tone, 60);
-        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 200));
+        QTest::mouseClick(p->controls().canvas(), Qt::LeftButton, {}, QPoint(10, 200));
         QCOMPARE(sharedState().tone, 60);
         sharedState().soundOn = false;
-        QTest::mouseClick(p->canvas(), Qt::LeftButton, {}, QPoint(10, 500));
+        QTest::mouseClick(p->controls().canvas(), Qt::LeftButton, {}, QPoint(10, 500));
         QCOMPARE(sharedState().tone, 60);
         QCOMPARE(p->tones()->lastCanvasY(), 200);
     }
@@ -741,7 +741,7 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         const QPoint at = whitePixel(p);
-        QTest::mouseClick(p->swatch(11), Qt::LeftButton); // blue
+        QTest::mouseClick(p->controls().swatch(11), Qt::LeftButton); // blue
         clickAt(p, at + QPoint(12, 8));
         QTemporaryDir dir;
         env().pdfPath = dir.filePath(QStringLiteral("page.pdf"));
@@ -791,7 +791,7 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         const QPoint at = whitePixel(p);
-        QTest::mouseClick(p->swatch(2), Qt::LeftButton); // pink
+        QTest::mouseClick(p->controls().swatch(2), Qt::LeftButton); // pink
         clickAt(p, at + QPoint(12, 8));
         QCOMPARE(pixelAt(p, at.x(), at.y()), 0xff6699u);
         QTemporaryDir dir;
@@ -824,7 +824,7 @@ private slots:
     void pageTurningRing() {
         QSignalSpy turn(w(), &PageWindow::openPageRequested);
         QSignalSpy closed(w(), &PageWindow::pageClosed);
-        QTest::mouseClick(w()->backButton(), Qt::LeftButton);
+        QTest::mouseClick(w()->controls().backButton(), Qt::LeftButton);
         // The page closes itself, once, and asks for the page before it.
         QCOMPARE(closed.size(), 1);
         QCOMPARE(turn.size(), 1);
@@ -833,9 +833,9 @@ private slots:
         QCOMPARE(sharedState().currentPage, 100);
         QCOMPARE(pages().liveWindowCount(), 1);
         QVERIFY(w());
-        QCOMPARE(w()->pageNumberLabel()->text(), QStringLiteral("Page 100 of 100"));
+        QCOMPARE(w()->controls().pageNumberLabel()->text(), QStringLiteral("Page 100 of 100"));
         QCOMPARE(env().sounds.last(), QStringLiteral("pageBackWav.wav"));
-        QTest::mouseClick(w()->forwardButton(), Qt::LeftButton);
+        QTest::mouseClick(w()->controls().forwardButton(), Qt::LeftButton);
         settle();
         QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(env().sounds.last(), QStringLiteral("pageForwardWav.wav"));
@@ -849,7 +849,7 @@ private slots:
         QVERIFY(sharedState().randomPageSound);
         env().randoms = {57};
         PageWindow* old = w();
-        QTest::mouseClick(old->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(old->controls().randomButton(), Qt::LeftButton);
         QVERIFY(old->waitingForRandomSound());
         letWaitsEnd();
         QVERIFY(!pages().liveWindow(57));
@@ -862,7 +862,7 @@ private slots:
     void randomPageNeverRepeatsAndWaitsForItsSound() {
         sharedState().soundOn = false;
         env().randoms = {1}; // the open page: the next page is taken
-        QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(w()->controls().randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(sharedState().currentPage, 2);
         sharedState().soundOn = true;
@@ -873,12 +873,12 @@ private slots:
         env().randoms = {57};
         PageWindow* old = w();
         QSignalSpy turn(old, &PageWindow::openPageRequested);
-        QTest::mouseClick(old->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(old->controls().randomButton(), Qt::LeftButton);
         QCOMPARE(sharedState().currentPage, 57);
         QVERIFY(old->waitingForRandomSound());
         QVERIFY(turn.isEmpty());
         // While it waits, a second press, a key or a menu command changes nothing.
-        QTest::mouseClick(old->forwardButton(), Qt::LeftButton);
+        QTest::mouseClick(old->controls().forwardButton(), Qt::LeftButton);
         menuAction(QStringLiteral("Go30"))->trigger();
         QTest::keyClick(old, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(pages().liveWindowCount(), 1);
@@ -899,11 +899,11 @@ private slots:
         sharedState().soundOn = false;
         env().randoms = {100};
         sharedState().currentPage = 57;
-        QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(w()->controls().randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(sharedState().currentPage, 100);
         env().randoms = {100};
-        QTest::mouseClick(w()->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(w()->controls().randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(pages().liveWindowCount(), 1);
@@ -1014,14 +1014,14 @@ private slots:
         PageWindow* p = finishPage1();
         QVERIFY(p);
         env().spoken.clear();
-        QTest::mouseClick(p->currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        QTest::mouseClick(p->controls().currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
         page::InfoBox* box = boxes().live(page::BoxKind::CurrentColour);
         QVERIFY(box);
         QCOMPARE(box->size(), QSize(390, 142));
         QCOMPARE(box->textLabel()->text(), QStringLiteral("This circle displays the currently selected color."));
         QCOMPARE(env().spoken.size(), 1);
         QVERIFY(env().spoken[0].interrupt);
-        QTest::mouseClick(p->currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        QTest::mouseClick(p->controls().currentColourOval(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
         QCOMPARE(boxes().live(page::BoxKind::CurrentColour), box);
         QCOMPARE(env().spoken.size(), 1);
         QPointer<page::InfoBox> guard(box);
@@ -1038,7 +1038,7 @@ private slots:
                  QStringLiteral("Printing has not been enabled.  Ctrl+H for more info."));
         // With sound off a box opens silently.
         sharedState().soundOn = false;
-        QTest::mouseClick(p->darkerLabel(), Qt::LeftButton);
+        QTest::mouseClick(p->controls().darkerLabel(), Qt::LeftButton);
         QVERIFY(boxes().live(page::BoxKind::Darker));
         QCOMPARE(boxes().live(page::BoxKind::Darker)->size(), QSize(420, 142));
         QCOMPARE(env().spoken.size(), 2);
@@ -1051,7 +1051,7 @@ private slots:
         for (int i = 0; i < 25; ++i) {
             clickPair(p, i);
             QCOMPARE(p->dotRules().revealedLineCount(), i + 1);
-            QVERIFY(!p->line(i)->isHidden());
+            QVERIFY(!p->controls().line(i)->isHidden());
         }
         QCOMPARE(p->content()->width(), 835);
         QVERIFY(waitForColouring(p));
@@ -1081,7 +1081,7 @@ private slots:
         QCOMPARE(sharedState().currentPage, 1);
         QVERIFY(w()->isDotToDotMode());
         QCOMPARE(w()->dotRules().revealedLineCount(), 0);
-        QVERIFY(!w()->dot(0)->isHidden());
+        QVERIFY(!w()->controls().dot(0)->isHidden());
     }
 };
 

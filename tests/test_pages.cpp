@@ -332,7 +332,7 @@ bool turnNow(PageWindow* w) {
 }
 
 QPoint swatchPoint(PageWindow* w, int n) {
-    return windowPos(w, w->swatch(n)) + QPoint(32, 16);
+    return windowPos(w, w->controls().swatch(n)) + QPoint(32, 16);
 }
 
 
@@ -658,14 +658,14 @@ private slots:
         QVERIFY2(same({l.x1, l.y1}, {l.x2, l.y2}), qPrintable(pt({l.x1, l.y1}) + pt({l.x2, l.y2})));
         clickPair(w, line);
         QCOMPARE(shownLines(w), QList<int>{line});
-        page::LineItem* li = w->line(line);
+        page::LineItem* li = w->controls().line(line);
         QWidget* parent = li->parentWidget();
         const QPoint a = windowPoint(w, parent, li->end1()), b = windowPoint(w, parent, li->end2());
         QVERIFY2(same(a, b), qPrintable(pt(a) + pt(b)));
         // The live dots' centres, read back from the window.
         auto centre = [&](int d) {
-            const QRect g = w->dot(d)->geometry();
-            return windowPoint(w, w->dot(d)->parentWidget(), g.topLeft() + QPoint(g.width() / 2, g.height() / 2));
+            const QRect g = w->controls().dot(d)->geometry();
+            return windowPoint(w, w->controls().dot(d)->parentWidget(), g.topLeft() + QPoint(g.width() / 2, g.height() / 2));
         };
         QVERIFY((a == centre(line) && b == centre(line + 1)) || (b == centre(line) && a == centre(line + 1)));
     }
@@ -691,27 +691,27 @@ private slots:
         const PagePuzzle& p = w->puzzle();
         QCOMPARE(p.page, n);
         QCOMPARE(w->content()->size(), QSize(835, 685));
-        QCOMPARE(w->pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
-        QCOMPARE(w->pageNumberLabel()->textSize(), base + 6);
-        QCOMPARE(w->captionLabel()->text(), expectedInstruction(n));
-        QCOMPARE(w->captionLabel()->textSize(), base + 6);
-        QCOMPARE(w->canvas()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
+        QCOMPARE(w->controls().pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
+        QCOMPARE(w->controls().pageNumberLabel()->textSize(), base + 6);
+        QCOMPARE(w->controls().captionLabel()->text(), expectedInstruction(n));
+        QCOMPARE(w->controls().captionLabel()->textSize(), base + 6);
+        QCOMPARE(w->controls().canvas()->geometry(), QRect(expectedCanvas(n), QSize(800, 600)));
         QVERIFY(w->isDotToDotMode());
         QCOMPARE(w->dotRules().revealedLineCount(), 0);
         QCOMPARE(w->dotRules().linesToFinish(), p.target);
-        QCOMPARE(w->dotCount(), kDotCount.count(n) ? kDotCount.at(n) : 36);
-        QCOMPARE(w->lineCount(), kLineCount.count(n) ? kLineCount.at(n) : 36);
+        QCOMPARE(w->controls().dotCount(), kDotCount.count(n) ? kDotCount.at(n) : 36);
+        QCOMPARE(w->controls().lineCount(), kLineCount.count(n) ? kLineCount.at(n) : 36);
         for (int a = 0; a < page::kArrayCount; ++a)
-            QCOMPARE(w->labelCount(a), expectedLabelCount(n, a));
+            QCOMPARE(w->controls().labelCount(a), expectedLabelCount(n, a));
 
         Problems pr;
         auto parentOk = [&](QWidget* widget, Parent parent) {
-            QWidget* expected = parent == Parent::Canvas ? static_cast<QWidget*>(w->canvas()) : w->content();
+            QWidget* expected = parent == Parent::Canvas ? static_cast<QWidget*>(w->controls().canvas()) : w->content();
             return widget->parentWidget() == expected;
         };
-        for (int i = 0; i < w->dotCount(); ++i) {
+        for (int i = 0; i < w->controls().dotCount(); ++i) {
             const page::DotData& d = p.dots[i];
-            widgets::Oval* o = w->dot(i);
+            widgets::Oval* o = w->controls().dot(i);
             pr.expect(windowPos(w, o) == QPoint(d.x, d.y) && o->size() == QSize(d.w, d.h),
                       QStringLiteral("dot %1 at %2").arg(i).arg(pt(windowPos(w, o))));
             pr.expect(o->isHidden() == !d.shown, QStringLiteral("dot %1 visibility").arg(i));
@@ -722,9 +722,9 @@ private slots:
                 pr.expect(w->content()->childAt(d.centre()) == o,
                           QStringLiteral("a click at dot %1's centre misses it").arg(i));
         }
-        for (int i = 0; i < w->lineCount(); ++i) {
+        for (int i = 0; i < w->controls().lineCount(); ++i) {
             const page::LineData& l = p.lines[i];
-            page::LineItem* li = w->line(i);
+            page::LineItem* li = w->controls().line(i);
             const QPoint a = windowPoint(w, li->parentWidget(), li->end1());
             const QPoint b = windowPoint(w, li->parentWidget(), li->end2());
             pr.expect(a == QPoint(l.x1, l.y1) && b == QPoint(l.x2, l.y2),
@@ -734,9 +734,9 @@ private slots:
         }
         for (int a = 0; a < page::kArrayCount; ++a) {
             const page::LabelArray& arr = p.arrays[a];
-            for (int i = 0; i < w->labelCount(a); ++i) {
+            for (int i = 0; i < w->controls().labelCount(a); ++i) {
                 const page::LabelData& l = arr.items[i];
-                widgets::StaticText* t = w->label(a, i);
+                widgets::StaticText* t = w->controls().label(a, i);
                 pr.expect(t->text() == l.text, QStringLiteral("%1 reads '%2'").arg(where(a, i), t->text()));
                 pr.expect(windowPos(w, t) == QPoint(l.x, l.y) && t->size() == QSize(l.w, l.h),
                           QStringLiteral("%1 at %2").arg(where(a, i), pt(windowPos(w, t))));
@@ -756,7 +756,7 @@ private slots:
             }
         }
         for (const page::ExtraLabel& e : p.extras) {
-            widgets::StaticText* t = w->extraLabel(e.name);
+            widgets::StaticText* t = w->controls().extraLabel(e.name);
             pr.expect(t != nullptr, e.name + QStringLiteral(" is missing"));
             if (!t)
                 continue;
@@ -768,7 +768,7 @@ private slots:
         }
         if (n == 28) {
             for (const char* name : {"stTag", "stTag2"}) {
-                const widgets::StaticText* tag = w->extraLabel(QLatin1String(name));
+                const widgets::StaticText* tag = w->controls().extraLabel(QLatin1String(name));
                 // The captions keep their own size, whatever the shared base size.
                 pr.expect(tag && captionSizeOk(tag, 36), QLatin1String(name) + QStringLiteral(" not at size 36"));
                 // They ask for the design's face first; other handwriting faces only stand in.
@@ -811,27 +811,27 @@ private slots:
         QVERIFY(turnNow(w));
         QCOMPARE(sharedState().currentPage, n);
         QCOMPARE(w->content()->width(), 895);
-        QCOMPARE(w->captionLabel()->text(), state::titleText(n, fakeMessageBox()));
-        QCOMPARE(w->captionLabel()->text().isEmpty(), n > 50);
+        QCOMPARE(w->controls().captionLabel()->text(), state::titleText(n, fakeMessageBox()));
+        QCOMPARE(w->controls().captionLabel()->text().isEmpty(), n > 50);
         QVERIFY(env().messages.isEmpty());
 
         Problems pr;
-        for (int i = 0; i < w->dotCount(); ++i) {
-            widgets::Oval* o = w->dot(i);
+        for (int i = 0; i < w->controls().dotCount(); ++i) {
+            widgets::Oval* o = w->controls().dot(i);
             pr.expect(o->isHidden() && !o->isEnabled() && windowPos(w, o) == kDotLinePark,
                       QStringLiteral("dot %1 not parked: %2").arg(i).arg(pt(windowPos(w, o))));
         }
-        for (int i = 0; i < w->lineCount(); ++i) {
-            page::LineItem* li = w->line(i);
+        for (int i = 0; i < w->controls().lineCount(); ++i) {
+            page::LineItem* li = w->controls().line(i);
             const QPoint at = windowPoint(w, li->parentWidget(), QPoint(li->left(), li->top()));
             pr.expect(li->isHidden() && !li->isEnabled() && at == kDotLinePark,
                       QStringLiteral("line %1 not parked: %2").arg(i).arg(pt(at)));
         }
         for (int a = 0; a < page::kArrayCount; ++a) {
             const std::optional<std::pair<int, int>> park = expectedPark(n, a);
-            for (int i = 0; i < w->labelCount(a); ++i) {
+            for (int i = 0; i < w->controls().labelCount(a); ++i) {
                 const page::LabelData& l = p.arrays[a].items[i];
-                widgets::StaticText* t = w->label(a, i);
+                widgets::StaticText* t = w->controls().label(a, i);
                 if (park && i >= park->first && i <= park->second)
                     pr.expect(t->isHidden() && !t->isEnabled() &&
                                   windowPos(w, t) == QPoint(expectedParkLeft(n, a), kLabelParkTop),
@@ -842,18 +842,18 @@ private slots:
             }
         }
         for (const page::ExtraLabel& e : p.extras) {
-            widgets::StaticText* t = w->extraLabel(e.name);
+            widgets::StaticText* t = w->controls().extraLabel(e.name);
             pr.expect(!t->isHidden() && windowPos(w, t) == QPoint(e.x, e.y) && captionSizeOk(t, e.size),
                       e.name + QStringLiteral(" moved, hid or resized"));
         }
         if (n == 28)
             for (const char* name : {"stTag", "stTag2"})
-                pr.expect(captionSizeOk(w->extraLabel(QLatin1String(name)), 36),
+                pr.expect(captionSizeOk(w->controls().extraLabel(QLatin1String(name)), 36),
                           QLatin1String(name) + QStringLiteral(" not at size 36"));
         for (int s = 1; s <= 20; ++s)
-            pr.expect(!w->swatch(s)->isHidden() && w->swatch(s)->isEnabled(),
+            pr.expect(!w->controls().swatch(s)->isHidden() && w->controls().swatch(s)->isEnabled(),
                       QStringLiteral("swatch %1 not ready").arg(s));
-        pr.expect(!w->currentColourOval()->isHidden(), QStringLiteral("no current colour"));
+        pr.expect(!w->controls().currentColourOval()->isHidden(), QStringLiteral("no current colour"));
         QVERIFY2(pr.list.isEmpty(), qPrintable(pr.text()));
 
         // A page without its own colouring picture colours a blank white one.
@@ -878,7 +878,7 @@ private slots:
         }
         clickAt(w, swatchPoint(w, 1));
         QCOMPARE(w->selectedColour(), QColor(255, 0, 0));
-        const QPoint origin = windowPos(w, w->canvas());
+        const QPoint origin = windowPos(w, w->controls().canvas());
         QCOMPARE(origin, expectedCanvas(n));
         for (QPoint px : {QPoint(10, 10), QPoint(789, 589)}) {
             clickAt(w, origin + px);
@@ -927,7 +927,7 @@ private slots:
         }
         PageWindow* w = openPage(1);
         QVERIFY(w);
-        QCOMPARE(w->canvas()->devicePixelRatioF(), scale);
+        QCOMPARE(w->controls().canvas()->devicePixelRatioF(), scale);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
 
@@ -948,13 +948,13 @@ private slots:
                 painter.drawRect(px.x() - 1, px.y() - 1, 2, 2);
         }
         const QImage drawn = pic;
-        w->canvas()->update();
+        w->controls().canvas()->update();
 
         clickAt(w, swatchPoint(w, 1));
         QCOMPARE(w->selectedColour(), QColor(255, 0, 0));
-        const QPoint origin = windowPos(w, w->canvas());
+        const QPoint origin = windowPos(w, w->controls().canvas());
         for (QPoint px : pockets) {
-            QCOMPARE(w->content()->childAt(origin + px), w->canvas());
+            QCOMPARE(w->content()->childAt(origin + px), w->controls().canvas());
             clickAt(w, origin + px);
         }
         QImage expected = drawn;
@@ -962,7 +962,7 @@ private slots:
             expected.setPixelColor(px, QColor(255, 0, 0));
         QVERIFY(pic == expected);
 
-        const QImage shown = w->canvas()->grab().toImage();
+        const QImage shown = w->controls().canvas()->grab().toImage();
         QCOMPARE(shown.devicePixelRatio(), scale);
         QCOMPARE(shown.size(), QSize(800, 600) * scale);
         // The ink across each device row of the slant, in device pixels: a
@@ -1152,12 +1152,12 @@ private slots:
             QCOMPARE(w->dotRules().revealedLineCount(), before + 1);
         }
         QVERIFY(w->isDotToDotFinished());
-        QVERIFY(w->line(skipped)->isHidden());
+        QVERIFY(w->controls().line(skipped)->isHidden());
         // A line revealed outside the window counts but shows nothing.
         for (int i : pairs)
             if (!canvasRect(p).contains(lineBox(p.lines[i]))) {
-                QVERIFY(!w->line(i)->isHidden());
-                QVERIFY(!QRect(windowPos(w, w->line(i)), w->line(i)->size()).intersects(kWindowAtColouring));
+                QVERIFY(!w->controls().line(i)->isHidden());
+                QVERIFY(!QRect(windowPos(w, w->controls().line(i)), w->controls().line(i)->size()).intersects(kWindowAtColouring));
             }
         QVERIFY(turnNow(w));
         QCOMPARE(w->content()->width(), 895);
@@ -1175,13 +1175,13 @@ private slots:
         PageWindow* w = openPage(n);
         QVERIFY(w);
         const PagePuzzle& p = w->puzzle();
-        QCOMPARE(w->canvas()->pos(), kCanvas.at(n));
+        QCOMPARE(w->controls().canvas()->pos(), kCanvas.at(n));
         for (int d = 0; d < p.usedDots; ++d) {
             if (!kWindowAtColouring.contains(p.dots[d].centre()))
                 continue;
             env().randoms = {1}; // the first flash colour, red
             clickAt(w, p.dots[d].centre());
-            QVERIFY2(w->dot(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
+            QVERIFY2(w->controls().dot(d)->fillColor() == QColor(255, 0, 0), qPrintable(QStringLiteral("dot %1").arg(d)));
             QVERIFY(w->dotRules().clickInPair() == 2 ? w->dotRules().firstDot() == d : w->dotRules().secondDot() == d);
         }
 
@@ -1220,7 +1220,7 @@ private slots:
         QFETCH(int, dot);
         PageWindow* w = openPage(n);
         QVERIFY(w);
-        widgets::Oval* o = w->dot(dot);
+        widgets::Oval* o = w->controls().dot(dot);
         const QSize size = o->size();
         QCOMPARE(size, QSize(w->puzzle().dots[dot].w, w->puzzle().dots[dot].h));
         auto painting = [&](QWidget::RenderFlags flags) {
@@ -1269,7 +1269,7 @@ private slots:
         PageWindow* w = openPage(n);
         QVERIFY(w);
         auto area = [&](int d) {
-            widgets::Oval* o = w->dot(d);
+            widgets::Oval* o = w->controls().dot(d);
             return o->mask().translated(windowPos(w, o));
         };
         const QRegion shared = area(top).intersected(area(under));
@@ -1277,7 +1277,7 @@ private slots:
         for (const QRect& r : shared)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
-                    QVERIFY2(w->content()->childAt(x, y) == w->dot(top), qPrintable(pt({x, y})));
+                    QVERIFY2(w->content()->childAt(x, y) == w->controls().dot(top), qPrintable(pt({x, y})));
     }
 
     // A click on a label does nothing, also on a colouring page where the label
@@ -1299,10 +1299,10 @@ private slots:
         QList<widgets::StaticText*> staying;
         for (const page::RepaintRef& r : w->puzzle().repaintAfterFill) {
             if (r.extra)
-                staying << w->extraLabel(r.name);
+                staying << w->controls().extraLabel(r.name);
             else
                 for (int i = r.lo; i <= r.hi; ++i)
-                    staying << w->label(r.array, i);
+                    staying << w->controls().label(r.array, i);
         }
         staying.removeIf([](widgets::StaticText* t) { return !t || t->isHidden(); });
         QCOMPARE(staying.size(), labels);
@@ -1342,7 +1342,7 @@ private slots:
             const auto have = std::find_if(standIns.begin(), standIns.end(),
                                            [](const QString& f) { return QFontDatabase::hasFamily(f); });
             QVERIFY(have != standIns.end());
-            QCOMPARE(QFontInfo(w->pageNumberLabel()->font()).family().section(QStringLiteral(" ["), 0, 0), *have);
+            QCOMPARE(QFontInfo(w->controls().pageNumberLabel()->font()).family().section(QStringLiteral(" ["), 0, 0), *have);
             const QRect window(QPoint(0, 0), w->content()->size());
             int seen = 0;
             for (widgets::StaticText* t : w->content()->findChildren<widgets::StaticText*>()) {
@@ -1419,7 +1419,7 @@ private slots:
         QFETCH(bool, handwriting);
         PageWindow* w = openPage(28);
         QVERIFY(w);
-        widgets::StaticText* label = w->extraLabel(caption);
+        widgets::StaticText* label = w->controls().extraLabel(caption);
         QVERIFY(label);
         QFont font = label->font();
         // The face drawn, without the foundry that tells apart faces of one name.
@@ -1538,13 +1538,13 @@ private slots:
         QVERIFY(w);
         playWholePuzzle(w);
         QVERIFY(turnNow(w));
-        widgets::StaticText* label = extra.isEmpty() ? w->label(array, index) : w->extraLabel(extra);
+        widgets::StaticText* label = extra.isEmpty() ? w->controls().label(array, index) : w->controls().extraLabel(extra);
         QVERIFY(label);
         QVERIFY(!label->isHidden());
         const QRect box(windowPos(w, label), label->size());
         // A white picture, so the fill under the label reaches all of it.
         w->picture()->fill(Qt::white);
-        w->canvas()->update();
+        w->controls().canvas()->update();
         auto count = [&](auto pred) {
             const QImage img = w->content()->grab().toImage();
             const qreal dpr = img.devicePixelRatio();
@@ -1563,10 +1563,10 @@ private slots:
         QCOMPARE(w->selectedColour(), QColor(255, 255, 0));
         // A click on the picture beside the label: the label itself takes no click.
         QPoint beside = box.topLeft() - QPoint(1, 1);
-        while (w->content()->childAt(beside) != w->canvas())
+        while (w->content()->childAt(beside) != w->controls().canvas())
             beside -= QPoint(1, 0);
         clickAt(w, beside);
-        const QPoint under = box.center() - w->canvas()->pos();
+        const QPoint under = box.center() - w->controls().canvas()->pos();
         QCOMPARE(pixelAt(w, under.x(), under.y()), 0xffff00u);
         // Edge pixels blend with the new colour, so the count may move a little.
         const int darkAfter = count(dark);

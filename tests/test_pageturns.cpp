@@ -72,16 +72,16 @@ private slots:
             switch (turn % 4) {
             case 0:
                 sharedState().soundOn = true;
-                QTest::mouseClick(w->forwardButton(), Qt::LeftButton);
+                QTest::mouseClick(w->controls().forwardButton(), Qt::LeftButton);
                 break;
             case 1:
                 sharedState().soundOn = true;
-                QTest::mouseClick(w->backButton(), Qt::LeftButton);
+                QTest::mouseClick(w->controls().backButton(), Qt::LeftButton);
                 break;
             case 2:
                 // Sound off: with it on the turn waits for the random sound.
                 sharedState().soundOn = false;
-                QTest::mouseClick(w->randomButton(), Qt::LeftButton);
+                QTest::mouseClick(w->controls().randomButton(), Qt::LeftButton);
                 break;
             case 3:
                 menuAction(QStringLiteral("Go%1").arg(pick(1, 9) * 10))->trigger();

@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(pages().liveWindowCount(), 1);
         page::PageWindow* w = pages().liveWindow(n);
         QVERIFY(w);
-        QCOMPARE(w->pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
+        QCOMPARE(w->controls().pageNumberLabel()->text(), QStringLiteral("Page %1 of 100").arg(n));
         // Opening again gives the same window, not reset.
         int pair = 0;
         while (!w->puzzle().lineAccepted(pair))
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(page1));
         menuAction("Go40")->trigger();
         settle();
-        QTest::mouseClick(page1->forwardButton(), Qt::LeftButton);
+        QTest::mouseClick(page1->controls().forwardButton(), Qt::LeftButton);
         settle();
         QCOMPARE(env().messages, (QStringList{"Page 40 is not in this book yet.", "Page 2 is not in this book yet."}));
         QCOMPARE(env().messageParents, (QList<QPointer<QWidget>>{page1.data(), page1.data()}));
@@ -383,7 +383,7 @@ private slots:
         QTimer::singleShot(0, w, [w, how, duringRandomWait] {
             if (duringRandomWait) {
                 env().randoms = {40};
-                QTest::mouseClick(w->randomButton(), Qt::LeftButton);
+                QTest::mouseClick(w->controls().randomButton(), Qt::LeftButton);
                 QVERIFY(w->waitingForRandomSound());
             }
             if (how == QLatin1String("Ctrl+Q")) {
@@ -599,11 +599,11 @@ private slots:
         page::PageWindow* w = pages().pageWindow(built);
         QVERIFY(w);
         QCOMPARE(env().messages, once);
-        QCOMPARE(w->captionLabel()->text(), instruction);
+        QCOMPARE(w->controls().captionLabel()->text(), instruction);
         playWholePuzzle(w);
         QVERIFY(waitForColouring(w));
         QCOMPARE(env().messages, once + once);
-        QCOMPARE(w->captionLabel()->text(), title);
+        QCOMPARE(w->controls().captionLabel()->text(), title);
         QCOMPARE(pages().liveWindow(built), w);
         QVERIFY(!w->isClosed());
     }
@@ -798,7 +798,7 @@ private slots:
         page::PageWindow* w = currentPage();
         QVERIFY(w);
         env().randoms = {40};
-        QTest::mouseClick(w->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(w->controls().randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(sharedState().currentPage, 40);
         QVERIFY(currentPage());
@@ -819,7 +819,7 @@ private slots:
         QVERIFY(env().messages.isEmpty());
         // With no random sound the random page turns at once.
         env().randoms = {40};
-        QTest::mouseClick(w->randomButton(), Qt::LeftButton);
+        QTest::mouseClick(w->controls().randomButton(), Qt::LeftButton);
         settle();
         QCOMPARE(sharedState().currentPage, 40);
         QVERIFY(currentPage());

@@ -129,7 +129,7 @@ private slots:
         // The caption of page 1, synthesised as the program speaks it, at its
         // speech level.
         startProgram();
-        const QString caption = currentPage()->captionLabel()->text();
+        const QString caption = currentPage()->controls().captionLabel()->text();
         stopProgram();
         QVERIFY(!caption.isEmpty());
         const auto speech = audio::synthesiseSpeech(caption);

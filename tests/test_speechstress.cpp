@@ -57,7 +57,7 @@ private slots:
         QVERIFY(waitForColouring(p));
         p->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p));
-        const QPoint caption = p->captionLabel()->geometry().center();
+        const QPoint caption = p->controls().captionLabel()->geometry().center();
         const QPoint boxControls[] = {{833 + 24, 626 + 24}, {823 + 6, 625 + 6}, {879 + 6, 625 + 6}};
         const page::BoxKind kinds[] = {page::BoxKind::CurrentColour, page::BoxKind::Darker, page::BoxKind::Lighter,
                                        page::BoxKind::PrintingDisabled};

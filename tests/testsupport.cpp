@@ -371,8 +371,8 @@ QPoint whitePixel(page::PageWindow* w) {
 
 QList<int> shownLines(page::PageWindow* w) {
     QList<int> out;
-    for (int i = 0; i < w->lineCount(); ++i)
-        if (!w->line(i)->isHidden())
+    for (int i = 0; i < w->controls().lineCount(); ++i)
+        if (!w->controls().line(i)->isHidden())
             out << i;
     return out;
 }

@@ -57,14 +57,14 @@ int main(int argc, char** argv) {
     page::PageWindow* w = app.pages().liveWindow(1);
     save(w, out + QStringLiteral("/page1.png"));
     for (int i = 0; i < 12; ++i) {
-        QTest::mouseClick(w->dot(i), Qt::LeftButton);
-        QTest::mouseClick(w->dot(i + 1), Qt::LeftButton);
+        QTest::mouseClick(w->controls().dot(i), Qt::LeftButton);
+        QTest::mouseClick(w->controls().dot(i + 1), Qt::LeftButton);
     }
     pump(300);
     save(w, out + QStringLiteral("/page1-joining.png"));
     for (int i = 12; i < 25; ++i) {
-        QTest::mouseClick(w->dot(i), Qt::LeftButton);
-        QTest::mouseClick(w->dot(i + 1), Qt::LeftButton);
+        QTest::mouseClick(w->controls().dot(i), Qt::LeftButton);
+        QTest::mouseClick(w->controls().dot(i + 1), Qt::LeftButton);
     }
     pump(1000);
     // Paint a few regions the way a child would: pick a swatch, click a region.
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     for (int y = 30; y < 590; y += 11)
         for (int x = 30; x < 790; x += 13)
             if (w->picture() && (w->picture()->pixel(x, y) & 0xffffff) == 0xffffff && s < 11) {
-                QTest::mouseClick(w->swatch(swatches[s]), Qt::LeftButton);
-                QTest::mouseClick(w->canvas(), Qt::LeftButton, {}, QPoint(x, y));
+                QTest::mouseClick(w->controls().swatch(swatches[s]), Qt::LeftButton);
+                QTest::mouseClick(w->controls().canvas(), Qt::LeftButton, {}, QPoint(x, y));
                 ++s;
             }
     save(w, out + QStringLiteral("/page1-coloured.png"));

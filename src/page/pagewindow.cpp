@@ -103,27 +103,6 @@ void PageWindow::connectControls() {
     connect(c.lighterLabel(), &StaticText::released, this, [this] { showBox(m_boxes.box(BoxKind::Lighter, m_state)); });
 }
 
-// The controls, read from the page's control set.
-QWidget* PageWindow::content() const { return m_content; }
-Canvas* PageWindow::canvas() const { return m_controls->canvas(); }
-QPushButton* PageWindow::backButton() const { return m_controls->backButton(); }
-QPushButton* PageWindow::forwardButton() const { return m_controls->forwardButton(); }
-QPushButton* PageWindow::randomButton() const { return m_controls->randomButton(); }
-StaticText* PageWindow::pageNumberLabel() const { return m_controls->pageNumberLabel(); }
-StaticText* PageWindow::captionLabel() const { return m_controls->captionLabel(); }
-FilledRect* PageWindow::swatch(int number) const { return m_controls->swatch(number); }
-FilledRect* PageWindow::frameBar(int i) const { return m_controls->frameBar(i); }
-Oval* PageWindow::currentColourOval() const { return m_controls->currentColourOval(); }
-StaticText* PageWindow::darkerLabel() const { return m_controls->darkerLabel(); }
-StaticText* PageWindow::lighterLabel() const { return m_controls->lighterLabel(); }
-Oval* PageWindow::dot(int i) const { return m_controls->dot(i); }
-LineItem* PageWindow::line(int i) const { return m_controls->line(i); }
-StaticText* PageWindow::label(int array, int i) const { return m_controls->label(array, i); }
-StaticText* PageWindow::extraLabel(const QString& name) const { return m_controls->extraLabel(name); }
-int PageWindow::dotCount() const { return m_controls->dotCount(); }
-int PageWindow::lineCount() const { return m_controls->lineCount(); }
-int PageWindow::labelCount(int array) const { return m_controls->labelCount(array); }
-
 void PageWindow::setWidth(int w) {
     m_content->setFixedSize(w, kHeight);
     // Let the frame follow the content at once, also before the window is shown.

@@ -11,6 +11,7 @@
 
 #include "page/colouring.h"
 #include "page/dotrules.h"
+#include "page/pagecontrols.h"
 #include "page/pagepuzzle.h"
 #include "audio/services.h"
 #include "state/pagetexts.h"
@@ -77,33 +78,11 @@ public:
 
     const PagePuzzle& puzzle() const { return m_puzzle; }
 
-    // The controls.
-    QWidget* content() const;
-    Canvas* canvas() const;
-    QPushButton* backButton() const;
-    QPushButton* forwardButton() const;
-    QPushButton* randomButton() const;
-    StaticText* pageNumberLabel() const;
-    StaticText* captionLabel() const;
-    // Palette swatch by its number, 1 .. 20.
-    FilledRect* swatch(int number) const;
-    // The black frame around the canvas: top, bottom, left and right, 0 .. 3.
-    FilledRect* frameBar(int i) const;
-    Oval* currentColourOval() const;
-    StaticText* darkerLabel() const;
-    StaticText* lighterLabel() const;
+    // The window's content, and the controls the page is made of.
+    QWidget* content() const { return m_content; }
+    const PageControls& controls() const { return *m_controls; }
     const QTimer* flashTimer() const { return &m_flashTimer; }
     const QTimer* completionTimer() const { return &m_completionTimer; }
-
-    // The puzzle's elements: null for an index the page lacks.
-    Oval* dot(int i) const;
-    LineItem* line(int i) const;
-    StaticText* label(int array, int i) const;
-    StaticText* letterLabel(int i) const { return label(kLetterLabels, i); }
-    StaticText* extraLabel(const QString& name) const;
-    int dotCount() const;
-    int lineCount() const;
-    int labelCount(int array) const;
 
     bool waitingForRandomSound() const { return m_inputHold != nullptr; }
 
