@@ -62,14 +62,21 @@ QImage drawnOnAPage(const QImage& picture) {
 QString firstDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size())
         return QStringLiteral("%1 x %2 against %3 x %4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at (%1, %2): %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'));
+    // Compared as the same 32-bit pixels, a row at a time: pixel() on every
+    // pixel of two hundred pictures takes seconds.
+    const QImage ca = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage cb = b.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < ca.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(ca.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(cb.constScanLine(y));
+        const auto [pa, pb] = std::mismatch(ra, ra + ca.width(), rb);
+        if (pa != ra + ca.width())
+            return QStringLiteral("at (%1, %2): %3 against %4")
+                .arg(pa - ra)
+                .arg(y)
+                .arg(*pa, 8, 16, QLatin1Char('0'))
+                .arg(*pb, 8, 16, QLatin1Char('0'));
+    }
     return QString();
 }
 
