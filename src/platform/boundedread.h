@@ -20,9 +20,6 @@ inline constexpr qint64 kMaxSoundBytes = 8 * 1024 * 1024;
 // about 0.3 s, where at 64 KiB that mix takes 4 s (bench_help).
 inline constexpr qint64 kMaxTextBytes = 16 * 1024;
 
-// The synthesiser's sound font, read whole into memory once.
-inline constexpr qint64 kMaxSoundFontBytes = 256 * 1024 * 1024;
-
 // A regular file of at most maxBytes that can be opened for reading: found out
 // without reading it, and without waiting on whatever stands at path.
 bool isReadableRegularFile(const QString& path, qint64 maxBytes);
