@@ -38,35 +38,61 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The layer a path under src is in: its first folder, or nothing for a file
-# directly in src.
+# Everything below runs in this shell, without a program started per include:
+# the check reads some six hundred of them.
+
+# layerOf PATH: sets layer_of to the layer a path under src is in, its first
+# folder, or nothing for a file directly in src.
 layerOf() {
   local relative=${1#"$src"/}
-  [[ $relative == */* ]] && echo "${relative%%/*}" || echo ""
+  if [[ $relative == */* ]]; then layer_of=${relative%%/*}; else layer_of=""; fi
 }
 
+# normalize PATH: sets normal to the absolute PATH with its "." and ".."
+# folders resolved (the program's code has no symbolic links).
+normalize() {
+  local part
+  local -a parts=()
+  local IFS=/
+  for part in $1; do
+    case "$part" in
+      "" | .) ;;
+      ..) [ ${#parts[@]} -gt 0 ] && unset 'parts[${#parts[@]}-1]' ;;
+      *) parts+=("$part") ;;
+    esac
+  done
+  normal="/${parts[*]}"
+}
+
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
 while IFS= read -r -d '' file; do
   relative=${file#"$src"/}
-  layer=$(layerOf "$file")
+  layerOf "$file"
+  layer=$layer_of
   if [ -n "$layer" ] && [ -z "${uses[$layer]+set}" ]; then
     fail "$relative" 1 "$layer/ is not one of the layers (${layers[*]})"
     continue
   fi
-  while IFS=: read -r line text; do
-    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$text")
+  line=0
+  while IFS= read -r text || [ -n "$text" ]; do
+    line=$((line + 1))
+    [[ $text =~ $include_pattern ]] || continue
+    target=${BASH_REMATCH[1]}
     includes=$((includes + 1))
-    if [ -f "$(dirname "$file")/$target" ]; then
-      found=$(realpath -m "$(dirname "$file")/$target")
+    if [ -f "${file%/*}/$target" ]; then
+      normalize "${file%/*}/$target"
     elif [ -f "$src/$target" ]; then
-      found=$(realpath -m "$src/$target")
+      normalize "$src/$target"
     else
       continue
     fi
+    found=$normal
     if [[ $found != "$src"/* ]]; then
       fail "$relative" "$line" "\"$target\" is outside the program's code ($found)"
       continue
     fi
-    reached=$(layerOf "$found")
+    layerOf "$found"
+    reached=$layer_of
     [ -n "$layer" ] || continue
     if [ -z "$reached" ]; then
       fail "$relative" "$line" "\"$target\" is in no layer"
@@ -74,7 +100,7 @@ while IFS= read -r -d '' file; do
       fail "$relative" "$line" \
         "\"$target\" is in the $reached layer, which $layer does not use (it uses ${named[$layer]:-no other layer})"
     fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+  done <"$file"
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 if [ "$failures" -gt 0 ]; then
