@@ -24,6 +24,7 @@
 #include "page/tones.h"
 #include "widgets/canvas.h"
 #include "page/pagewindow.h"
+#include "audiotestsupport.h"
 #include "benchsupport.h"
 #include "testsupport.h"
 #include "audio/audiooutput.h"
@@ -40,12 +41,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,39 +55,26 @@ using testsupport::settle;
 
 constexpr int kBufferFrames = 1024;
 
-// The output's device, asked for samples by the benchmark.
-class BenchDevice final : public audio::AudioDevice {
-public:
-    explicit BenchDevice(Render render) : m_render(std::move(render)) {}
-    State state() const override { return State::Running; }
-    void setIdle(bool) override {}
-    void flush() override {}
-    // The next buffer: its loudest sample.
-    float ask() {
-        std::fill(m_left.begin(), m_left.end(), 0.0f);
-        std::fill(m_right.begin(), m_right.end(), 0.0f);
-        m_render(m_left.data(), m_right.data(), kBufferFrames);
-        float peak = 0;
-        for (float v : m_left)
-            peak = std::max(peak, std::fabs(v));
-        return peak;
-    }
-
-private:
-    Render m_render;
-    std::vector<float> m_left = std::vector<float>(kBufferFrames);
-    std::vector<float> m_right = std::vector<float>(kBufferFrames);
-};
-
-BenchDevice* gDevice = nullptr;
+// What the output's device renders, asked for by the benchmark.
+std::shared_ptr<testsupport::DeviceScript> gDevice = std::make_shared<testsupport::DeviceScript>();
 std::shared_ptr<audio::AudioOutput> gOutput;
+
+// The next buffer the device asks for: its loudest sample. The buffers are made
+// once, so that the benchmark times the rendering alone.
+float askForBuffer() {
+    static std::vector<float> left(kBufferFrames), right(kBufferFrames);
+    std::fill(left.begin(), left.end(), 0.0f);
+    std::fill(right.begin(), right.end(), 0.0f);
+    gDevice->render(left.data(), right.data(), kBufferFrames);
+    return testsupport::peak(left);
+}
 
 // The device plays in real time whenever the event loop runs.
 void keepPlaying(QObject* owner) {
     auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [] {
         gOutput->tick();
-        gDevice->ask();
+        askForBuffer();
     });
     timer->start(kBufferFrames * 1000 / 44100);
 }
@@ -113,7 +101,7 @@ bool clickFirstDotAndTick(page::PageWindow* w, const audio::FluidEngine& engine)
 void endTone(page::PageWindow* w) {
     w->tones()->advance();
     for (int i = 0; i < 44100 / kBufferFrames; ++i)
-        gDevice->ask();
+        askForBuffer();
 }
 
 // Every line of the page found, as a child would, then a click on the coloured
@@ -192,7 +180,7 @@ void ClickToSamples(benchmark::State& state) {
         state,
         [](page::PageWindow* w) {
             clickFirstDotAndTick(w, *gEngine);
-            return gDevice->ask() >= 1e-4f;
+            return askForBuffer() >= 1e-4f;
         },
         "the tone was not in the next buffer");
 }
@@ -211,11 +199,7 @@ int main(int argc, char** argv) {
     s.newNotePlayer = [synthesiser](int instrument) { return synthesiser->newPlayer(instrument); };
     audio::AudioOutput::Options output;
     output.synthesiser = synthesiser->readyEngine();
-    output.openDevice = [](audio::AudioDevice::Render render) -> std::unique_ptr<audio::AudioDevice> {
-        auto device = std::make_unique<BenchDevice>(std::move(render));
-        gDevice = device.get();
-        return device;
-    };
+    output.openDevice = testsupport::scriptedDevices(gDevice);
     output.ownThread = false;
     gOutput = std::make_shared<audio::AudioOutput>(std::move(output));
     gOutput->tick();

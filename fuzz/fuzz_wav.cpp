@@ -1,20 +1,22 @@
 // Feeds arbitrary bytes to the sound loader as a sound file, and the same file's
-// bytes to the WAV length reader, and checks what comes back against the promise
-// the random wait relies on: a sound lasts exactly as long as the samples it
-// holds, never as long as its header says. Both hand the bytes to libsndfile
-// through its virtual I/O and the loader converts the samples with
-// libsamplerate, so this exercises our use of the two libraries: the in-memory
-// file the library reads and seeks in, the chunk sizes it reports, the samples
-// it decodes and the buffers the conversion fills. (The libraries themselves are
-// the system's, built without coverage, so the fuzzer is guided by our code.)
+// bytes to the WAV decoder the loader reads them with, and checks what comes
+// back against the promise the random wait relies on: a sound lasts exactly as
+// long as the samples it holds, never as long as its header says. The decoder
+// hands the bytes to libsndfile through its virtual I/O and the loader converts
+// the samples with libsamplerate, so this exercises our use of the two
+// libraries: the in-memory file the library reads and seeks in, the chunk sizes
+// it reports, the samples it decodes and the buffers the conversion fills. (The
+// libraries themselves are the system's, built without coverage, so the fuzzer
+// is guided by our code.)
 //
 // Whenever a clip loads:
-//   - its format is valid and its samples are a whole number of frames;
-//   - its duration is frames * 1000 / sample rate, computed in 64 bits;
-//   - the length reader gives the same duration for the same bytes.
-// When the file is no larger than the loader's size cap, the length reader
-// accepts exactly the files the loader accepts; when it is larger, the load
-// fails.
+//   - the format the decoder found is valid;
+//   - the clip's duration is the decoded frames * 1000 / sample rate, computed
+//     in 64 bits;
+//   - the frames the mix gets are no more than the file's samples make at the
+//     mix's rate, and within full scale.
+// When the file is no larger than the loader's size cap, the decoder accepts
+// exactly the files the loader accepts; when it is larger, the load fails.
 //
 // Large files in a small input: an input that starts with the tag "VPAD"
 // followed by a 32-bit little-endian length L stands for a file made of the
@@ -23,6 +25,7 @@
 // few dozen bytes can be a whole 8 MB sound, or one byte too many. The zeros
 // are a hole in the file, so a file far beyond the cap costs nothing to write.
 #include "audio/soundclip.h"
+#include "audio/soundclip_p.h"
 #include "platform/boundedread.h"
 
 #include "fuzzsupport.h"
@@ -87,14 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.resize(qsizetype(file.length));
     std::memcpy(bytes.data(), file.head.constData(), size_t(file.head.size()));
     std::memset(bytes.data() + file.head.size(), 0, size_t(file.length - file.head.size()));
-    const int lengthMs = audio::SoundClip::wavDurationMs(bytes);
-    require(bool(clip) == (lengthMs >= 0));
+    const auto wav = audio::decodeWav(bytes);
+    require(bool(clip) == bool(wav));
     if (!clip)
         return 0;
 
-    const audio::WavFormat format = clip->sourceFormat();
+    const audio::WavFormat& format = wav->format;
     const qint64 frameBytes = format.bytesPerFrame();
     require(frameBytes > 0 && format.sampleRate > 0);
+    const qint64 lengthMs = wav->frames * 1000 / format.sampleRate;
     require(clip->durationMs() == lengthMs);
     require(lengthMs <= audio::SoundClip::kMaxDurationMs);
     // The frames the mix gets: as long as the file's samples, and never louder

@@ -2,7 +2,7 @@
 // server is needed and nothing is heard. The device renders only when the test
 // asks it to, the clock moves only when the test moves it, and the output's
 // watch runs only when the test calls tick().
-#include "testclock.h"
+#include "audiotestsupport.h"
 #include "testsupport.h"
 
 #include "audio/audiooutput.h"
@@ -62,49 +62,13 @@ using audio::AudioOutput;
 using audio::SoundClip;
 using audio::WakingNotePlayer;
 using audio::SoundOutput;
+using testsupport::DeviceScript;
+using testsupport::ScriptedDevice;
+using testsupport::scriptedDevices;
 
 namespace {
 
 constexpr qint64 kMs = 1'000'000;
-
-// What the test sees of the device the output opened, and how it behaves.
-struct DeviceScript {
-    std::atomic<AudioDevice::State> state{AudioDevice::State::Running};
-    AudioDevice::Render render;
-    std::atomic<int> opened{0};
-    std::atomic<int> closed{0};
-    std::vector<bool> idleCalls;
-    std::atomic<int> flushes{0};
-    std::atomic<bool> suspended{false};
-    // Closing waits for this, when set: a device whose server does not answer.
-    std::shared_future<void> closingHangs;
-};
-
-class ScriptedDevice final : public AudioDevice {
-public:
-    explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
-    ~ScriptedDevice() override {
-        if (m_script->closingHangs.valid())
-            m_script->closingHangs.wait();
-        ++m_script->closed;
-    }
-    State state() const override { return m_script->state; }
-    void setIdle(bool idle) override { m_script->idleCalls.push_back(idle); }
-    void flush() override { ++m_script->flushes; }
-    bool isSuspended() const override { return m_script->suspended; }
-
-private:
-    std::shared_ptr<DeviceScript> m_script;
-};
-
-// Opens a scripted device each time the output asks for one.
-audio::AudioDeviceFactory scriptedDevices(std::shared_ptr<DeviceScript> script) {
-    return [script](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
-        script->render = std::move(render);
-        ++script->opened;
-        return std::make_unique<ScriptedDevice>(script);
-    };
-}
 
 struct Rig {
     std::shared_ptr<testsupport::TestClock> clock = std::make_shared<testsupport::TestClock>();
@@ -123,14 +87,8 @@ struct Rig {
     }
 
     void advance(qint64 ns) { clock->advance(ns); }
-    // The device asks for frames, as a sound card does once it has played the
-    // last ones: the left channel of what it got.
-    std::vector<float> ask(int frames) {
-        std::vector<float> left(size_t(frames), 0.0f), right(size_t(frames), 0.0f);
-        if (device->render)
-            device->render(left.data(), right.data(), frames);
-        return left;
-    }
+    // The device asks for frames: the left channel of what it got.
+    std::vector<float> ask(int frames) { return device->ask(frames); }
     // The device plays frames in real time: the clock moves on by their length
     // and the device asks for them.
     void play(int frames) {

@@ -294,7 +294,7 @@ private slots:
     // rate), or it is damaged, and so silent with nothing to wait for, when its
     // header disagrees with its samples, its samples are in an encoding the
     // program does not play, it is longer than any sound of ours, or it is no
-    // WAV at all. The length reader agrees with the loader on every one.
+    // WAV at all.
     void soundForms_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("ms"); // -1: damaged
@@ -389,11 +389,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, ms);
         QFETCH(int, mixFrames);
-        // A damaged header can send a reader round for ever: each read runs on
+        // A damaged header can send a reader round for ever: the load runs on
         // a thread, and one that hangs fails this row.
-        const auto duration = resultWithin(kHangDeadline, [bytes] { return SoundClip::wavDurationMs(bytes); });
-        QVERIFY2(duration, "reading the length did not return");
-        QCOMPARE(*duration, ms);
         QTemporaryDir dir;
         const QString path = dir.filePath("sound.wav");
         QVERIFY(writeFile(path, bytes));
@@ -648,17 +645,14 @@ private slots:
         QTest::addColumn<int>("bits");
         QTest::addColumn<bool>("isFloat");
         QTest::addColumn<bool>("extensible");
-        QTest::addColumn<int>("type");
-        using T = audio::WavFormat::SampleType;
-        QTest::newRow("stereo 16-bit at the mix's rate") << 2 << 44100 << 16 << false << false << int(T::Int16);
-        QTest::newRow("mono 16-bit at 16 kHz") << 1 << 16000 << 16 << false << false << int(T::Int16);
-        QTest::newRow("mono 8-bit at 22.05 kHz") << 1 << 22050 << 8 << false << false << int(T::UInt8);
-        QTest::newRow("stereo 24-bit at 48 kHz") << 2 << 48000 << 24 << false << false << int(T::Int24);
-        QTest::newRow("stereo 32-bit at 48 kHz") << 2 << 48000 << 32 << false << false << int(T::Int32);
-        QTest::newRow("mono float at the mix's rate") << 1 << 44100 << 32 << true << false << int(T::Float);
-        QTest::newRow("extensible stereo 24-bit at the mix's rate") << 2 << 44100 << 24 << false << true
-                                                                    << int(T::Int24);
-        QTest::newRow("extensible mono float at 22.05 kHz") << 1 << 22050 << 32 << true << true << int(T::Float);
+        QTest::newRow("stereo 16-bit at the mix's rate") << 2 << 44100 << 16 << false << false;
+        QTest::newRow("mono 16-bit at 16 kHz") << 1 << 16000 << 16 << false << false;
+        QTest::newRow("mono 8-bit at 22.05 kHz") << 1 << 22050 << 8 << false << false;
+        QTest::newRow("stereo 24-bit at 48 kHz") << 2 << 48000 << 24 << false << false;
+        QTest::newRow("stereo 32-bit at 48 kHz") << 2 << 48000 << 32 << false << false;
+        QTest::newRow("mono float at the mix's rate") << 1 << 44100 << 32 << true << false;
+        QTest::newRow("extensible stereo 24-bit at the mix's rate") << 2 << 44100 << 24 << false << true;
+        QTest::newRow("extensible mono float at 22.05 kHz") << 1 << 22050 << 32 << true << true;
     }
     void soundIsConvertedForTheMix() {
         QFETCH(int, channels);
@@ -666,7 +660,6 @@ private slots:
         QFETCH(int, bits);
         QFETCH(bool, isFloat);
         QFETCH(bool, extensible);
-        QFETCH(int, type);
         QTemporaryDir dir;
         const QString path = dir.filePath("level.wav");
         // 100 ms of a constant half-scale level.
@@ -674,9 +667,6 @@ private slots:
         const auto clip = SoundClip::load(path);
         QVERIFY(clip);
         QCOMPARE(clip->durationMs(), 100);
-        QCOMPARE(int(clip->sourceFormat().sampleType), type);
-        QCOMPARE(clip->sourceFormat().channels, channels);
-        QCOMPARE(clip->sourceFormat().sampleRate, rate);
         QCOMPARE(clip->frameCount(), qint64(SoundClip::kSampleRate / 10));
         const auto& frames = clip->frames();
         if (rate == SoundClip::kSampleRate) {
@@ -730,7 +720,6 @@ private slots:
         auto clip = SoundClip::load(path);
         QVERIFY(clip);
         QCOMPARE(clip->fileName(), QStringLiteral("beep.wav"));
-        QCOMPARE(clip->sourceFormat().sampleType, audio::WavFormat::SampleType::Int16);
         const QByteArray samples = wavData(wav);
         QCOMPARE(clip->frameCount(), qint64(samples.size() / 4));
         const std::vector<float> loaded = clip->frames();

@@ -3,6 +3,7 @@
 // is asked before the synthesiser is ready plays once it is; a sound font removed
 // or replaced under it changes nothing, and one cut short breaks nothing; a sound
 // font that cannot be used is said, once.
+#include "audiotestsupport.h"
 #include "testsupport.h"
 
 #include "audio/fluidengine.h"
@@ -29,6 +30,7 @@ using audio::FluidEngine;
 using audio::FluidEngineLoader;
 using audio::FluidNotePlayer;
 using audio::SoundFontFile;
+using testsupport::peak;
 
 namespace {
 
@@ -38,13 +40,6 @@ std::vector<float> renderFrames(FluidEngine& e, int frames) {
     std::vector<float> out(size_t(frames) * 2, 0.5f); // not silence, so unwritten frames show
     e.render(out.data(), frames);
     return out;
-}
-
-float peak(const std::vector<float>& s, size_t from = 0) {
-    float p = 0;
-    for (size_t i = from; i < s.size(); ++i)
-        p = std::max(p, std::fabs(s[i]));
-    return p;
 }
 
 // The strongest frequency of the first frames of a stereo render, searched every

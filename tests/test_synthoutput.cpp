@@ -1,7 +1,7 @@
 // The audio output with the real synthesiser on a scripted device, which
 // renders only when the test asks it to, on a clock that moves only when the
 // test moves it.
-#include "testclock.h"
+#include "audiotestsupport.h"
 
 #include "audio/audiooutput.h"
 #include "audio/fluidengine.h"
@@ -11,35 +11,19 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
-using audio::AudioDevice;
 using audio::AudioOutput;
 using audio::FluidEngine;
 using audio::SoundClip;
+using testsupport::DeviceScript;
+using testsupport::peak;
 
 namespace {
 
 constexpr qint64 kMs = 1'000'000;
 constexpr int kRate = SoundClip::kSampleRate;
-
-struct DeviceScript {
-    AudioDevice::Render render;
-    std::vector<bool> idleCalls;
-};
-
-class ScriptedDevice final : public AudioDevice {
-public:
-    explicit ScriptedDevice(std::shared_ptr<DeviceScript> script) : m_script(std::move(script)) {}
-    State state() const override { return State::Running; }
-    void setIdle(bool idle) override { m_script->idleCalls.push_back(idle); }
-    void flush() override {}
-
-private:
-    std::shared_ptr<DeviceScript> m_script;
-};
 
 // The output on a scripted device (or none) and a scripted clock, rendering the
 // real synthesiser.
@@ -51,12 +35,8 @@ struct SynthRig {
 
     explicit SynthRig(bool withDevice) {
         AudioOutput::Options options;
-        if (withDevice) {
-            options.openDevice = [device = device](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
-                device->render = std::move(render);
-                return std::make_unique<ScriptedDevice>(device);
-            };
-        }
+        if (withDevice)
+            options.openDevice = testsupport::scriptedDevices(device);
         options.clock = now;
         options.synthesiser = [engine = engine] { return engine; };
         options.ownThread = false;
@@ -64,12 +44,7 @@ struct SynthRig {
     }
 
     // The device asks for frames: the left channel of what it got.
-    std::vector<float> ask(int frames) {
-        std::vector<float> left(size_t(frames), 0.0f), right(size_t(frames), 0.0f);
-        if (device->render)
-            device->render(left.data(), right.data(), frames);
-        return left;
-    }
+    std::vector<float> ask(int frames) { return device->ask(frames); }
     // 10 ms go by; the device plays them (when it asks at all), and the watch runs.
     std::vector<float> step(bool deviceAsks) {
         now->advance(10 * kMs);
@@ -78,13 +53,6 @@ struct SynthRig {
         return heard;
     }
 };
-
-float peak(const std::vector<float>& s) {
-    float p = 0;
-    for (float v : s)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
 
 } // namespace
 

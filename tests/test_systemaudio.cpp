@@ -3,7 +3,7 @@
 // from the sink's monitor and compared with what was rendered, frame by frame.
 // The client side is pointed at that server alone (PULSE_SERVER and a runtime
 // folder and home of its own), so no other server is ever reached.
-#include "testclock.h"
+#include "audiotestsupport.h"
 
 #include "audio/audiooutput.h"
 #include "audio/soundclip.h"
@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -34,6 +33,7 @@ using audio::AudioDevice;
 using audio::AudioOutput;
 using audio::SoundClip;
 using audio::SoundOutput;
+using testsupport::TestClock;
 
 namespace {
 
@@ -44,12 +44,6 @@ constexpr int kRate = SoundClip::kSampleRate;
 constexpr float kSampleTolerance = 2e-3f;
 // Below this a recorded frame is silence.
 constexpr float kSilence = 2e-3f;
-
-qint64 steadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 QString findTool(const char* name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
@@ -440,13 +434,6 @@ bool waitForRecording(const MonitorRecorder& recorder, const std::vector<Expecte
     }
 }
 
-// The steady clock, which the test can move on at once by a few seconds.
-struct ShiftedClock {
-    std::shared_ptr<testsupport::TestClock> clock =
-        std::make_shared<testsupport::TestClock>(testsupport::TestClock::Runs::WithTheMachine);
-    void skip(qint64 ns) { clock->advance(ns); }
-};
-
 // A 441 Hz tone, a whole number of periods every 100 frames, on the left; half
 // of it, inverted, on the right.
 struct Tone {
@@ -454,9 +441,10 @@ struct Tone {
     // When the device first asked for it, on the steady clock; 0 before.
     std::shared_ptr<std::atomic<qint64>> firstAskedAt = std::make_shared<std::atomic<qint64>>(0);
     AudioDevice::Render render() const {
-        return [rendered = rendered, firstAskedAt = firstAskedAt](float* left, float* right, int frames) {
+        return [rendered = rendered, firstAskedAt = firstAskedAt,
+                clock = audio::SteadyClock::machine()](float* left, float* right, int frames) {
             if (firstAskedAt->load() == 0)
-                firstAskedAt->store(steadyNow());
+                firstAskedAt->store(clock->now());
             const qint64 first = rendered->load();
             for (int i = 0; i < frames; ++i) {
                 const float v = float(0.25 * std::sin(2 * M_PI * double((first + i) % 100) / 100.0));
@@ -531,7 +519,7 @@ class TestSystemAudio : public QObject {
 
     // Sound played by the output: two sounds, the second after idle, each of
     // them whole in the monitor and nothing else there.
-    void playAcrossIdle(AudioOutput& output, ShiftedClock& clock, MonitorRecorder& recorder, AtWake atWake,
+    void playAcrossIdle(AudioOutput& output, TestClock& clock, MonitorRecorder& recorder, AtWake atWake,
                         KnownFault knownFault) {
         QSignalSpy ended(&output, &SoundOutput::voiceEnded);
         const auto first = sweep(300, 900);
@@ -544,7 +532,7 @@ class TestSystemAudio : public QObject {
         QVERIFY2(waitForRecording(recorder, {{first, QStringLiteral("the first sound")}}, 15000),
                  "the first sound is not heard");
 
-        clock.skip(AudioOutput::kIdleAfterNs + 200 * kMs);
+        clock.advance(AudioOutput::kIdleAfterNs + 200 * kMs);
         QTRY_VERIFY_WITH_TIMEOUT(output.isIdle(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 0, 5000);
 
@@ -729,11 +717,12 @@ private slots:
         // What a busy machine adds: the sink's own request, and the test's
         // look coming a little after the device was asked.
         constexpr qint64 kMargin = 2048;
+        const auto clock = audio::SteadyClock::machine();
         const qint64 since = tone.firstAskedAt->load();
         qint64 mostAhead = std::numeric_limits<qint64>::min();
-        while (steadyNow() - since < 2000 * kMs) {
+        while (clock->now() - since < 2000 * kMs) {
             const qint64 rendered = tone.rendered->load();
-            const qint64 allowed = (steadyNow() - since) * kRate / 1'000'000'000;
+            const qint64 allowed = (clock->now() - since) * kRate / 1'000'000'000;
             mostAhead = std::max(mostAhead, rendered - allowed);
             QTest::qWait(10);
         }
@@ -770,10 +759,10 @@ private slots:
         REQUIRE_SERVER();
         MonitorRecorder recorder;
         QVERIFY(recordClosely(recorder));
-        ShiftedClock clock;
+        const auto clock = std::make_shared<TestClock>(TestClock::Runs::WithTheMachine);
         AudioOutput::Options options;
         options.openDevice = audio::systemAudioDevices();
-        options.clock = clock.clock;
+        options.clock = clock;
         AudioOutput output(std::move(options));
         QSignalSpy ended(&output, &SoundOutput::voiceEnded);
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
@@ -781,7 +770,7 @@ private slots:
         const int killed = m_server->sinkInputIds().constFirst();
         QVERIFY(m_server->killSinkInput(killed));
         // The output tries again at its next retry, which the clock brings at once.
-        clock.skip(AudioOutput::kRetryAfterNs);
+        clock->advance(AudioOutput::kRetryAfterNs);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->sinkInputIds().size() == 1 && output.hasDevice(), 5000);
 
         const auto sound = sweep(500, 1500);
@@ -821,12 +810,12 @@ private slots:
         } else {
             QVERIFY(recordClosely(recorder));
         }
-        ShiftedClock clock;
+        const auto clock = std::make_shared<TestClock>(TestClock::Runs::WithTheMachine);
         AudioOutput::Options options;
         options.openDevice = audio::systemAudioDevices();
-        options.clock = clock.clock;
+        options.clock = clock;
         AudioOutput output(std::move(options));
-        playAcrossIdle(output, clock, recorder, atWake, knownFault);
+        playAcrossIdle(output, *clock, recorder, atWake, knownFault);
     }
 
     // A server that goes away fails the device, whether it plays or is idle (and
@@ -855,14 +844,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device->state() == AudioDevice::State::Running, 5000);
         device.reset();
 
-        ShiftedClock clock;
+        const auto clock = std::make_shared<TestClock>(TestClock::Runs::WithTheMachine);
         AudioOutput::Options options;
         options.openDevice = audio::systemAudioDevices();
-        options.clock = clock.clock;
+        options.clock = clock;
         AudioOutput output(std::move(options));
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         if (idle) {
-            clock.skip(AudioOutput::kIdleAfterNs + 200 * kMs);
+            clock->advance(AudioOutput::kIdleAfterNs + 200 * kMs);
             QTRY_VERIFY_WITH_TIMEOUT(output.isIdle(), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(m_server->sinkInputs(), 0, 5000);
         }
@@ -872,7 +861,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output.hasDevice(), 5000);
         MonitorRecorder recorder;
         QVERIFY(recordClosely(recorder));
-        playAcrossIdle(output, clock, recorder, AtWake::Idle, knownFault);
+        playAcrossIdle(output, *clock, recorder, AtWake::Idle, knownFault);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "audio/soundclip.h"
+#include "audio/soundclip_p.h"
 #include "platform/boundedread.h"
 
 #include <algorithm>
@@ -155,46 +156,6 @@ QByteArray formatAndSamples(const QByteArray& bytes) {
     return kept;
 }
 
-// A WAV file as the program reads it: its format and its samples, interleaved
-// by channel at full scale 1.0.
-struct DecodedWav {
-    WavFormat format;
-    qint64 frames = 0;
-    std::vector<float> samples;
-};
-
-std::optional<DecodedWav> decodeWav(const QByteArray& bytes) {
-    // Only a RIFF WAVE file reaches the library: the other formats it would
-    // recognise from their first bytes are none of our sounds.
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return std::nullopt;
-    const QByteArray wavBytes = formatAndSamples(bytes);
-    MemoryFile memory{&wavBytes, 0};
-    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
-    SF_INFO info{};
-    const Sndfile file(sf_open_virtual(&io, SFM_READ, &info, &memory));
-    if (!file)
-        return std::nullopt;
-    const int container = info.format & SF_FORMAT_TYPEMASK;
-    const auto type = sampleType(info.format);
-    if ((container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) || !type)
-        return std::nullopt;
-    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000)
-        return std::nullopt;
-    DecodedWav wav;
-    wav.format = {*type, info.channels, info.samplerate};
-    // The length of what is really there, in 64 bits: no header value can make
-    // it wrap or exceed the samples held.
-    if (info.frames < 0 || info.frames * 1000 / info.samplerate > SoundClip::kMaxDurationMs ||
-        !headerAgreesWithSamples(file.get(), wavBytes, info, wav.format))
-        return std::nullopt;
-    wav.frames = info.frames;
-    wav.samples.resize(size_t(wav.frames) * size_t(info.channels));
-    if (sf_readf_float(file.get(), wav.samples.data(), wav.frames) != wav.frames)
-        return std::nullopt;
-    return wav;
-}
-
 // Interleaved samples of any channel count and rate as the mix plays them:
 // stereo (a mono sound in both channels, the first two channels of more) at the
 // mix's rate, within full scale.
@@ -238,17 +199,44 @@ std::optional<std::vector<float>> toMixFrames(const float* in, qint64 frames, in
 
 } // namespace
 
-int SoundClip::wavDurationMs(const QByteArray& b) {
-    const auto wav = decodeWav(b);
-    return wav ? int(wav->frames * 1000 / wav->format.sampleRate) : -1;
-}
-
 int WavFormat::bytesPerFrame() const {
     const int bytes = sampleType == SampleType::UInt8   ? 1
                       : sampleType == SampleType::Int16 ? 2
                       : sampleType == SampleType::Int24 ? 3
                                                         : 4;
     return channels * bytes;
+}
+
+std::optional<DecodedWav> decodeWav(const QByteArray& bytes) {
+    // Only a RIFF WAVE file reaches the library: the other formats it would
+    // recognise from their first bytes are none of our sounds.
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const QByteArray wavBytes = formatAndSamples(bytes);
+    MemoryFile memory{&wavBytes, 0};
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    SF_INFO info{};
+    const Sndfile file(sf_open_virtual(&io, SFM_READ, &info, &memory));
+    if (!file)
+        return std::nullopt;
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    const auto type = sampleType(info.format);
+    if ((container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) || !type)
+        return std::nullopt;
+    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000)
+        return std::nullopt;
+    DecodedWav wav;
+    wav.format = {*type, info.channels, info.samplerate};
+    // The length of what is really there, in 64 bits: no header value can make
+    // it wrap or exceed the samples held.
+    if (info.frames < 0 || info.frames * 1000 / info.samplerate > SoundClip::kMaxDurationMs ||
+        !headerAgreesWithSamples(file.get(), wavBytes, info, wav.format))
+        return std::nullopt;
+    wav.frames = info.frames;
+    wav.samples.resize(size_t(wav.frames) * size_t(info.channels));
+    if (sf_readf_float(file.get(), wav.samples.data(), wav.frames) != wav.frames)
+        return std::nullopt;
+    return wav;
 }
 
 std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
@@ -258,11 +246,8 @@ std::shared_ptr<SoundClip> SoundClip::load(const QString& path) {
     const auto wav = decodeWav(*bytes);
     if (!wav)
         return nullptr;
-    auto clip = fromSamples(QFileInfo(path).fileName(), wav->samples.data(), wav->frames, wav->format.channels,
-                            wav->format.sampleRate);
-    if (clip)
-        clip->m_sourceFormat = wav->format;
-    return clip;
+    return fromSamples(QFileInfo(path).fileName(), wav->samples.data(), wav->frames, wav->format.channels,
+                       wav->format.sampleRate);
 }
 
 std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const float* samples, qint64 frames,
@@ -274,7 +259,6 @@ std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const flo
         return nullptr;
     std::shared_ptr<SoundClip> clip(new SoundClip);
     clip->m_fileName = name;
-    clip->m_sourceFormat = {WavFormat::SampleType::Float, channels, sampleRate};
     clip->m_durationMs = int(std::min<qint64>(frames * 1000 / sampleRate, std::numeric_limits<int>::max()));
     clip->m_frames = std::move(*mixFrames);
     return clip;
@@ -283,7 +267,6 @@ std::shared_ptr<SoundClip> SoundClip::fromSamples(const QString& name, const flo
 std::shared_ptr<SoundClip> SoundClip::stream(const QString& name) {
     std::shared_ptr<SoundClip> clip(new SoundClip);
     clip->m_fileName = name;
-    clip->m_sourceFormat = {WavFormat::SampleType::Float, 2, kSampleRate};
     clip->m_blocks = std::make_unique<std::unique_ptr<float[]>[]>(size_t(kMostBlocks));
     clip->m_finished = false;
     return clip;

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 namespace audio {
-
-// How the samples of a WAV file are stored.
-struct WavFormat {
-    enum class SampleType { UInt8, Int16, Int24, Int32, Float };
-    SampleType sampleType = SampleType::Int16;
-    int channels = 0;
-    int sampleRate = 0;
-
-    int bytesPerFrame() const;
-};
 
 // A sound ready for the program's mix: its samples converted once, when it is
 // made, to the mix's own form (interleaved stereo floats at the mix's rate). A
@@ -59,8 +48,6 @@ public:
     QString fileName() const { return m_fileName; }
     // Of a stream, once it is finished.
     int durationMs() const { return m_durationMs; }
-    // The format the samples were stored in.
-    WavFormat sourceFormat() const { return m_sourceFormat; }
     // Interleaved stereo at kSampleRate, full scale 1.0; empty for a stream.
     const std::vector<float>& frames() const { return m_frames; }
     // The frames there are; of a stream, those that have come so far.
@@ -71,15 +58,10 @@ public:
     // is set to how many; none past frameCount().
     const float* framesFrom(qint64 frame, qint64& count) const;
 
-    // Length in milliseconds of the samples a RIFF/WAVE file holds, or -1 when it
-    // is not a WAV file the program can play: the same files load() accepts.
-    static int wavDurationMs(const QByteArray& bytes);
-
 private:
     SoundClip() = default;
     QString m_fileName;
     int m_durationMs = 0;
-    WavFormat m_sourceFormat;
     std::vector<float> m_frames;
 
     // A stream's frames, in blocks made as they fill, so that the frames
