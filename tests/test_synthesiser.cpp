@@ -184,6 +184,13 @@ private:
     static inline QStringList s_lines;
 };
 
+// A copy of the installed sound font in dir, for a test to change under the
+// engine; empty if it cannot be made.
+QString copyOfTheFont(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("font.sf3"));
+    return QFile::copy(QStringLiteral(VELK_SOUNDFONT), path) ? path : QString();
+}
+
 } // namespace
 
 class TestSynthesiser : public QObject {
@@ -456,8 +463,8 @@ private slots:
     void fontRemovedOrReplacedUnderTheEngineChangesNothing() {
         QFETCH(QString, change);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("font.sf3"));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
+        const QString path = copyOfTheFont(dir);
+        QVERIFY(!path.isEmpty());
         const QByteArray name = QFile::encodeName(path);
         FluidEngine e(name.constData());
         const int ch = startPiano(e);
@@ -497,8 +504,8 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, samplesLeft);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("font.sf3"));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
+        const QString path = copyOfTheFont(dir);
+        QVERIFY(!path.isEmpty());
         const QByteArray name = QFile::encodeName(path);
         FluidEngine e(name.constData());
         const int ch = startPiano(e);
@@ -611,9 +618,10 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, said);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("font.sf3"));
+        QString path = dir.filePath(QStringLiteral("font.sf3"));
         if (kind == QLatin1String("good")) {
-            QVERIFY(QFile::copy(QStringLiteral(VELK_SOUNDFONT), path));
+            path = copyOfTheFont(dir);
+            QVERIFY(!path.isEmpty());
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(testsupport::writeFile(path, QByteArray()));
         } else if (kind == QLatin1String("cut short")) {
