@@ -2,23 +2,14 @@
 #include "audio/fluidengine.h"
 #include "audio/fluidengineloading.h"
 #include "audio/loadingnoteplayer.h"
+#include "audio/steadyclock.h"
 
 #include <thread>
 
 namespace audio {
 
-namespace {
-
-qint64 steadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
 FluidEngineLoader::FluidEngineLoader(Factory make, Clock clock) : m_loading(std::make_shared<Loading>()) {
-    m_loading->clock = clock ? std::move(clock) : Clock(steadyNow);
+    m_loading->clock = clock ? std::move(clock) : Clock([] { return SteadyClock::machine()->now(); });
     m_loading->announceTo = this;
     // A thread let go rather than std::async, whose future would make the end of
     // the run wait for a sound font that is slow to read.

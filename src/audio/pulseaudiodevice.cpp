@@ -1,10 +1,10 @@
 #include "audio/pulseaudiodevice.h"
 #include "audio/soundclip.h"
+#include "audio/steadyclock.h"
 #include "audio/systemaudio.h"
 
 #include <pulse/pulseaudio.h>
 #include <algorithm>
-#include <chrono>
 
 namespace audio {
 
@@ -24,11 +24,6 @@ constexpr std::int64_t kSlowAnswerNs = 100'000'000;
 // The silence such a stream begins with instead, so that the hurry passes
 // within it and the sound begins whole.
 constexpr int kSlowStartLeadInFrames = 4410; // 100 ms
-
-std::int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 PulseAudioDevice::PulseAudioDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer)
@@ -158,7 +153,7 @@ void PulseAudioDevice::openStream() {
     if (!m_stream)
         return fail();
     m_leadIn = kLeadInFrames;
-    m_openedAt = steadyNs();
+    m_openedAt = SteadyClock::machine()->now();
     pa_stream_set_state_callback(m_stream, &PulseAudioDevice::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &PulseAudioDevice::onWrite, this);
     pa_stream_set_suspended_callback(m_stream, &PulseAudioDevice::onSuspended, this);
@@ -192,7 +187,7 @@ void PulseAudioDevice::onStreamState(pa_stream* stream, void* data) {
     auto* self = static_cast<PulseAudioDevice*>(data);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
-        if (steadyNs() - self->m_openedAt > kSlowAnswerNs)
+        if (SteadyClock::machine()->now() - self->m_openedAt > kSlowAnswerNs)
             self->m_leadIn = kSlowStartLeadInFrames;
         self->m_suspended = pa_stream_is_suspended(stream) == 1;
         self->setState(State::Running);
