@@ -158,12 +158,10 @@ struct AudioOutput::Core {
         return std::max(next, kTickNs);
     }
 
+    // The pace stands still while idle: waking starts it afresh.
     void becomeIdle() {
         if (device)
             device->setIdle(true);
-        // The device renders again from its first ask after the rest.
-        pace.waitForDevice(options.clock->now(), framesTaken.load());
-        muted.store(false);
     }
 
     void wakeDevice(qint64 now) {
