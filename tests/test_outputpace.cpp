@@ -73,6 +73,26 @@ private slots:
                       {1520, f10, true, true, State::Following},
                       {1530, f10, true, true, State::Stalled, true, false, framesIn(1510)},
                       {1540, f10, true, true, State::Stalled, false, false, framesIn(10)}};
+        // Far past the point where nanoseconds times the rate would overflow
+        // 64 bits (58 hours): a device that stops asking still stalls once it
+        // is 1.5 s behind, and the clock goes on from where it stood.
+        const qint64 h59 = 59 * 3600 * 1000;
+        QTest::newRow("a device followed for 59 h that stops asking stalls after 1.5 s")
+            << false
+            << Script{{0, 0, true, true, State::Waiting},
+                      {10, f10, true, true, State::Following},
+                      {10 + h59, framesIn(h59) + f10, true, true, State::Following},
+                      {1520 + h59, framesIn(h59) + f10, true, true, State::Following},
+                      {1530 + h59, framesIn(h59) + f10, true, true, State::Stalled, true, false, framesIn(1510)},
+                      {1540 + h59, framesIn(h59) + f10, true, true, State::Stalled, false, false, framesIn(10)}};
+        // A pass held up for as long (the process stopped): the stall is put
+        // back where the device stood, 59 h of frames ago.
+        QTest::newRow("a device silent for 59 h between passes stalls from where it stood")
+            << false
+            << Script{{0, 0, true, true, State::Waiting},
+                      {10, f10, true, true, State::Following},
+                      {10 + h59, f10, true, true, State::Stalled, true, false, framesIn(h59 - 10)},
+                      {20 + h59, f10, true, true, State::Stalled, false, false, framesIn(10)}};
         QTest::newRow("a device that never asks stalls after 2.5 s, from its opening")
             << false
             << Script{{0, 0, true, false, State::Waiting},

@@ -7,12 +7,17 @@ namespace audio {
 
 namespace {
 
+constexpr qint64 kNsPerSecond = 1'000'000'000;
+
+// Whole seconds and the rest apart, so that a run of years stays far from
+// overflow; both parts truncate toward zero, as the whole product would.
 qint64 framesIn(qint64 ns) {
-    return ns * SoundClip::kSampleRate / 1'000'000'000;
+    return ns / kNsPerSecond * SoundClip::kSampleRate + ns % kNsPerSecond * SoundClip::kSampleRate / kNsPerSecond;
 }
 
 qint64 nsIn(qint64 frames) {
-    return frames * 1'000'000'000 / SoundClip::kSampleRate;
+    return frames / SoundClip::kSampleRate * kNsPerSecond
+        + frames % SoundClip::kSampleRate * kNsPerSecond / SoundClip::kSampleRate;
 }
 
 } // namespace
