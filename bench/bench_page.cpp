@@ -23,7 +23,7 @@
 #include "benchsupport.h"
 #include "testsupport.h"
 #include "widgets/canvas.h"
-#include "audio/services.h"
+#include "page/devices.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
 
@@ -50,8 +50,8 @@ std::unique_ptr<shell::App> application;
 
 // The fakes, run from the bundle the build made; any message means the
 // program could not do what is measured.
-audio::Services benchServices() {
-    audio::Services s = testsupport::fakeServices();
+page::Devices benchDevices() {
+    page::Devices s = testsupport::fakeDevices();
     s.messageBox = [](QWidget*, const QString& text) {
         std::fprintf(stderr, "bench_page: the program said: %s\n", qPrintable(text));
         std::abort();
@@ -61,7 +61,7 @@ audio::Services benchServices() {
 
 // Start-up until page 1 is painted; false when it never is.
 bool startProgram() {
-    application = std::make_unique<shell::App>(benchServices());
+    application = std::make_unique<shell::App>(benchDevices());
     application->startup();
     page::PageWindow* w = application->pages().liveWindow(1);
     if (!w)
@@ -107,7 +107,7 @@ BENCHMARK(PageOpen)->Arg(2)->Arg(25)->Arg(50)->Arg(77)->Arg(100)->Unit(benchmark
 
 void PagePicture(benchmark::State& state) {
     const QString key = QStringLiteral("Picture%1").arg(state.range(0));
-    shell::App program(benchServices());
+    shell::App program(benchDevices());
     for (auto _ : state) {
         std::optional<QImage> img = program.state().outlinePicture(key).image;
         if (!img) {

@@ -30,7 +30,7 @@
 #include "audio/audiooutput.h"
 #include "audio/fluidengine.h"
 #include "audio/fluidengineloader.h"
-#include "audio/services.h"
+#include "page/devices.h"
 #include "shell/app.h"
 #include "shell/pageregistry.h"
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QElapsedTimer first;
     first.start();
-    audio::Services s = testsupport::fakeServices();
+    page::Devices s = testsupport::fakeDevices();
     auto synthesiser = std::make_shared<audio::FluidEngineLoader>(
         [] { return std::make_shared<audio::FluidEngine>(VELK_SOUNDFONT); });
     s.newNotePlayer = [synthesiser](int instrument) { return synthesiser->newPlayer(instrument); };

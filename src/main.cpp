@@ -1,4 +1,4 @@
-#include "realservices.h"
+#include "realdevices.h"
 #include "shell/app.h"
 
 #include <QApplication>
@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     shell::App::setApplicationNames();
-    shell::App app(realServices());
+    shell::App app(realDevices());
     // A run refused at start-up ends there, before the event loop begins.
     if (!app.startup())
         return 1;

@@ -1,6 +1,6 @@
 // Kept apart from the program's code so that only what really runs the program
 // opens the sound device.
-#include "realservices.h"
+#include "realdevices.h"
 #include "audio/fluidengine.h"
 #include "audio/soundsystem.h"
 #include "audio/systemaudio.h"
@@ -9,8 +9,8 @@
 #include <QDesktopServices>
 #include <QRandomGenerator>
 
-audio::Services realServices() {
-    audio::Services s;
+page::Devices realDevices() {
+    page::Devices s;
     s.messageBox = platform::showMessageBox;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.

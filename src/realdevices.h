@@ -2,7 +2,7 @@
 // above every layer it wires together.
 #pragma once
 
-#include "audio/services.h"
+#include "page/devices.h"
 
 // Made once, after the application object, for the whole run.
-audio::Services realServices();
+page::Devices realDevices();

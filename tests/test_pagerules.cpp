@@ -174,7 +174,7 @@ private slots:
         settings.useRandomTone = random;
         settings.intervalScale = 0;
         settings.tone = start;
-        const audio::Services devices = testsupport::fakeServices();
+        const page::Devices devices = testsupport::fakeDevices();
         page::Tones player(settings, devices, nullptr);
         QList<int> got;
         for (int i = 0; i < tops.size(); ++i) {
@@ -201,7 +201,7 @@ private slots:
         state::SharedState settings;
         settings.tonePerColour = true;
         settings.tone = 60;
-        const audio::Services devices = testsupport::fakeServices();
+        const page::Devices devices = testsupport::fakeDevices();
         page::Tones player(settings, devices, nullptr);
         player.dotClicked(true, 100);
         player.canvasClicked(500);
@@ -239,7 +239,7 @@ private slots:
         // A period far longer than the test, so that only the test's own calls
         // tick the timer.
         settings.intervalScale = 1000;
-        const audio::Services devices = testsupport::fakeServices();
+        const page::Devices devices = testsupport::fakeDevices();
         page::Tones tones(settings, devices, nullptr);
         QTimer* timer = const_cast<QTimer*>(tones.timer());
         const int tonePlayer = env().playersMade - 2;

@@ -43,7 +43,7 @@ private slots:
         // Real note players too: the tones, the speech and the boxes share the
         // sound server as they do for the child.
         auto speech = std::make_shared<audio::FliteSpeech>(output);
-        audio::Services devices = fakeServices();
+        page::Devices devices = fakeDevices();
         devices.newNotePlayer = [synthesiser](int instrument) { return synthesiser->newPlayer(instrument); };
         devices.sounds = output;
         devices.speech = speech;

@@ -124,8 +124,8 @@ FakeEnv& env() {
     return e;
 }
 
-audio::Services fakeServices() {
-    audio::Services s;
+page::Devices fakeDevices() {
+    page::Devices s;
     s.newNotePlayer = [](int instrument) { return std::make_unique<FakePlayer>(env().playersMade++, instrument); };
     s.messageBox = [](QWidget* parent, const QString& text) {
         env().messages << text;
@@ -155,21 +155,21 @@ audio::Services fakeServices() {
 }
 
 state::MessageBox fakeMessageBox() {
-    return [messageBox = fakeServices().messageBox](const QString& text) { messageBox(nullptr, text); };
+    return [messageBox = fakeDevices().messageBox](const QString& text) { messageBox(nullptr, text); };
 }
 
 namespace {
-void makeProgram(page::PageSource book, std::optional<audio::Services> services) {
-    application = std::make_unique<shell::App>(services ? std::move(*services) : fakeServices(), std::move(book));
+void makeProgram(page::PageSource book, std::optional<page::Devices> devices) {
+    application = std::make_unique<shell::App>(devices ? std::move(*devices) : fakeDevices(), std::move(book));
     // No test waits for the page's timers: each ends at the next pass of the event loop.
     application->state().intervalScale = 0;
 }
 } // namespace
 
-void startProgram(const std::set<int>& missingPages, std::optional<audio::Services> services) {
+void startProgram(const std::set<int>& missingPages, std::optional<page::Devices> devices) {
     stopProgram();
     env().clear();
-    makeProgram(page::PageSource(missingPages), std::move(services));
+    makeProgram(page::PageSource(missingPages), std::move(devices));
     application->startup();
     settle();
 }
@@ -188,9 +188,9 @@ void stopProgram() {
     application.reset();
 }
 
-shell::App& buildProgram(std::optional<audio::Services> services) {
+shell::App& buildProgram(std::optional<page::Devices> devices) {
     stopProgram();
-    makeProgram(page::PageSource(), std::move(services));
+    makeProgram(page::PageSource(), std::move(devices));
     return *application;
 }
 

@@ -1,11 +1,11 @@
-// Fakes for the services that need a device, helpers that drive the real
+// Fakes for the devices the program is handed, helpers that drive the real
 // program the way a child does (by clicking at points of a window), and the
 // files the suites make: bundles of their own, WAV files made byte by byte.
 #pragma once
 
+#include "page/devices.h"
 #include "page/pagesource.h"
 #include "page/pagewindow.h"
-#include "audio/services.h"
 #include "state/pagetexts.h"
 #include "state/sharedstate.h"
 
@@ -85,14 +85,14 @@ FakeEnv& env();
 
 // Devices that record what they are asked into env(), and run the program
 // from the bundle env().executablePath lies in (the one the build made).
-audio::Services fakeServices();
+page::Devices fakeDevices();
 // The fakes' message box, standing over no window.
 state::MessageBox fakeMessageBox();
 // Starts the program as at launch, on a fresh application object with the
-// fakes cleared: missingPages are pages the book lacks; services, when given,
+// fakes cleared: missingPages are pages the book lacks; devices, when given,
 // stand in for the fakes.
 void startProgram(const std::set<int>& missingPages = {},
-                  std::optional<audio::Services> services = std::nullopt);
+                  std::optional<page::Devices> devices = std::nullopt);
 // Closes every window and ends the program.
 void stopProgram();
 // Closes every window of a run whose application object the caller holds,
@@ -100,7 +100,7 @@ void stopProgram();
 void forgetRun(shell::App* app);
 // A fresh application object that has not started up yet (no page is open), on
 // the fakes as the test set them. The program's waits are shortened to nothing.
-shell::App& buildProgram(std::optional<audio::Services> services = std::nullopt);
+shell::App& buildProgram(std::optional<page::Devices> devices = std::nullopt);
 // The running program's application object and its shared state.
 shell::App& program();
 state::SharedState& sharedState();

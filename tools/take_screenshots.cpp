@@ -2,7 +2,7 @@
 // the Help, About, Preferences and Index windows.
 //
 //   take_screenshots OUT_DIR      (run with QT_QPA_PLATFORM=offscreen or under Xvfb)
-#include "realservices.h"
+#include "realdevices.h"
 #include "page/pagewindow.h"
 #include "shell/aboutwindow.h"
 #include "shell/app.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    audio::Services devices = realServices();
+    page::Devices devices = realDevices();
     devices.speech.reset(); // quiet while taking pictures
     // This tool lives beside the bundle, not in it.
     devices.executablePath = [] { return QStringLiteral(VELK_BUNDLE_DIR "/Contents/MacOS/Velk Dot to Dot"); };

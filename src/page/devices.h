@@ -1,12 +1,12 @@
 // Every device the program needs, in one set: the sound, printing, message
 // boxes, the web browser, the random source, pictures. The application object
 // holds one set and hands it to the windows that need it; the program's
-// composition root (src/realservices.cpp) makes the real one, the tests fakes.
-// It sits in the sound's layer, the lowest that knows every device it gathers.
+// composition root (src/realdevices.cpp) makes the real one, the tests fakes.
+// It sits in the page layer, the lowest whose windows are handed devices.
 #pragma once
 
 #include "audio/sound.h"
-#include "platform/services.h"
+#include "platform/dialogs.h"
 
 #include <QImage>
 #include <QString>
@@ -17,11 +17,11 @@
 
 class QWidget;
 
-namespace audio {
+namespace page {
 
-struct Services {
+struct Devices {
     // A note player with the instrument it starts with.
-    std::function<std::unique_ptr<NotePlayer>(int instrument)> newNotePlayer;
+    std::function<std::unique_ptr<audio::NotePlayer>(int instrument)> newNotePlayer;
     // A modal box with the text and an OK button, over parent (the window the
     // message belongs to; none centres it on the screen). Returns once dismissed.
     std::function<void(QWidget* parent, const QString& text)> messageBox;
@@ -34,9 +34,9 @@ struct Services {
     // A new picture of the given size, 32 bits a pixel; a null picture when it
     // cannot be had (tests make it fail on purpose).
     std::function<QImage(int width, int height)> newPicture;
-    std::shared_ptr<SoundOutput> sounds;
-    std::shared_ptr<Speech> speech;
+    std::shared_ptr<audio::SoundOutput> sounds;
+    std::shared_ptr<audio::Speech> speech;
     std::shared_ptr<platform::PrintService> printing;
 };
 
-} // namespace audio
+} // namespace page

@@ -109,7 +109,7 @@ void InfoBox::applySettings(const state::SharedState& settings) {
     if (settings.speechAvailable && settings.soundOn) {
         const BoxDesign& d = design(m_kind);
         QString spoken = d.spoken ? QString::fromLatin1(d.spoken) : m_text->text();
-        if (const auto& speech = m_boxes.m_services.speech)
+        if (const auto& speech = m_boxes.m_devices.speech)
             speech->speak(spoken, true);
     }
 }

@@ -3,7 +3,7 @@
 // per kind.
 #pragma once
 
-#include "audio/services.h"
+#include "page/devices.h"
 #include "state/sharedstate.h"
 
 #include <QColor>
@@ -29,8 +29,8 @@ class InfoBox;
 // and hands it to every page window.
 class InfoBoxes {
 public:
-    // The boxes speak their texts on services' speech; services outlive the boxes.
-    explicit InfoBoxes(const audio::Services& services) : m_services(services) {}
+    // The boxes speak their texts on the devices' speech; the devices outlive the boxes.
+    explicit InfoBoxes(const Devices& devices) : m_devices(devices) {}
     ~InfoBoxes();
     InfoBoxes(const InfoBoxes&) = delete;
     InfoBoxes& operator=(const InfoBoxes&) = delete;
@@ -44,7 +44,7 @@ public:
 
 private:
     friend class InfoBox;
-    const audio::Services& m_services;
+    const Devices& m_devices;
     std::map<BoxKind, InfoBox*> m_live;
 };
 

@@ -1,6 +1,6 @@
 #include "page/pageprinter.h"
+#include "page/devices.h"
 #include "page/pagepuzzle.h"
-#include "audio/services.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,9 +83,9 @@ bool PagePrinter::isCompletePdf(const QString& fileName) {
     return xref < file.size() && file.seek(xref) && file.read(4) == "xref";
 }
 
-bool PagePrinter::print(const QImage* picture, const QString& documentName, const audio::Services& services,
+bool PagePrinter::print(const QImage* picture, const QString& documentName, const Devices& devices,
                         QWidget* window) {
-    const auto& printing = services.printing;
+    const auto& printing = devices.printing;
     if (!printing)
         return false;
     QPrinter printer(QPrinter::HighResolution);
@@ -116,8 +116,8 @@ bool PagePrinter::print(const QImage* picture, const QString& documentName, cons
     }
     // Both dialogs were accepted: a page that did not come out must not pass
     // for a printed one.
-    if (!printed && services.messageBox)
-        services.messageBox(window, QStringLiteral("The page could not be printed."));
+    if (!printed && devices.messageBox)
+        devices.messageBox(window, QStringLiteral("The page could not be printed."));
     return printed;
 }
 

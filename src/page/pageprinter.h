@@ -7,11 +7,9 @@ class QPainter;
 class QString;
 class QWidget;
 
-namespace audio {
-struct Services;
-}
-
 namespace page {
+
+struct Devices;
 
 class PagePrinter {
 public:
@@ -25,7 +23,7 @@ public:
     // name; says so when an accepted print did not come out. The dialogs stand
     // over no window; the message stands over window, the page that prints.
     // False when nothing was printed.
-    static bool print(const QImage* picture, const QString& documentName, const audio::Services& services,
+    static bool print(const QImage* picture, const QString& documentName, const Devices& devices,
                       QWidget* window);
     // The file is a PDF written to its end: it closes with the end marker, and
     // the cross-reference table stands where the trailer says, so no part of it

@@ -44,10 +44,10 @@ int scaledInterval(int designMs, double scale) {
 } // namespace
 
 PageWindow::PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
-                       InfoBoxes& boxes, const audio::Services& services)
+                       InfoBoxes& boxes, const Devices& devices)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowMinimizeButtonHint),
-      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_boxes(boxes), m_services(services), m_dotRules(puzzle) {
+      m_puzzle(puzzle), m_state(sharedState), m_pages(pages), m_boxes(boxes), m_devices(devices), m_dotRules(puzzle) {
     for (QTimer* t : {&m_flashTimer, &m_completionTimer})
         t->setParent(this);
 }
@@ -68,7 +68,7 @@ void PageWindow::build() {
     setWidth(kDesignWidth);
     // 3. The controls, in creation order, and what they do.
     m_controls = std::make_unique<PageControls>(m_puzzle, m_content);
-    m_tones = new Tones(m_state, m_services, this);
+    m_tones = new Tones(m_state, m_devices, this);
     connectControls();
     m_flashTimer.setInterval(scaledInterval(250, m_state.intervalScale));
     connect(&m_flashTimer, &QTimer::timeout, this, &PageWindow::endDotFlash);
@@ -135,7 +135,7 @@ bool PageWindow::makeWorkingPicture(const state::PagePicture& source, const char
     // The new picture is made before the old one goes, and the old one goes only
     // once the canvas shows the new one: the canvas never shows a freed picture,
     // not even while the failure message is up.
-    auto picture = std::make_unique<QImage>(m_services.newPicture(kCanvasWidth, kCanvasHeight));
+    auto picture = std::make_unique<QImage>(m_devices.newPicture(kCanvasWidth, kCanvasHeight));
     if (picture->isNull()) {
         emit fatalError(QString::fromLatin1(failMessage));
         return false;
@@ -186,7 +186,7 @@ void PageWindow::onDotClicked(int k) {
     if (m_closed || k < 0 || k >= m_controls->dotCount())
         return;
     Oval* dot = m_controls->dot(k);
-    dot->setFillColor(kFlashColours[std::clamp(m_services.randomInt(1, 6), 1, 6) - 1]);
+    dot->setFillColor(kFlashColours[std::clamp(m_devices.randomInt(1, 6), 1, 6) - 1]);
     const DotRules::Click click = m_dotRules.click(k);
     if (click.revealedLine >= 0)
         m_controls->line(click.revealedLine)->setVisible(true);
@@ -205,8 +205,8 @@ void PageWindow::endDotFlash() {
 }
 
 void PageWindow::speakCaption() {
-    if (m_state.soundOn && m_services.speech)
-        m_services.speech->speak(m_controls->captionLabel()->text(), false);
+    if (m_state.soundOn && m_devices.speech)
+        m_devices.speech->speak(m_controls->captionLabel()->text(), false);
 }
 
 void PageWindow::onSwatchClicked(int n) {
@@ -253,20 +253,20 @@ void PageWindow::onCanvasClicked(int x, int y) {
 // ---------------------------------------------------------------- page turning
 
 state::MessageBox PageWindow::messageBox() {
-    return [this](const QString& text) { m_services.messageBox(this, text); };
+    return [this](const QString& text) { m_devices.messageBox(this, text); };
 }
 
 bool PageWindow::refuseMissing(int page) {
     if (m_pages.has(page))
         return false;
-    m_services.messageBox(this, PageSource::missingPageMessage(page));
+    m_devices.messageBox(this, PageSource::missingPageMessage(page));
     return true;
 }
 
 audio::SoundOutput::Voice PageWindow::play(const state::Sound& sound) {
-    if (!m_state.soundOn || !sound || !m_services.sounds)
+    if (!m_state.soundOn || !sound || !m_devices.sounds)
         return 0;
-    return m_services.sounds->play(sound);
+    return m_devices.sounds->play(sound);
 }
 
 void PageWindow::turnPage(int newPage, const state::Sound& sound) {
@@ -298,7 +298,7 @@ void PageWindow::turnToRandomPage() {
     if (m_closed || m_inputHold)
         return;
     const int oldPage = m_state.currentPage;
-    int n = std::clamp(m_services.randomInt(1, 100), 1, 100);
+    int n = std::clamp(m_devices.randomInt(1, 100), 1, 100);
     if (n == m_state.currentPage)
         n = n == 100 ? 1 : n + 1;
     if (refuseMissing(n))
@@ -308,7 +308,7 @@ void PageWindow::turnToRandomPage() {
     m_completionTimer.stop();
     m_state.currentPage = n;
     if (const audio::SoundOutput::Voice voice = play(m_state.randomPageSound)) {
-        m_inputHold = new InputHold(this, *m_services.sounds, voice, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
+        m_inputHold = new InputHold(this, *m_devices.sounds, voice, [this, oldPage, n] { finishRandomTurn(oldPage, n); });
         return;
     }
     finishRandomTurn(oldPage, n);
@@ -362,7 +362,7 @@ bool PageWindow::print() {
         if (m_state.printingEnabled)
             PagePrinter::print(m_picture.get(),
                                PagePrinter::documentName(m_state.currentPage, m_controls->captionLabel()->text()),
-                               m_services, this);
+                               m_devices, this);
         else
             showBox(m_boxes.box(BoxKind::PrintingDisabled, m_state));
     }

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "page/colouring.h"
+#include "page/devices.h"
 #include "page/dotrules.h"
 #include "page/pagecontrols.h"
 #include "page/pagepuzzle.h"
-#include "audio/services.h"
 #include "state/pagetexts.h"
 #include "state/sharedstate.h"
 
@@ -50,10 +50,10 @@ class PageWindow : public QMainWindow {
     Q_OBJECT
 public:
     // pages: the book's other pages, for the page turns to check against; boxes:
-    // the program's small boxes, which the page opens; services: the devices
-    // it plays, speaks and prints on. All of them outlive the window.
+    // the program's small boxes, which the page opens; devices: what it
+    // plays, speaks and prints on. All of them outlive the window.
     PageWindow(const PagePuzzle& puzzle, state::SharedState& sharedState, const PageSource& pages,
-               InfoBoxes& boxes, const audio::Services& services);
+               InfoBoxes& boxes, const Devices& devices);
     ~PageWindow() override;
 
     // Builds the controls in their creation order and runs the open steps. The
@@ -142,7 +142,7 @@ private:
     state::SharedState& m_state;
     const PageSource& m_pages;
     InfoBoxes& m_boxes;
-    const audio::Services& m_services;
+    const Devices& m_devices;
     DotRules m_dotRules;
     Colouring m_colouring;
     Tones* m_tones = nullptr;

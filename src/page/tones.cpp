@@ -11,19 +11,19 @@ constexpr int kHighest = 90;
 constexpr int kSignalInstrument = 113;
 } // namespace
 
-Tones::Tones(state::SharedState& state, const audio::Services& services, QObject* parent)
-    : QObject(parent), m_state(state), m_services(services) {
-    m_tonePlayer = m_services.newNotePlayer(1);
+Tones::Tones(state::SharedState& state, const Devices& devices, QObject* parent)
+    : QObject(parent), m_state(state), m_devices(devices) {
+    m_tonePlayer = m_devices.newNotePlayer(1);
     m_timer.setInterval(int(std::lround(150 * m_state.intervalScale)));
     connect(&m_timer, &QTimer::timeout, this, &Tones::advance);
-    m_signalPlayer = m_services.newNotePlayer(kSignalInstrument);
+    m_signalPlayer = m_devices.newNotePlayer(kSignalInstrument);
 }
 
 void Tones::chooseInstrument(bool dotToDot, bool colouring) {
     if (m_state.useRandomInstrument) {
         int n;
         do {
-            n = m_services.randomInt(1, 64);
+            n = m_devices.randomInt(1, 64);
         } while (n < 1 || n > 64 || n == m_state.instrument);
         m_state.instrument = n;
         return;
@@ -109,7 +109,7 @@ void Tones::playNextTone() {
     if (m_state.useRandomTone) {
         int note;
         do {
-            note = m_services.randomInt(kLowest, kHighest);
+            note = m_devices.randomInt(kLowest, kHighest);
         } while (note < kLowest || note > 70);
         m_state.tone = note;
     } else {

@@ -4,7 +4,7 @@
 // line. A tone sounds one tick after it is asked for and stops a tick later.
 #pragma once
 
-#include "audio/services.h"
+#include "page/devices.h"
 #include "state/sharedstate.h"
 
 #include <QObject>
@@ -16,8 +16,8 @@ namespace page {
 class Tones : public QObject {
     Q_OBJECT
 public:
-    // The note players come from services, which outlive the tones.
-    Tones(state::SharedState& state, const audio::Services& services, QObject* parent);
+    // The note players come from the devices, which outlive the tones.
+    Tones(state::SharedState& state, const Devices& devices, QObject* parent);
 
     // The instrument of the page's mode, or a random one when the settings ask for it.
     void chooseInstrument(bool dotToDot, bool colouring);
@@ -50,7 +50,7 @@ private:
     void step(int height, int reference);
 
     state::SharedState& m_state;
-    const audio::Services& m_services;
+    const Devices& m_devices;
     std::unique_ptr<audio::NotePlayer> m_tonePlayer;
     std::unique_ptr<audio::NotePlayer> m_signalPlayer;
     QTimer m_timer;

@@ -1,7 +1,5 @@
-#include "platform/services.h"
+#include "platform/dialogs.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -54,16 +52,6 @@ void showMessageBox(QWidget* parent, const QString& text) {
 
 std::shared_ptr<PrintService> systemPrinting() {
     return std::make_shared<QtPrinting>();
-}
-
-QString resourcesFolder(const QString& executablePath) {
-    QFileInfo exe(executablePath);
-    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../Resources"));
-}
-
-QString bundleParentFolder(const QString& executablePath) {
-    QFileInfo exe(executablePath);
-    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../../.."));
 }
 
 } // namespace platform

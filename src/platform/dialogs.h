@@ -1,6 +1,6 @@
-// The machine's printing and message boxes, behind small interfaces, and where
-// the bundle's files are; the program's set of devices (audio/services.h)
-// gathers them with the sound.
+// The machine's modal dialogs: the message box and the printing dialogs, which
+// need no sound device; the program's set of devices (page/devices.h) gathers
+// them with the sound.
 #pragma once
 
 #include <QString>
@@ -22,15 +22,7 @@ public:
     virtual bool printDialog(QPrinter& printer, QWidget* window) = 0; // false: no printer page
 };
 
-
-
-// The machine's message box and printing dialogs, which need no sound device.
 void showMessageBox(QWidget* parent, const QString& text);
 std::shared_ptr<PrintService> systemPrinting();
-
-// Folder "Resources" beside the folder of the executable.
-QString resourcesFolder(const QString& executablePath);
-// The folder that holds the executable's bundle.
-QString bundleParentFolder(const QString& executablePath);
 
 } // namespace platform

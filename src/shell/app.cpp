@@ -1,7 +1,8 @@
 #include "shell/app.h"
 #include "page/pagewindow.h"
+#include "platform/bundlefolders.h"
 #include "platform/designfaces.h"
-#include "audio/services.h"
+#include "page/devices.h"
 #include "shell/aboutwindow.h"
 #include "shell/helpwindow.h"
 #include "shell/indexwindow.h"
@@ -59,12 +60,12 @@ page::PageWindow* frontPageWindow(const PageRegistry& pages, int currentPage) {
 }
 } // namespace
 
-App::App(audio::Services services, page::PageSource book)
-    : m_services(std::move(services)), m_book(std::move(book)), m_boxes(m_services),
-      m_pages(m_state, m_book, m_services, m_boxes, [this](QMainWindow* window) { addMenuBar(window); }),
-      m_infoWindows(m_state, m_services, [this](QWidget* window) { return newMenuBar(window); }) {
+App::App(page::Devices devices, page::PageSource book)
+    : m_devices(std::move(devices)), m_book(std::move(book)), m_boxes(m_devices),
+      m_pages(m_state, m_book, m_devices, m_boxes, [this](QMainWindow* window) { addMenuBar(window); }),
+      m_infoWindows(m_state, m_devices, [this](QWidget* window) { return newMenuBar(window); }) {
     platform::mapDesignFaces();
-    const QString executable = m_services.executablePath ? m_services.executablePath() : QString();
+    const QString executable = m_devices.executablePath ? m_devices.executablePath() : QString();
     m_state.resources = std::make_shared<state::Resources>(platform::resourcesFolder(executable));
     // The picture volumes are read from the book's bundle under its own name,
     // beside the running one.
@@ -176,11 +177,11 @@ void App::setApplicationNames() {
 }
 
 bool App::systemRequirementMet() {
-    std::optional<int> version = m_services.systemVersion ? m_services.systemVersion() : std::nullopt;
+    std::optional<int> version = m_devices.systemVersion ? m_devices.systemVersion() : std::nullopt;
     if (!version)
         return true;
     if (*version < 0x1070) {
-        m_services.messageBox(QApplication::activeWindow(), versionMessage());
+        m_devices.messageBox(QApplication::activeWindow(), versionMessage());
         return false;
     }
     return true;
@@ -221,7 +222,7 @@ void App::setInitialState() {
 void App::stopOnFatalError(const QString& message) {
     if (m_runEnded)
         return;
-    m_services.messageBox(QApplication::activeWindow(), message);
+    m_devices.messageBox(QApplication::activeWindow(), message);
     endRun(1);
 }
 
@@ -271,7 +272,7 @@ void App::goToPage(int n) {
     // A page the program has no data for is refused before the current page
     // closes, or the run would be left without a window.
     if (!m_book.has(n)) {
-        m_services.messageBox(QApplication::activeWindow(), page::PageSource::missingPageMessage(n));
+        m_devices.messageBox(QApplication::activeWindow(), page::PageSource::missingPageMessage(n));
         return;
     }
     m_pages.closePage(m_state.currentPage);

@@ -4,9 +4,9 @@
 // the commands they run are here.
 #pragma once
 
+#include "page/devices.h"
 #include "page/infobox.h"
 #include "page/pagesource.h"
-#include "audio/services.h"
 #include "shell/infowindows.h"
 #include "shell/pageregistry.h"
 #include "state/sharedstate.h"
@@ -27,9 +27,9 @@ class App : public QObject {
     Q_OBJECT
 public:
     // The menus exist before any window: every page window shows them. The
-    // program runs on services' devices, from the bundle its executable path
+    // program runs on devices, from the bundle its executable path
     // lies in; book holds the pages' puzzles.
-    explicit App(audio::Services services, page::PageSource book = page::PageSource());
+    explicit App(page::Devices devices, page::PageSource book = page::PageSource());
     ~App() override;
 
     // Start-up: the window icon, then the book opens on page 1. False when the
@@ -109,7 +109,7 @@ private:
 
     // Declared in the order they are needed: each is built before, and gone
     // after, the ones that use it.
-    const audio::Services m_services;
+    const page::Devices m_devices;
     const page::PageSource m_book;
     state::SharedState m_state;
     bool m_runEnded = false;

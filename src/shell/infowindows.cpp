@@ -8,7 +8,7 @@
 #include "shell/infowindowsupport.h"
 
 #include "platform/screenplacement.h"
-#include "audio/services.h"
+#include "page/devices.h"
 
 #include <QEvent>
 #include <QMenuBar>
@@ -117,7 +117,7 @@ W* InfoWindows::liveOrBuilt(detail::LiveWindow& live, Build build) {
 }
 
 HelpWindow* InfoWindows::help() {
-    return liveOrBuilt<HelpWindow>(m_help, [this] { return new HelpWindow(m_state, m_services.openUrl); });
+    return liveOrBuilt<HelpWindow>(m_help, [this] { return new HelpWindow(m_state, m_devices.openUrl); });
 }
 AboutWindow* InfoWindows::about() {
     return liveOrBuilt<AboutWindow>(m_about, [this] { return new AboutWindow(m_state); });

@@ -13,8 +13,8 @@
 
 class QMenuBar;
 
-namespace audio {
-struct Services;
+namespace page {
+struct Devices;
 }
 namespace state {
 struct SharedState;
@@ -50,11 +50,11 @@ class PreferencesWindow;
 class InfoWindows {
 public:
     // The windows show and set state; the Help window opens its link with
-    // services. Both outlive the windows. newMenuBar makes each window the
+    // the devices. Both outlive the windows. newMenuBar makes each window the
     // bar of the program's menus that it shows above its content.
-    InfoWindows(state::SharedState& state, const audio::Services& services,
+    InfoWindows(state::SharedState& state, const page::Devices& devices,
                 std::function<QMenuBar*(QWidget* window)> newMenuBar)
-        : m_state(state), m_services(services), m_newMenuBar(std::move(newMenuBar)) {}
+        : m_state(state), m_devices(devices), m_newMenuBar(std::move(newMenuBar)) {}
     ~InfoWindows();
     InfoWindows(const InfoWindows&) = delete;
     InfoWindows& operator=(const InfoWindows&) = delete;
@@ -74,7 +74,7 @@ private:
     W* liveOrBuilt(detail::LiveWindow& live, Build build);
 
     state::SharedState& m_state;
-    const audio::Services& m_services;
+    const page::Devices& m_devices;
     std::function<QMenuBar*(QWidget*)> m_newMenuBar;
     detail::LiveWindow m_help;
     detail::LiveWindow m_about;

@@ -1,8 +1,8 @@
 #include "shell/pageregistry.h"
+#include "page/devices.h"
 #include "page/pagepuzzle.h"
 #include "page/pagesource.h"
 #include "page/pagewindow.h"
-#include "audio/services.h"
 #include "state/sharedstate.h"
 
 #include <QApplication>
@@ -10,9 +10,9 @@
 namespace shell {
 
 PageRegistry::PageRegistry(state::SharedState& state, const page::PageSource& book,
-                           const audio::Services& services, page::InfoBoxes& boxes,
+                           const page::Devices& devices, page::InfoBoxes& boxes,
                            std::function<void(QMainWindow*)> addMenuBar)
-    : m_state(state), m_book(book), m_services(services), m_boxes(boxes), m_addMenuBar(std::move(addMenuBar)) {}
+    : m_state(state), m_book(book), m_devices(devices), m_boxes(boxes), m_addMenuBar(std::move(addMenuBar)) {}
 
 // The windows may outlive the registry (their deletes are deferred); the
 // registry is the context of every connection it makes to them, so they no
@@ -21,11 +21,11 @@ PageRegistry::~PageRegistry() = default;
 
 void PageRegistry::openPage(int n) {
     if (n < 1 || n > 100) {
-        m_services.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnOpen") + QString::number(n));
+        m_devices.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnOpen") + QString::number(n));
         return;
     }
     if (!m_book.has(n)) {
-        m_services.messageBox(QApplication::activeWindow(), page::PageSource::missingPageMessage(n));
+        m_devices.messageBox(QApplication::activeWindow(), page::PageSource::missingPageMessage(n));
         return;
     }
     page::PageWindow* w = pageWindow(n);
@@ -39,7 +39,7 @@ void PageRegistry::openPage(int n) {
 
 void PageRegistry::closePage(int n) {
     if (n < 1 || n > 100) {
-        m_services.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnClose") + QString::number(n));
+        m_devices.messageBox(QApplication::activeWindow(), QStringLiteral("Error OnClose") + QString::number(n));
         return;
     }
     if (page::PageWindow* w = liveWindow(n))
@@ -58,7 +58,7 @@ page::PageWindow* PageRegistry::pageWindow(int n) {
     if (!puzzle)
         return nullptr;
     // The window counts as live from the moment it exists, before its open steps.
-    auto* w = new page::PageWindow(*puzzle, m_state, m_book, m_boxes, m_services);
+    auto* w = new page::PageWindow(*puzzle, m_state, m_book, m_boxes, m_devices);
     m_windows[n] = w;
     connect(w, &page::PageWindow::pageClosed, this, [this, w] { forget(w); });
     // A page turns by closing itself and asking for the new page by number.

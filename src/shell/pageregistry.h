@@ -9,13 +9,11 @@
 class QMainWindow;
 
 namespace page {
+struct Devices;
 class InfoBoxes;
 class PageSource;
 class PageWindow;
 } // namespace page
-namespace audio {
-struct Services;
-}
 namespace state {
 struct SharedState;
 }
@@ -28,7 +26,7 @@ public:
     // The pages are built from book and share state; addMenuBar gives each
     // page window built from now on its menu bar; boxes are the small boxes
     // the pages open. All of them outlive the registry.
-    PageRegistry(state::SharedState& state, const page::PageSource& book, const audio::Services& services,
+    PageRegistry(state::SharedState& state, const page::PageSource& book, const page::Devices& devices,
                  page::InfoBoxes& boxes, std::function<void(QMainWindow*)> addMenuBar);
     ~PageRegistry() override;
 
@@ -58,7 +56,7 @@ private:
 
     state::SharedState& m_state;
     const page::PageSource& m_book;
-    const audio::Services& m_services;
+    const page::Devices& m_devices;
     page::InfoBoxes& m_boxes;
     std::function<void(QMainWindow*)> m_addMenuBar;
     std::map<int, page::PageWindow*> m_windows;
