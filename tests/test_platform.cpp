@@ -918,6 +918,13 @@ private slots:
         QTest::newRow("last row cut") << good.left(good.size() - 64 * 3);
         QTest::newRow("one byte short") << good.left(good.size() - 1);
         QTest::newRow("pixel data halved") << good.left(off + (good.size() - off) / 2);
+        // A page one pixel wider than the book's: its rows of 101 bytes are
+        // padded to 104: a size check that leaves the padding out takes this as whole.
+        QImage wideMono(801, 20, QImage::Format_Mono);
+        wideMono.fill(1);
+        const QByteArray padded = bmpOf(wideMono);
+        QVERIFY(platform::decodeBmp(padded)); // whole, it is sound
+        QTest::newRow("padded rows, one byte short") << padded.left(padded.size() - 1);
         QTest::newRow("headers only") << good.left(off);
         QTest::newRow("file header only") << good.left(14);
         QTest::newRow("garbage") << randomBytes(20000, 4);
