@@ -43,7 +43,13 @@ export QT_LOGGING_RULES='*.warning=false'
 unset QT_QPA_PLATFORM
 # The test skips without an audio output; here one must be found.
 out="$runtime/stress.log"
+status=0
 # A session bus of its own, as a desktop has (see scripts/servers.sh).
-timeout 3000 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/test_speechstress" 2>&1 | tee "$out"
+timeout 3000 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/test_speechstress" 2>&1 | tee "$out" ||
+  status=$?
 grep -q "SKIP" "$out" && { echo "speechstress: the sound server was not found" >&2; exit 1; }
-grep -q "^PASS   : TestSpeechStress::boxesCutSpeechShortAtRandomMoments" "$out"
+if [ "$status" -ne 0 ] || ! grep -q "^PASS   : TestSpeechStress::boxesCutSpeechShortAtRandomMoments" "$out"; then
+  echo "speechstress: FAIL with status $status ($(grep -o "VELK_SPEECH_SEED=[0-9]*" "$out" | head -1))"
+  exit 1
+fi
+echo "speechstress: PASS"
