@@ -21,6 +21,8 @@ TEST_PKGS=(
   pulseaudio pulseaudio-utils xdotool x11-utils
   # a private session bus for the runs on a real X server
   dbus-daemon
+  # the storm's account of a program that hangs: every thread's stack
+  gdb
   # the sanitizer and fuzzer builds
   clang-14 libclang-rt-14-dev llvm-14
 )

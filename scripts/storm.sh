@@ -68,7 +68,11 @@ show_stuck() {
   for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
     echo "  window: $(xdotool getwindowname "$w" 2>/dev/null)"
   done
-  timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)"
+  if ! command -v gdb >/dev/null; then
+    echo "  (no gdb to show the threads' stacks: scripts/deps.sh --test installs it)"
+  elif ! timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)"; then
+    echo "  (gdb could not read the threads' stacks)"
+  fi
   tail -20 "$log"
 }
 
