@@ -539,6 +539,9 @@ private slots:
         QTest::newRow("removed") << QStringLiteral("remove");
         QTest::newRow("replaced by another file") << QStringLiteral("replace");
         QTest::newRow("cut short in place") << QStringLiteral("truncate");
+        // While FluidSynth reads the index: what is no longer there fails to
+        // read, rather than reading as whatever the buffer held.
+        QTest::newRow("cut short while loading") << QStringLiteral("truncate while loading");
     }
     void fontFileReadsOnlyWhatIsThere() {
         QFETCH(QString, change);
@@ -556,47 +559,55 @@ private slots:
         QCOMPARE(file->size(), size);
         // The index, read while loading, is kept: [0, 2 * ahead - 10), by a
         // read ahead and one that went on past it, and [4 * ahead, size), by a
-        // read ahead and a longer one from where it began.
+        // read ahead and a longer one from where it began, unless the file was
+        // cut short before them.
+        const qint64 cutTo = 2 * ahead + 1000;
+        const bool cutWhileLoading = change == QLatin1String("truncate while loading");
         std::vector<char> index(size_t(2 * ahead));
         QVERIFY(file->read(index.data(), 60, 0));
         QVERIFY(file->read(index.data(), 40, 60));
         QVERIFY(file->read(index.data(), 20, ahead - 10));
-        QVERIFY(file->read(index.data(), 10, 4 * ahead));
-        QVERIFY(file->read(index.data(), 2 * ahead, 4 * ahead));
+        if (cutWhileLoading) {
+            QCOMPARE(::truncate(name.constData(), off_t(cutTo)), 0);
+            QVERIFY(!file->read(index.data(), 100, cutTo - 50)); // in part
+        }
+        QCOMPARE(file->read(index.data(), 10, 4 * ahead), !cutWhileLoading);
+        QCOMPARE(file->read(index.data(), 2 * ahead, 4 * ahead), !cutWhileLoading);
         file->setLoaded();
 
-        const qint64 cutTo = 2 * ahead + 1000;
         if (change == QLatin1String("remove")) {
             QVERIFY(QFile::remove(path));
         } else if (change == QLatin1String("replace")) {
             const QString other = dir.filePath(QStringLiteral("other.sf3"));
             QVERIFY(testsupport::writeFile(other, QByteArray(qsizetype(2 * size), 'x')));
             QCOMPARE(::rename(QFile::encodeName(other).constData(), name.constData()), 0);
-        } else {
+        } else if (change == QLatin1String("truncate")) {
             QCOMPARE(::truncate(name.constData(), off_t(cutTo)), 0);
         }
         const bool cut = change == QLatin1String("truncate");
 
         const struct {
             qint64 count, pos;
-            bool read, readOnceCut; // all of count bytes, as they were
+            // All of count bytes, as they were: as the file stands, once it
+            // was cut short after loading, and once it was while loading.
+            bool read, readOnceCut, readCutWhileLoading;
         } reads[] = {
-            {100, 0, true, true}, // kept
-            {10, 2 * ahead - 20, true, true},
-            {10, 5 * ahead + 100, true, true},
-            {100, 2 * ahead - 50, true, true}, // kept in part, the rest still in the file
-            {100, cutTo - 100, true, true},
-            {100, cutTo - 50, true, false}, // in part
-            {100, 3 * ahead, true, false},
-            {0, size, true, true},
-            {100, size - 50, false, false}, // beyond the end the file had when it was opened
-            {1, -1, false, false},
-            {-1, 0, false, false},
+            {100, 0, true, true, true}, // kept
+            {10, 2 * ahead - 20, true, true, true},
+            {10, 5 * ahead + 100, true, true, false}, // kept only if it was there to read
+            {100, 2 * ahead - 50, true, true, true}, // kept in part, the rest still in the file
+            {100, cutTo - 100, true, true, true},
+            {100, cutTo - 50, true, false, false}, // in part
+            {100, 3 * ahead, true, false, false},
+            {0, size, true, true, true},
+            {100, size - 50, false, false, false}, // beyond the end the file had when it was opened
+            {1, -1, false, false, false},
+            {-1, 0, false, false, false},
         };
         for (const auto& r : reads) {
             std::vector<char> got(size_t(std::max<qint64>(r.count, 1)), 0);
             const bool read = file->read(got.data(), r.count, r.pos);
-            QVERIFY2(read == (cut ? r.readOnceCut : r.read),
+            QVERIFY2(read == (cutWhileLoading ? r.readCutWhileLoading : cut ? r.readOnceCut : r.read),
                      qPrintable(QStringLiteral("%1 at %2").arg(r.count).arg(r.pos)));
             if (read)
                 QVERIFY(std::equal(got.begin(), got.begin() + r.count, bytes.begin() + r.pos));
