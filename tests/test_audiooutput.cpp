@@ -159,15 +159,19 @@ class TestAudioOutput : public QObject {
 private slots:
     // Every voice that leaves the mix is reported once, whichever way it went:
     // the random page's wait ends on that report.
+    // What the device is given next holds no voice that has ended: a sound
+    // played again is heard once, from its start, not twice.
     void voicesThatEndAreReported_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("played to its last sample") << QStringLiteral("played");
-        QTest::newRow("cut short") << QStringLiteral("stopped");
-        QTest::newRow("the same sound played again") << QStringLiteral("replayed");
-        QTest::newRow("a sound without samples") << QStringLiteral("empty");
+        QTest::addColumn<float>("heard");
+        QTest::newRow("played to its last sample") << QStringLiteral("played") << 0.0f;
+        QTest::newRow("cut short") << QStringLiteral("stopped") << 0.0f;
+        QTest::newRow("the same sound played again") << QStringLiteral("replayed") << 0.25f;
+        QTest::newRow("a sound without samples") << QStringLiteral("empty") << 0.0f;
     }
     void voicesThatEndAreReported() {
         QFETCH(QString, how);
+        QFETCH(float, heard);
         Rig rig;
         rig.output->tick(); // opens the device
         QCOMPARE(rig.device->opened.load(), 1);
@@ -188,6 +192,7 @@ private slots:
             rig.output->play(sound);
         }
         QVERIFY(!rig.output->isPlaying(voice));
+        QCOMPARE(rig.ask(256), std::vector<float>(256, heard));
         rig.output->tick();
         QCoreApplication::processEvents();
         QCOMPARE(ended.count(), 1);

@@ -534,7 +534,9 @@ private slots:
         audio::AudioMix mix;
         const auto voice = mix.start(sound);
         std::vector<float> left, right;
-        while (mix.isPlaying(voice)) {
+        // Never past the sound's own length: a voice that does not end fails
+        // here rather than filling the machine's memory.
+        for (int rendered = 0; rendered < frames + chunk && mix.isPlaying(voice); rendered += chunk) {
             QVERIFY(mix.takeEnded().empty());
             std::vector<float> l(size_t(chunk), 0.25f), r(size_t(chunk), 0.0f);
             mix.mixInto(l.data(), r.data(), chunk);
@@ -562,17 +564,25 @@ private slots:
         std::vector<float> l(10, 0.0f), r(10, 0.0f);
         mix.mixInto(l.data(), r.data(), 10);
         QCOMPARE(l[0], 1.5f);
+        // What the next buffer holds, every frame the same.
+        const auto heard = [&] {
+            std::fill(l.begin(), l.end(), 0.0f);
+            std::fill(r.begin(), r.end(), 0.0f);
+            mix.mixInto(l.data(), r.data(), 10);
+            return std::all_of(l.begin(), l.end(), [&](float v) { return v == l[0]; }) ? l[0] : -1.0f;
+        };
         // Cut short: out of the mix, and gone, so that whoever waits for it
-        // is not held.
+        // is not held; only the others are heard.
         mix.stop(second);
         QVERIFY(!mix.isPlaying(second));
         QVERIFY(mix.isPlaying(first) && mix.isPlaying(third));
         QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{second});
+        QCOMPARE(heard(), 1.0f);
         // Every voice of a sound at once (a sound played again starts over).
         mix.stopSound(a.get());
         QVERIFY(mix.isSilent());
         QCOMPARE(mix.takeEnded(), (std::vector<audio::AudioMix::Voice>{first, third}));
-        mix.mixInto(l.data(), r.data(), 10);
+        QCOMPARE(heard(), 0.0f);
         QVERIFY(mix.takeEnded().empty());
         // A sound without samples ends at once.
         const auto empty = SoundClip::fromSamples("empty", nullptr, 0, 2, SoundClip::kSampleRate);
@@ -580,6 +590,65 @@ private slots:
         const auto none = mix.start(empty);
         QVERIFY(!mix.isPlaying(none));
         QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{none});
+    }
+
+    // With every place in the mix taken, one start more is refused and ends at
+    // once: waiting for a place, it would hold back every request behind it,
+    // and the voices stopped meanwhile would be heard to their end.
+    void fullMixHoldsNoStopBack_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<float>("heard");
+        QTest::newRow("one more started, every voice stopped") << QStringLiteral("stop all") << 0.0f;
+        QTest::newRow("one more started, the playing ones stopped") << QStringLiteral("stop the first") << 0.0f;
+        QTest::newRow("one stopped, one more started") << QStringLiteral("stop one, start one") << 63.0f / 256 + 0.5f;
+    }
+    void fullMixHoldsNoStopBack() {
+        QFETCH(QString, then);
+        QFETCH(float, heard);
+        const int frames = 2 * SoundClip::kSampleRate;
+        const std::vector<float> quiet(size_t(frames) * 2, 1.0f / 256), loud(size_t(frames) * 2, 0.5f);
+        const auto quietSound = SoundClip::fromSamples("quiet", quiet.data(), frames, 2, SoundClip::kSampleRate);
+        const auto loudSound = SoundClip::fromSamples("loud", loud.data(), frames, 2, SoundClip::kSampleRate);
+        audio::AudioMix mix;
+        std::vector<audio::AudioMix::Voice> voices;
+        for (int i = 0; i < audio::AudioMix::kMostVoices; ++i)
+            voices.push_back(mix.start(quietSound));
+        std::vector<float> l(512), r(512);
+        const auto next = [&] {
+            std::fill(l.begin(), l.end(), 0.0f);
+            std::fill(r.begin(), r.end(), 0.0f);
+            mix.mixInto(l.data(), r.data(), int(l.size()));
+        };
+        next();
+        QCOMPARE(l, std::vector<float>(l.size(), 0.25f));
+        std::vector<audio::AudioMix::Voice> stopped;
+        if (then == QLatin1String("stop one, start one")) {
+            mix.stop(voices.front());
+            stopped.push_back(voices.front());
+            voices.push_back(mix.start(loudSound));
+        } else {
+            voices.push_back(mix.start(loudSound));
+            stopped = voices;
+            if (then == QLatin1String("stop the first"))
+                stopped.pop_back();
+            for (const auto voice : stopped)
+                mix.stop(voice);
+        }
+        for (int buffer = 0; buffer < 3; ++buffer) {
+            next();
+            QCOMPARE(l, std::vector<float>(l.size(), heard));
+        }
+        // Every voice that is not heard has ended, the refused one among them,
+        // so that nobody waits for it.
+        std::vector<audio::AudioMix::Voice> ended = mix.takeEnded();
+        std::sort(ended.begin(), ended.end());
+        std::vector<audio::AudioMix::Voice> silent;
+        for (const auto voice : voices) {
+            if (!mix.isPlaying(voice))
+                silent.push_back(voice);
+        }
+        QCOMPARE(ended, silent);
+        QCOMPARE(int(silent.size()), heard == 0.0f ? audio::AudioMix::kMostVoices + 1 : 1);
     }
 
     // A sound still being made plays what has come of it; where it has caught
@@ -628,6 +697,7 @@ private slots:
         mix.stop(cutVoice);
         render(50);
         QCOMPARE(mix.takeEnded(), std::vector<audio::AudioMix::Voice>{cutVoice});
+        QCOMPARE(std::vector<float>(heard.end() - 50, heard.end()), std::vector<float>(50, 0.0f));
         // A stream is made up to the longest a sound may be, never beyond.
         const auto longest = SoundClip::stream(QStringLiteral("longest"));
         const qint64 most = qint64(SoundClip::kMaxDurationMs) * SoundClip::kSampleRate / 1000;

@@ -1,4 +1,5 @@
 #include "audio/audiomix.h"
+#include "platform/assertions.h"
 
 #include <algorithm>
 
@@ -6,7 +7,9 @@ namespace audio {
 
 namespace {
 // Requests and voices let go, between two passes of the watch, that need no
-// allocation; the program's side grows the requests' queue beyond it.
+// allocation; the program's side grows the requests' queue beyond it. The
+// program's side never owns more voices than this, so that the renderer can
+// always let go of a voice.
 constexpr size_t kQueueCapacity = 1024;
 } // namespace
 
@@ -19,7 +22,8 @@ AudioMix::AudioMix() : m_requests(kQueueCapacity), m_letGo(kQueueCapacity) {
 AudioMix::Voice AudioMix::start(std::shared_ptr<const SoundClip> sound) {
     std::lock_guard lock(m_programMutex);
     const Voice voice = ++m_lastVoice;
-    if (!sound || (sound->isFinished() && sound->frameCount() == 0)) {
+    collectLetGo();
+    if (!sound || (sound->isFinished() && sound->frameCount() == 0) || m_owned.size() >= kQueueCapacity) {
         m_ended.push_back(voice);
         return voice;
     }
@@ -95,34 +99,50 @@ void AudioMix::takeEnded(std::vector<Voice>& ended) {
 void AudioMix::takeRequests() {
     while (const Request* request = m_requests.peek()) {
         if (request->kind == Request::Start) {
-            if (m_renderedCount == kMostVoices)
-                return; // waits for a voice to end
-            m_rendered[size_t(m_renderedCount++)] = {request->voice, request->sound, 0, false};
+            if (m_renderedCount < kMostVoices) {
+                m_rendered[size_t(m_renderedCount++)] = {request->voice, request->sound, 0, false};
+            } else {
+                // Every place is taken: the sound is refused, and ends at once.
+                // Waiting for a place would hold back every request behind
+                // it, the stops among them.
+                const bool letGo = m_letGo.try_enqueue(request->voice);
+                VELK_ASSERT(letGo, "the program's side owns more voices than can be let go");
+                Q_UNUSED(letGo);
+            }
         } else {
             for (int i = 0; i < m_renderedCount; ++i) {
                 Rendered& r = m_rendered[size_t(i)];
-                if (r.voice == request->voice)
+                if (r.voice == request->voice) {
                     r.stopped = true;
+                    // Its place is free for a start that follows.
+                    letGoOf(i);
+                    break;
+                }
             }
         }
         m_requests.pop();
     }
 }
 
+bool AudioMix::letGoOf(int index) {
+    if (!m_letGo.try_enqueue(m_rendered[size_t(index)].voice))
+        return false;
+    // Order among the voices does not matter: the last takes its place.
+    m_rendered[size_t(index)] = m_rendered[size_t(--m_renderedCount)];
+    return true;
+}
+
 void AudioMix::letGoOfEnded() {
     for (int i = 0; i < m_renderedCount;) {
-        Rendered& r = m_rendered[size_t(i)];
-        if (r.hasEnded() && m_letGo.try_enqueue(r.voice)) {
-            // Order among the voices does not matter: the last takes its place.
-            r = m_rendered[size_t(--m_renderedCount)];
+        if (m_rendered[size_t(i)].hasEnded() && letGoOf(i))
             continue;
-        }
         ++i;
     }
 }
 
 template <typename Advance>
 void AudioMix::render(Advance advance) {
+    const RendererCheck check(m_renderers);
     takeRequests();
     for (int i = 0; i < m_renderedCount; ++i) {
         Rendered& r = m_rendered[size_t(i)];

@@ -14,9 +14,11 @@
 #pragma once
 
 #include "audio/soundclip.h"
+#include "platform/assertions.h"
 
 #include <QtGlobal>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <readerwriterqueue/readerwriterqueue.h>
@@ -59,8 +61,8 @@ public:
     // Advances the voices by frames without adding them anywhere.
     void skip(qint64 frames);
 
-    // More voices than the program ever sounds at once; a voice started beyond
-    // them waits for a place.
+    // More voices than the program ever sounds at once; a sound started while
+    // every place is taken is refused, and ends at once.
     static constexpr int kMostVoices = 64;
 
 private:
@@ -95,6 +97,20 @@ private:
     // Lets go of every voice that has played its last sample: told to the
     // program's side, and out of the renderer's hands.
     void letGoOfEnded();
+    // Lets go of the voice at index, unless the program's side has no room for
+    // it yet: it then stays, adding nothing if it is stopped.
+    bool letGoOf(int index);
+
+    // Counts the renderers in the mix, which must never be more than one.
+    struct RendererCheck {
+        explicit RendererCheck(std::atomic<int>& renderers) : m_renderers(renderers) {
+            const int before = m_renderers.fetch_add(1, std::memory_order_relaxed);
+            VELK_ASSERT(before == 0, "two renderers in the mix at once");
+            Q_UNUSED(before);
+        }
+        ~RendererCheck() { m_renderers.fetch_sub(1, std::memory_order_relaxed); }
+        std::atomic<int>& m_renderers;
+    };
 
     // The program's side.
     // The voices the renderer lets go of are taken in by whichever of the
@@ -108,6 +124,7 @@ private:
     moodycamel::ReaderWriterQueue<Request> m_requests;
 
     // The renderer's side.
+    std::atomic<int> m_renderers{0};
     std::array<Rendered, kMostVoices> m_rendered{};
     int m_renderedCount = 0;
     // Voices the renderer let go of, for the program's side. Should it be full,

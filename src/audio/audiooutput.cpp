@@ -3,6 +3,7 @@
 #include "audio/audiomix.h"
 #include "audio/fluidengine.h"
 #include "audio/outputpace.h"
+#include "platform/assertions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +85,9 @@ struct AudioOutput::Core {
     void advanceUnheard(qint64 frames) {
         if (frames <= 0)
             return;
+        // The device's thread renders the mix unless it is muted: the mix has
+        // one renderer at a time.
+        VELK_ASSERT(muted.load(), "the mix advanced unheard while the device renders it");
         mix.skip(frames);
         // A synthesiser left unrendered stops taking its notes; one that sounds
         // nothing needs no rendering.
