@@ -1,107 +1,50 @@
 #!/usr/bin/env bash
-# Holds every quoted include of the program's code against the table of which
-# layer uses which, the one the build links the layers by:
+# What the build's include roots cannot hold to the table of which layer uses
+# which:
 #
 #     check_layers.sh SRC_DIR LAYER=USED,USED ...
 #
-# An include is looked for as the compiler looks for it: beside the including
-# file first, then from SRC_DIR. One that lands in a layer the including file's
-# layer does not use (nor its own), outside every layer or outside SRC_DIR fails
-# the check, with the file, the line and the reason. One found in neither place
-# is a file the build generates (a .moc), and no layer's.
-# The files directly in SRC_DIR (main.cpp) put the program together from all
-# the layers, and may include any of them.
+# The compiler looks beside the including file before the roots, so a "../"
+# include reaches any layer; and a header that no file of its own layer
+# compiles is only ever compiled with the roots of the layers above. So every
+# quoted include in a layer's folder names the layer it reaches, as
+# "LAYER/FILE" (AUTOMOC's "NAME.moc" aside), that layer being its own or one it
+# uses; no include anywhere goes up a folder. The files directly in SRC_DIR put
+# the program together from all the layers.
 set -euo pipefail
-
-[ $# -ge 1 ] || { echo "usage: $0 SRC_DIR LAYER=USED,USED ..." >&2; exit 2; }
-src=$(realpath "$1")
+[ $# -ge 2 ] || { echo "usage: $0 SRC_DIR LAYER=USED,USED ..." >&2; exit 2; }
+cd "$1"
 shift
-[ $# -ge 1 ] || { echo "no layers given" >&2; exit 2; }
-
-# uses[LAYER] = " LAYER USED USED " (a layer always uses its own folder);
-# named[LAYER] = the layers it names.
-declare -A uses named
-layers=()
+declare -A uses
 for entry in "$@"; do
-  layer=${entry%%=*}
   used=${entry#*=}
-  [ -n "$layer" ] && [ "$layer" != "$entry" ] || { echo "not LAYER=USED,USED: $entry" >&2; exit 2; }
-  uses[$layer]=" $layer ${used//,/ } "
-  named[$layer]=${used:+${used//,/, }}
-  layers+=("$layer")
+  uses[${entry%%=*}]=" ${entry%%=*} ${used//,/ } "
 done
 
 failures=0
 includes=0
-fail() {
-  echo "$1:$2: $3" >&2
-  failures=$((failures + 1))
-}
-
-# Everything below runs in this shell, without a program started per include:
-# the check reads some six hundred of them.
-
-# layerOf PATH: sets layer_of to the layer a path under src is in, its first
-# folder, or nothing for a file directly in src.
-layerOf() {
-  local relative=${1#"$src"/}
-  if [[ $relative == */* ]]; then layer_of=${relative%%/*}; else layer_of=""; fi
-}
-
-# normalize PATH: sets normal to the absolute PATH with its "." and ".."
-# folders resolved (the program's code has no symbolic links).
-normalize() {
-  local part
-  local -a parts=()
-  local IFS=/
-  for part in $1; do
-    case "$part" in
-      "" | .) ;;
-      ..) [ ${#parts[@]} -gt 0 ] && unset 'parts[${#parts[@]}-1]' ;;
-      *) parts+=("$part") ;;
-    esac
-  done
-  normal="/${parts[*]}"
-}
-
-include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
-while IFS= read -r -d '' file; do
-  relative=${file#"$src"/}
-  layerOf "$file"
-  layer=$layer_of
-  if [ -n "$layer" ] && [ -z "${uses[$layer]+set}" ]; then
-    fail "$relative" 1 "$layer/ is not one of the layers (${layers[*]})"
+while IFS=: read -r file line text; do
+  file=${file#./}
+  [[ $text =~ \"([^\"]*)\" ]]
+  target=${BASH_REMATCH[1]}
+  layer=${file%%/*}
+  includes=$((includes + 1))
+  if [[ $target =~ (^|/)\.\.(/|$) ]]; then
+    why="goes up a folder"
+  elif [[ $file != */* || $target == *.moc ]]; then
+    continue
+  elif [ -z "${uses[$layer]:-}" ]; then
+    why="is included from $layer/, which is no layer's folder"
+  elif [[ $target != */* ]]; then
+    why="names no layer's folder"
+  elif [[ ${uses[$layer]} != *" ${target%%/*} "* ]]; then
+    why="is in ${target%%/*}/, which $layer does not use"
+  else
     continue
   fi
-  line=0
-  while IFS= read -r text || [ -n "$text" ]; do
-    line=$((line + 1))
-    [[ $text =~ $include_pattern ]] || continue
-    target=${BASH_REMATCH[1]}
-    includes=$((includes + 1))
-    if [ -f "${file%/*}/$target" ]; then
-      normalize "${file%/*}/$target"
-    elif [ -f "$src/$target" ]; then
-      normalize "$src/$target"
-    else
-      continue
-    fi
-    found=$normal
-    if [[ $found != "$src"/* ]]; then
-      fail "$relative" "$line" "\"$target\" is outside the program's code ($found)"
-      continue
-    fi
-    layerOf "$found"
-    reached=$layer_of
-    [ -n "$layer" ] || continue
-    if [ -z "$reached" ]; then
-      fail "$relative" "$line" "\"$target\" is in no layer"
-    elif [[ ${uses[$layer]} != *" $reached "* ]]; then
-      fail "$relative" "$line" \
-        "\"$target\" is in the $reached layer, which $layer does not use (it uses ${named[$layer]:-no other layer})"
-    fi
-  done <"$file"
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+  echo "$file:$line: \"$target\" $why" >&2
+  failures=$((failures + 1))
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' .)
 
 if [ "$failures" -gt 0 ]; then
   echo "FAIL: $failures of $includes includes break the layers" >&2
