@@ -15,10 +15,10 @@
 
 namespace testsupport {
 
-// The clock the audio tests time the output by: it stands still, or goes with
+// The clock the audio tests time the sound by: it stands still, or goes with
 // the machine's clock, and the test moves it on at once by as much as it likes.
-// The output's watch hears of each move, so that a move past its next pass
-// runs that pass at once.
+// Every sleeper on it (the output's watch, the synthesiser's players) hears of
+// each move, so that a move past its next pass runs that pass at once.
 class TestClock final : public audio::SteadyClock {
 public:
     enum class Runs { No, WithTheMachine };

@@ -588,6 +588,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.output->isIdle(), 1000);
     }
 
+    // A jump calls its listeners outside the clock's own lock: while one is
+    // being called, another thread adds a listener and ends one, without
+    // waiting for the jump, and the one ended is not called after. (The waits
+    // are bounded only so that a fault fails rather than hangs.)
+    void jumpCallsNoListenerOnceItsSubscriptionEnded() {
+        testsupport::TestClock clock;
+        std::promise<void> entered;
+        std::atomic<bool> told{false};
+        std::promise<void> released;
+        const std::shared_future<void> release = released.get_future().share();
+        const auto first = clock.listenForJumps([&] {
+            if (!told.exchange(true))
+                entered.set_value();
+            release.wait();
+        });
+        std::atomic<int> endedCalls{0};
+        audio::SteadyClock::Subscription ended = clock.listenForJumps([&] { ++endedCalls; });
+        std::atomic<int> addedCalls{0};
+        std::thread jump([&] { clock.advance(kMs); });
+        const bool called = entered.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        auto meanwhile = std::async(std::launch::async, [&] {
+            auto added = clock.listenForJumps([&] { ++addedCalls; });
+            ended.reset();
+            return added;
+        });
+        const bool waitedForNothing = called && meanwhile.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        released.set_value();
+        jump.join();
+        const auto added = meanwhile.get();
+        QVERIFY2(called, "the first listener was not called");
+        QVERIFY2(waitedForNothing, "adding and ending a listener waited for the jump");
+        clock.advance(kMs);
+        QCOMPARE(endedCalls.load(), 0);
+        QCOMPARE(addedCalls.load(), 1); // the second jump's only
+    }
+
+    // Two watches asleep on one clock are both woken by one jump: the second
+    // output to listen does not take the first one's place.
+    void everyWatchOnAClockFollowsItsJump() {
+        Rig first(true, true, std::chrono::milliseconds(500));
+        auto script = std::make_shared<DeviceScript>();
+        AudioOutput::Options options;
+        options.openDevice = scriptedDevices(script);
+        options.clock = first.clock;
+        options.closeWait = std::chrono::milliseconds(500);
+        AudioOutput second(std::move(options));
+        QTRY_VERIFY(first.output->hasDevice() && second.hasDevice());
+        QVERIFY(!first.output->isIdle() && !second.isIdle());
+        first.advance(AudioOutput::kIdleAfterNs + 10 * kMs);
+        QTRY_VERIFY_WITH_TIMEOUT(first.output->isIdle() && second.isIdle(), 1000);
+    }
+
     // The device's thread never waits for the program, nor renders a buffer
     // without a sound that is playing: a long sound comes out whole, every
     // frame in its place, while other threads start, stop and ask about

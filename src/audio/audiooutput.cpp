@@ -318,10 +318,7 @@ struct AudioOutput::Core {
 AudioOutput::AudioOutput(Options options) : m_core(std::make_shared<Core>(std::move(options))) {
     silenceFluidSynthLog();
     // A test's clock that jumps past the watch's next pass runs it at once.
-    m_core->options.clock->setJumpListener([weak = std::weak_ptr(m_core)] {
-        if (const auto core = weak.lock())
-            core->wakeWatch(false);
-    });
+    m_clockJumps = m_core->options.clock->listenForJumps([core = m_core.get()] { core->wakeWatch(false); });
     if (m_core->options.ownThread)
         m_thread = std::thread([core = m_core, this] { core->watch(this); });
 }

@@ -38,7 +38,7 @@ public:
         // the clock's pace.
         AudioDeviceFactory openDevice;
         // None: the machine's steady clock. The watch sleeps on it: a jump
-        // of the clock wakes it.
+        // of the clock wakes it, and every other watch on the same clock.
         std::shared_ptr<SteadyClock> clock;
         // The synthesiser the note players play into, once it is ready (none
         // before, or when there is none): the output renders it into the mix.
@@ -94,6 +94,8 @@ private:
     struct Core;
     std::shared_ptr<Core> m_core;
     std::thread m_thread;
+    // Last, so that it ends before anything its listener reaches goes.
+    SteadyClock::Subscription m_clockJumps;
 };
 
 } // namespace audio
