@@ -77,12 +77,19 @@ constexpr qint64 kMs = 1'000'000;
 // release() is called. Its clock is the test's.
 struct SlowSynthesiser {
     std::promise<void> released;
+    std::shared_ptr<testsupport::TestClock> clock = std::make_shared<testsupport::TestClock>();
     qint64 now = 0;
     FluidEngineLoader loader{[made = released.get_future().share()] {
                                  made.wait();
                                  return std::make_shared<FluidEngine>(VELK_SOUNDFONT);
                              },
-                             [this] { return now; }};
+                             clock};
+
+    // Moves the clock on to at, since the synthesiser was asked for.
+    void moveTo(qint64 at) {
+        clock->advance(at - now);
+        now = at;
+    }
 
     // Lets the engine be made, and waits for the players to be told.
     bool release() {
@@ -379,9 +386,9 @@ private slots:
         // note 50 a tick later, every tone ended the tick after.
         SlowSynthesiser synth;
         auto tone = synth.loader.newPlayer(1);
-        synth.now = 150 * kMs;
+        synth.moveTo(150 * kMs);
         tone->playNote(50, 127);
-        synth.now = 300 * kMs;
+        synth.moveTo(300 * kMs);
         for (int note = 50; note <= 90; ++note)
             tone->playNote(note, 0);
         QVERIFY(!synth.loader.engineIfReady());
@@ -390,7 +397,7 @@ private slots:
         const std::shared_ptr<FluidEngine> e = synth.loader.engineIfReady();
         QVERIFY(e);
         QCOMPARE(e->activeVoices(), 0); // the piano is chosen; its note is a tick away
-        synth.now = 450 * kMs;
+        synth.moveTo(450 * kMs);
         QVERIFY(QTest::qWaitFor([&] { return e->activeVoices() > 0; }, 5000));
         const auto played = renderFrames(*e, 8192);
         QVERIFY2(peak(played) > 0.01f, qPrintable(QString::number(peak(played))));
@@ -400,7 +407,7 @@ private slots:
         const double semitones = 12 * std::log2(f / noteFrequency(50));
         QVERIFY2(std::fabs(std::remainder(semitones, 12.0)) < 1.0,
                  qPrintable(QStringLiteral("strongest %1 Hz, %2 semitones off").arg(f).arg(semitones)));
-        synth.now = 600 * kMs; // and its note-off a tick later
+        synth.moveTo(600 * kMs); // and its note-off a tick later
         QVERIFY(soundsOut(*e));
     }
 
@@ -417,21 +424,39 @@ private slots:
         auto player = synth.loader.newPlayer(20); // church organ: it holds its note until released
         player->playNote(60, 127);
         if (endedAt < readyAt) {
-            synth.now = endedAt;
+            synth.moveTo(endedAt);
             player->playNote(60, 0);
         }
-        synth.now = readyAt;
+        synth.moveTo(readyAt);
         QVERIFY(synth.release());
         const std::shared_ptr<FluidEngine> e = synth.loader.engineIfReady();
         QVERIFY(e && e->activeVoices() > 0); // played at once
         if (endedAt >= readyAt) {
-            synth.now = endedAt;
+            synth.moveTo(endedAt);
             player->playNote(60, 0);
         }
         // Still held: the note-off comes as long after the note as it was asked.
         const int held = int(endedAt * kRate / 1'000'000'000);
         QVERIFY(renderFrames(*e, held) == noteAlone(19, 60, held));
-        synth.now = readyAt + endedAt;
+        synth.moveTo(readyAt + endedAt);
+        QVERIFY(soundsOut(*e));
+    }
+
+    // What the players kept plays when the clock comes to it, for every player
+    // on the clock, not when their timers would in real time (a minute here).
+    void keptRequestsPlayWhenTheClockJumpsToThem() {
+        SlowSynthesiser synth;
+        auto low = synth.loader.newPlayer(20); // church organ: it holds its note until released
+        auto high = synth.loader.newPlayer(20);
+        low->playNote(60, 127);
+        high->playNote(67, 127);
+        synth.moveTo(60'000 * kMs);
+        low->playNote(60, 0);
+        high->playNote(67, 0);
+        QVERIFY(synth.release());
+        const std::shared_ptr<FluidEngine> e = synth.loader.engineIfReady();
+        QVERIFY(e && e->activeVoices() > 0); // the notes at once, their ends a minute on
+        synth.moveTo(120'000 * kMs);
         QVERIFY(soundsOut(*e));
     }
 

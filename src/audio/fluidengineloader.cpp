@@ -2,14 +2,14 @@
 #include "audio/fluidengine.h"
 #include "audio/fluidengineloading.h"
 #include "audio/loadingnoteplayer.h"
-#include "audio/steadyclock.h"
 
 #include <thread>
 
 namespace audio {
 
-FluidEngineLoader::FluidEngineLoader(Factory make, Clock clock) : m_loading(std::make_shared<Loading>()) {
-    m_loading->clock = clock ? std::move(clock) : Clock([] { return SteadyClock::machine()->now(); });
+FluidEngineLoader::FluidEngineLoader(Factory make, std::shared_ptr<SteadyClock> clock)
+    : m_loading(std::make_shared<Loading>()) {
+    m_loading->clock = clock ? std::move(clock) : SteadyClock::machine();
     m_loading->announceTo = this;
     // A thread let go rather than std::async, whose future would make the end of
     // the run wait for a sound font that is slow to read.

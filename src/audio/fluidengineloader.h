@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/sound.h"
+#include "audio/steadyclock.h"
 
 #include <QObject>
 #include <chrono>
@@ -20,13 +21,11 @@ class FluidEngineLoader final : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<std::shared_ptr<FluidEngine>()>;
-    // A steady clock, in nanoseconds.
-    using Clock = std::function<qint64()>;
 
-    // make runs on the loading thread. clock (none: the steady clock) times what
-    // the players are asked before the engine is ready; only the thread the
-    // loader belongs to reads it.
-    explicit FluidEngineLoader(Factory make, Clock clock = {});
+    // make runs on the loading thread. clock (none: the machine's steady clock)
+    // times what the players are asked before the engine is ready, and when
+    // they play it; a jump of it plays at once what has come due.
+    explicit FluidEngineLoader(Factory make, std::shared_ptr<SteadyClock> clock = {});
     ~FluidEngineLoader() override;
     FluidEngineLoader(const FluidEngineLoader&) = delete;
     FluidEngineLoader& operator=(const FluidEngineLoader&) = delete;

@@ -10,7 +10,7 @@
 namespace audio {
 
 struct FluidEngineLoader::Loading {
-    Clock clock;
+    std::shared_ptr<SteadyClock> clock;
 
     std::mutex mutex;
     std::condition_variable madeChanged;

@@ -23,6 +23,17 @@ public:
         : m_loading(std::move(loading)) {
         m_replay.setSingleShot(true);
         QObject::connect(&m_replay, &QTimer::timeout, &m_replay, [this] { replayDue(); });
+        // The replay's timer waits in real time for a time on the clock: a
+        // clock that jumps there has the replay run at once, on this thread.
+        m_clockJumps = m_loading->clock->listenForJumps([this] {
+            QMetaObject::invokeMethod(
+                &m_replay,
+                [this] {
+                    if (m_replay.isActive())
+                        replayDue();
+                },
+                Qt::QueuedConnection);
+        });
         if (!takeEngine())
             QObject::connect(loader, &FluidEngineLoader::ready, &m_replay, [this] {
                 if (takeEngine())
@@ -66,7 +77,7 @@ private:
         if (!m_kept.empty()) {
             FluidEngineLoader::Loading& l = *m_loading;
             if (l.replayDelay < 0) {
-                l.replayFrom = l.clock();
+                l.replayFrom = l.clock->now();
                 l.replayDelay = l.replayFrom - l.firstKeptAt;
             }
             m_delay = l.replayDelay;
@@ -75,7 +86,7 @@ private:
     }
 
     void ask(Request r) {
-        r.at = m_loading->clock();
+        r.at = m_loading->clock->now();
         if (!m_made)
             takeEngine(); // made, and its announcement not yet here
         if (!m_made) {
@@ -121,7 +132,7 @@ private:
     }
 
     void replayDue() {
-        const qint64 now = m_loading->clock();
+        const qint64 now = m_loading->clock->now();
         while (!m_kept.empty() && m_kept.front().at + m_delay <= now) {
             const Request r = m_kept.front();
             m_kept.pop_front();
@@ -162,6 +173,8 @@ private:
     std::bitset<128> m_held;     // notes the replay struck and has not ended
     qint64 m_delay = 0;          // how much later than asked a kept request plays
     QTimer m_replay;
+    // Last, so that no jump reaches the timer once it has gone.
+    SteadyClock::Subscription m_clockJumps;
 };
 
 

@@ -1,6 +1,5 @@
 #include "audio/pulseaudiodevice.h"
 #include "audio/soundclip.h"
-#include "audio/steadyclock.h"
 #include "audio/systemaudio.h"
 
 #include <pulse/pulseaudio.h>
@@ -26,8 +25,10 @@ constexpr std::int64_t kSlowAnswerNs = 100'000'000;
 constexpr int kSlowStartLeadInFrames = 4410; // 100 ms
 } // namespace
 
-PulseAudioDevice::PulseAudioDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer)
-    : m_render(std::move(render)), m_noServer(std::move(noServer)) {
+PulseAudioDevice::PulseAudioDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer,
+                                   std::shared_ptr<SteadyClock> clock)
+    : m_render(std::move(render)), m_noServer(std::move(noServer)),
+      m_clock(clock ? std::move(clock) : SteadyClock::machine()) {
     m_left.resize(kChunkFrames);
     m_right.resize(kChunkFrames);
     m_silence.resize(size_t(kLeadInFrames) * kChannels);
@@ -153,7 +154,7 @@ void PulseAudioDevice::openStream() {
     if (!m_stream)
         return fail();
     m_leadIn = kLeadInFrames;
-    m_openedAt = SteadyClock::machine()->now();
+    m_openedAt = m_clock->now();
     pa_stream_set_state_callback(m_stream, &PulseAudioDevice::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &PulseAudioDevice::onWrite, this);
     pa_stream_set_suspended_callback(m_stream, &PulseAudioDevice::onSuspended, this);
@@ -187,7 +188,7 @@ void PulseAudioDevice::onStreamState(pa_stream* stream, void* data) {
     auto* self = static_cast<PulseAudioDevice*>(data);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
-        if (SteadyClock::machine()->now() - self->m_openedAt > kSlowAnswerNs)
+        if (self->m_clock->now() - self->m_openedAt > kSlowAnswerNs)
             self->m_leadIn = kSlowStartLeadInFrames;
         self->m_suspended = pa_stream_is_suspended(stream) == 1;
         self->setState(State::Running);

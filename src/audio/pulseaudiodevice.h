@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/audiodevice.h"
+#include "audio/steadyclock.h"
 
 #include <atomic>
 #include <functional>
@@ -22,7 +23,9 @@ namespace audio {
 // nothing but its own sound.
 class PulseAudioDevice final : public AudioDevice {
 public:
-    PulseAudioDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer);
+    // clock (none: the machine's steady clock) tells a server slow to answer.
+    PulseAudioDevice(Render render, std::shared_ptr<std::atomic<bool>> noServer,
+                     std::shared_ptr<SteadyClock> clock = {});
     ~PulseAudioDevice() override;
     State state() const override { return m_state.load(); }
     bool isSuspended() const override { return m_suspended.load(); }
@@ -54,6 +57,7 @@ private:
 
     Render m_render;
     std::shared_ptr<std::atomic<bool>> m_noServer;
+    std::shared_ptr<SteadyClock> m_clock;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
@@ -65,7 +69,7 @@ private:
     bool m_foundNoServer = false;
     bool m_idle = false; // under libpulse's lock
     int m_leadIn = 0;       // frames of silence the new stream still begins with
-    std::int64_t m_openedAt = 0; // when the stream was asked for, on the steady clock (ns)
+    std::int64_t m_openedAt = 0; // when the stream was asked for, on m_clock (ns)
     std::vector<float> m_silence;
     std::vector<float> m_left;
     std::vector<float> m_right;

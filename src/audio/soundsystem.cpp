@@ -6,7 +6,9 @@ namespace audio {
 
 SoundSystem makeSoundSystem(AudioOutput::Options options, FluidEngineLoader::Factory makeSynthesiser) {
     SoundSystem sound;
-    sound.synthesiser = std::make_shared<FluidEngineLoader>(std::move(makeSynthesiser));
+    if (!options.clock)
+        options.clock = SteadyClock::machine();
+    sound.synthesiser = std::make_shared<FluidEngineLoader>(std::move(makeSynthesiser), options.clock);
     options.synthesiser = sound.synthesiser->readyEngine();
     sound.output = std::make_shared<AudioOutput>(std::move(options));
     // The output takes the engine at its next pass, and a watch asleep until

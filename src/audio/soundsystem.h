@@ -22,7 +22,7 @@ struct SoundSystem {
 };
 
 // output's synthesiser is left to the sound system: the engine makeSynthesiser
-// makes, on a thread of its own.
+// makes, on a thread of its own, timed by the output's clock.
 SoundSystem makeSoundSystem(AudioOutput::Options output, FluidEngineLoader::Factory makeSynthesiser);
 
 } // namespace audio

@@ -7,9 +7,9 @@
 
 namespace audio {
 
-AudioDeviceFactory systemAudioDevices() {
+AudioDeviceFactory systemAudioDevices(std::shared_ptr<SteadyClock> clock) {
     auto noServer = std::make_shared<std::atomic<bool>>(false);
-    return [noServer](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
+    return [noServer, clock](AudioDevice::Render render) -> std::unique_ptr<AudioDevice> {
         // ALSA only where a try found no server at all (never after a server
         // that did not answer: ALSA's default device may lead to it), and
         // without a sound card ALSA would only print its complaints.
@@ -23,7 +23,7 @@ AudioDeviceFactory systemAudioDevices() {
         };
         if (auto device = alsa())
             return device;
-        auto pulse = std::make_unique<PulseAudioDevice>(render, noServer);
+        auto pulse = std::make_unique<PulseAudioDevice>(render, noServer, clock);
         if (pulse->foundNoServer()) {
             if (auto device = alsa())
                 return device;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "audio/audiodevice.h"
+#include "audio/steadyclock.h"
+
+#include <memory>
 
 namespace audio {
 
@@ -10,7 +13,7 @@ namespace audio {
 inline constexpr int kDeviceBufferFrames = 1024;
 
 // Each call opens the next device to try: the sound server first, ALSA where no
-// server listens at all.
-AudioDeviceFactory systemAudioDevices();
+// server listens at all. clock: none, the machine's steady clock.
+AudioDeviceFactory systemAudioDevices(std::shared_ptr<SteadyClock> clock = {});
 
 } // namespace audio
