@@ -927,6 +927,35 @@ private slots:
         QCOMPARE(output->stopped.size(), size_t(1));
     }
 
+    // Speech made on two threads at once, as two speech objects or a test
+    // beside a worker would: flite's one voice serves each in turn, and each
+    // speech comes out as it does alone, not crossed with the other or cut.
+    void speechOnTwoThreadsAtOnceIsEachWhole() {
+        const QString texts[2] = {QStringLiteral("Connect the dots one by one."), QStringLiteral("Pick a colour.")};
+        qint64 alone[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const auto speech = audio::synthesiseSpeech(texts[i]);
+            QVERIFY(speech);
+            alone[i] = speech->frameCount();
+        }
+        std::vector<std::shared_ptr<const SoundClip>> made[2];
+        std::thread other([&] {
+            for (int k = 0; k < 3; ++k)
+                made[1].push_back(audio::synthesiseSpeech(texts[1]));
+        });
+        for (int k = 0; k < 3; ++k)
+            made[0].push_back(audio::synthesiseSpeech(texts[0]));
+        other.join();
+        for (int i = 0; i < 2; ++i)
+            for (const auto& speech : made[i]) {
+                QVERIFY(speech);
+                // flite's length varies by a few percent from one synthesis to
+                // the next; the other text is twice as long or half as long.
+                QVERIFY2(std::abs(speech->frameCount() - alone[i]) < alone[i] / 10,
+                         qPrintable(QStringLiteral("%1 frames, %2 alone").arg(speech->frameCount()).arg(alone[i])));
+            }
+    }
+
     // A sound font that cannot be read as a file counts as missing: the
     // synthesiser is made at once, silent, rather than waiting for ever on a
     // FIFO or a device in its place.

@@ -157,15 +157,22 @@ private:
     std::vector<float> m_level, m_trimmed, m_converted, m_stereo;
 };
 
-cst_voice* programVoice() {
-    // flite's voices are the library's own, registered once for the process.
-    static cst_voice* voice = nullptr;
+// flite's voices are the library's own, registered once for the process, and
+// a synthesis hands flite its callback through the voice's own features: every
+// speech object, and every thread, speaks with the one voice, in turn.
+struct ProgramVoice {
+    cst_voice* voice = nullptr;
+    std::mutex inUse; // held over a synthesis, which sets the features and reads them throughout
+};
+
+ProgramVoice& programVoice() {
+    static ProgramVoice shared;
     static std::once_flag once;
     std::call_once(once, [] {
         flite_init();
-        voice = register_cmu_us_awb(nullptr);
+        shared.voice = register_cmu_us_awb(nullptr);
     });
-    return voice;
+    return shared;
 }
 
 // A speech being made, as flite hands out its samples.
@@ -203,11 +210,11 @@ int takeSamples(const cst_wave* wave, int start, int size, int, cst_audio_stream
 
 // Speaks text into a stream, handed to started as soon as its first frames are
 // there; flite stops as soon as wanted says no. The whole stream, or none if
-// there was nothing to hear. One thread at a time.
+// there was nothing to hear. Any thread: syntheses wait for one another.
 std::shared_ptr<const SoundClip> speakIntoStream(const QString& text, std::function<bool()> wanted,
                                                  std::function<void(std::shared_ptr<const SoundClip>)> started) {
-    cst_voice* voice = programVoice();
-    if (!voice || text.trimmed().isEmpty())
+    ProgramVoice& program = programVoice();
+    if (!program.voice || text.trimmed().isEmpty())
         return nullptr;
     Streaming streaming;
     streaming.wanted = std::move(wanted);
@@ -215,10 +222,15 @@ std::shared_ptr<const SoundClip> speakIntoStream(const QString& text, std::funct
     cst_audio_streaming_info* info = new_audio_streaming_info();
     info->asc = takeSamples;
     info->userdata = &streaming;
-    // The voice's features own the streaming info, until it is removed.
-    feat_set(voice->features, "streaming_info", audio_streaming_info_val(info));
-    cst_wave* wave = flite_text_to_wave(text.toUtf8().constData(), voice);
-    feat_remove(voice->features, "streaming_info");
+    const QByteArray utf8 = text.toUtf8();
+    cst_wave* wave = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(program.inUse);
+        // The voice's features own the streaming info, until it is removed.
+        feat_set(program.voice->features, "streaming_info", audio_streaming_info_val(info));
+        wave = flite_text_to_wave(utf8.constData(), program.voice);
+        feat_remove(program.voice->features, "streaming_info");
+    }
     if (wave)
         delete_wave(wave);
     if (streaming.streamer)

@@ -17,8 +17,8 @@ namespace audio {
 // Synthesises a text with the program's voice, at the program's speech level,
 // starting a few milliseconds before its first sound rather than with flite's
 // silent lead-in; none for a text with nothing to say. The whole speech, in
-// one piece, as the speech object plays it. One thread at a time may call it:
-// the speech object keeps it on its worker.
+// one piece, as the speech object plays it. Any thread may call it; it waits
+// for a synthesis under way elsewhere, a speech object's among them.
 std::shared_ptr<const SoundClip> synthesiseSpeech(const QString& text);
 
 class SpeechSynthesiser;
