@@ -270,38 +270,28 @@ private slots:
                 e.setPixel(i % 3, i / 3, qRgb(10 * i, 20 * i, 30 * i));
             QTest::newRow("32-bit, unpacked") << p.b << e;
         }
-        {   // A plain one-bit bit map (BitsRect): set bits black on white.
-            Pict p = Pict::begin(0, 0, 2, 10);
-            p.op(0x0090);
-            p.u16(2);
-            p.rect(0, 0, 2, 10);
-            p.rect(0, 0, 2, 10);
-            p.rect(0, 0, 2, 10);
-            p.u16(0);
-            p.bytes({0xA0, 0x40, 0x01, 0xC0});
-            p.end();
+        {   // A plain one-bit bit map (BitsRect): set bits black on white. Rows
+            // padded to 4 bytes, the padding set, have it skipped, not read as
+            // the next row.
+            const auto bitMap = [](int rowBytes, std::initializer_list<int> rows) {
+                Pict p = Pict::begin(0, 0, 2, 10);
+                p.op(0x0090);
+                p.u16(rowBytes);
+                p.rect(0, 0, 2, 10);
+                p.rect(0, 0, 2, 10);
+                p.rect(0, 0, 2, 10);
+                p.u16(0);
+                p.bytes(rows);
+                p.end();
+                return p.b;
+            };
             QImage e(10, 2, QImage::Format_RGB32);
             e.fill(Qt::white);
             for (QPoint pt : {QPoint(0, 0), QPoint(2, 0), QPoint(9, 0), QPoint(7, 1), QPoint(8, 1), QPoint(9, 1)})
                 e.setPixel(pt, qRgb(0, 0, 0));
-            QTest::newRow("1-bit bit map") << p.b << e;
-        }
-        {   // The same bit map with rows padded to 4 bytes, the padding set: it
-            // is skipped, not read as the next row.
-            Pict p = Pict::begin(0, 0, 2, 10);
-            p.op(0x0090);
-            p.u16(4);
-            p.rect(0, 0, 2, 10);
-            p.rect(0, 0, 2, 10);
-            p.rect(0, 0, 2, 10);
-            p.u16(0);
-            p.bytes({0xA0, 0x40, 0xFF, 0xFF, 0x01, 0xC0, 0xFF, 0xFF});
-            p.end();
-            QImage e(10, 2, QImage::Format_RGB32);
-            e.fill(Qt::white);
-            for (QPoint pt : {QPoint(0, 0), QPoint(2, 0), QPoint(9, 0), QPoint(7, 1), QPoint(8, 1), QPoint(9, 1)})
-                e.setPixel(pt, qRgb(0, 0, 0));
-            QTest::newRow("1-bit bit map, padded rows") << p.b << e;
+            QTest::newRow("1-bit bit map") << bitMap(2, {0xA0, 0x40, 0x01, 0xC0}) << e;
+            QTest::newRow("1-bit bit map, padded rows")
+                << bitMap(4, {0xA0, 0x40, 0xFF, 0xFF, 0x01, 0xC0, 0xFF, 0xFF}) << e;
         }
         {   // Other opcodes first, then a PackBitsRgn with a device colour table,
             // drawn at an offset inside a larger frame that is not at the origin;
