@@ -158,9 +158,9 @@ class TestAudioOutput : public QObject {
 
 private slots:
     // Every voice that leaves the mix is reported once, whichever way it went:
-    // the random page's wait ends on that report.
-    // What the device is given next holds no voice that has ended: a sound
-    // played again is heard once, from its start, not twice.
+    // the random page's wait ends on that report. What the device is given
+    // next holds no voice that has ended: a sound played again is heard once,
+    // from its start, not twice.
     void voicesThatEndAreReported_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<float>("heard");

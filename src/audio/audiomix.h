@@ -101,15 +101,19 @@ private:
     // it yet: it then stays, adding nothing if it is stopped.
     bool letGoOf(int index);
 
-    // Counts the renderers in the mix, which must never be more than one.
+    // Counts the renderers in the mix, which must never be more than one; in a
+    // checked build only, like every assertion on the render path.
     struct RendererCheck {
+#if defined(VELK_CHECKED_BUILD)
         explicit RendererCheck(std::atomic<int>& renderers) : m_renderers(renderers) {
             const int before = m_renderers.fetch_add(1, std::memory_order_relaxed);
             VELK_ASSERT(before == 0, "two renderers in the mix at once");
-            Q_UNUSED(before);
         }
         ~RendererCheck() { m_renderers.fetch_sub(1, std::memory_order_relaxed); }
         std::atomic<int>& m_renderers;
+#else
+        explicit RendererCheck(std::atomic<int>&) {}
+#endif
     };
 
     // The program's side.
