@@ -9,13 +9,18 @@
 #include <QDesktopServices>
 #include <QRandomGenerator>
 
+int systemRandomInt(int lo, int hi) {
+    // bounded() leaves out its upper end.
+    return int(QRandomGenerator::global()->bounded(lo, hi + 1));
+}
+
 page::Devices realDevices() {
     page::Devices s;
     s.messageBox = platform::showMessageBox;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // There is no Mac OS version to read here, and the check passes when none can be had.
     s.systemVersion = []() -> std::optional<int> { return std::nullopt; };
-    s.randomInt = [](int lo, int hi) { return int(QRandomGenerator::global()->bounded(lo, hi + 1)); };
+    s.randomInt = systemRandomInt;
     s.executablePath = [] { return QCoreApplication::applicationFilePath(); };
     s.newPicture = [](int width, int height) { return QImage(width, height, QImage::Format_RGB32); };
     audio::AudioOutput::Options output;

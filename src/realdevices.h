@@ -4,5 +4,10 @@
 
 #include "page/devices.h"
 
-// Made once, after the application object, for the whole run.
+// Made once for the whole run, after the QApplication and before the
+// application object they are handed to.
 page::Devices realDevices();
+
+// A whole number from lo to hi, both ends included, from the machine's random
+// source: what realDevices() hands out as the random source.
+int systemRandomInt(int lo, int hi);

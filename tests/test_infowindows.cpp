@@ -389,6 +389,13 @@ private slots:
             << "ReadMeFirstMac2.txt"
             << QStringList{"PulseAudio", "PipeWire", "ALSA", "libpulse", "libsndfile", "libsamplerate"}
             << QStringList{"FluidSynth plays everything you hear", "FluidSynth can play through", "sound system that Qt"};
+        // The print box sends a parent to Ctrl+H, which opens this text: it
+        // answers how printing is switched on, and where a PDF goes, whose
+        // whole path the print dialog's box is too narrow to show.
+        QTest::newRow("the first text answers the print box")
+            << "ReadMeFirst0.txt"
+            << QStringList{"Preferences", "\"Enable Printing\"", "\"Print to File (PDF)\"", "in your home folder"}
+            << QStringList{};
         QTest::newRow("a click reads the words whenever sound is on")
             << "ReadMeFirst0.txt" << QStringList{"read aloud (when sound is on)"} << QStringList{"speech engine"};
         QTest::newRow("the window and its menu bar")

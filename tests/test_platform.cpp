@@ -594,17 +594,25 @@ private slots:
 
     // With every place in the mix taken, one start more is refused and ends at
     // once: waiting for a place, it would hold back every request behind it,
-    // and the voices stopped meanwhile would be heard to their end.
+    // and the voices stopped meanwhile would be heard to their end. However
+    // many are refused before the renderer next runs, each is reported ended,
+    // or the output would wait for it and never go idle.
     void fullMixHoldsNoStopBack_data() {
         QTest::addColumn<QString>("then");
         QTest::addColumn<float>("heard");
-        QTest::newRow("one more started, every voice stopped") << QStringLiteral("stop all") << 0.0f;
-        QTest::newRow("one more started, the playing ones stopped") << QStringLiteral("stop the first") << 0.0f;
-        QTest::newRow("one stopped, one more started") << QStringLiteral("stop one, start one") << 63.0f / 256 + 0.5f;
+        QTest::addColumn<int>("silent"); // voices no longer playing at the end
+        QTest::newRow("one more started, every voice stopped")
+            << QStringLiteral("stop all") << 0.0f << audio::AudioMix::kMostVoices + 1;
+        QTest::newRow("one more started, the playing ones stopped")
+            << QStringLiteral("stop the first") << 0.0f << audio::AudioMix::kMostVoices + 1;
+        QTest::newRow("one stopped, one more started") << QStringLiteral("stop one, start one") << 63.0f / 256 + 0.5f << 1;
+        QTest::newRow("more started than the renderer can hand back")
+            << QStringLiteral("start many") << 0.25f << 4 * audio::AudioMix::kMostOwnedVoices;
     }
     void fullMixHoldsNoStopBack() {
         QFETCH(QString, then);
         QFETCH(float, heard);
+        QFETCH(int, silent);
         const int frames = 2 * SoundClip::kSampleRate;
         const std::vector<float> quiet(size_t(frames) * 2, 1.0f / 256), loud(size_t(frames) * 2, 0.5f);
         const auto quietSound = SoundClip::fromSamples("quiet", quiet.data(), frames, 2, SoundClip::kSampleRate);
@@ -626,6 +634,9 @@ private slots:
             mix.stop(voices.front());
             stopped.push_back(voices.front());
             voices.push_back(mix.start(loudSound));
+        } else if (then == QLatin1String("start many")) {
+            for (int i = 0; i < silent; ++i)
+                voices.push_back(mix.start(loudSound));
         } else {
             voices.push_back(mix.start(loudSound));
             stopped = voices;
@@ -642,13 +653,13 @@ private slots:
         // so that nobody waits for it.
         std::vector<audio::AudioMix::Voice> ended = mix.takeEnded();
         std::sort(ended.begin(), ended.end());
-        std::vector<audio::AudioMix::Voice> silent;
+        std::vector<audio::AudioMix::Voice> notPlaying;
         for (const auto voice : voices) {
             if (!mix.isPlaying(voice))
-                silent.push_back(voice);
+                notPlaying.push_back(voice);
         }
-        QCOMPARE(ended, silent);
-        QCOMPARE(int(silent.size()), heard == 0.0f ? audio::AudioMix::kMostVoices + 1 : 1);
+        QCOMPARE(ended, notPlaying);
+        QCOMPARE(int(notPlaying.size()), silent);
     }
 
     // A sound still being made plays what has come of it; where it has caught

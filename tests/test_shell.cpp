@@ -1,6 +1,7 @@
 // The shell: start-up, pages by number, the Go to Page commands, the page texts,
 // the picture pickers and the resources of the bundle.
 #include "testsupport.h"
+#include "realdevices.h"
 
 #include "page/pagepuzzle.h"
 #include "platform/picturevolume.h"
@@ -273,6 +274,39 @@ private slots:
         QVERIFY(!page1->isClosed());
         QCOMPARE(sharedState().currentPage, 1);
         QCOMPARE(pages().liveWindowCount(), 1);
+    }
+
+    // A book without page 1's data says which page it cannot open, rather
+    // than starting with no window and no word.
+    void firstPageWithoutData() {
+        startProgram({1});
+        QCOMPARE(env().messages, QStringList{"Page 1 is not in this book yet."});
+        QCOMPARE(pages().liveWindowCount(), 0);
+    }
+
+    // The machine's random source, which the program hands every page, gives
+    // each number of the ranges the pages ask of it, both ends among them,
+    // and none beyond them: Random must reach page 100 from any page, and a
+    // dot must flash in its sixth colour.
+    void systemRandomSourceGivesBothEnds_data() {
+        QTest::addColumn<int>("lo");
+        QTest::addColumn<int>("hi");
+        QTest::newRow("a dot's flash colour") << 1 << 6;
+        QTest::newRow("the page Random opens") << 1 << 100;
+        QTest::newRow("a random tone") << 1 << 64;
+    }
+    void systemRandomSourceGivesBothEnds() {
+        QFETCH(int, lo);
+        QFETCH(int, hi);
+        std::set<int> drawn;
+        // Far more draws than the range needs: a number missed by a sound
+        // source is less likely than once in 10^40 runs.
+        for (int i = 0; i < 200 * (hi - lo + 1); ++i) {
+            const int n = systemRandomInt(lo, hi);
+            QVERIFY2(n >= lo && n <= hi, qPrintable(QString::number(n)));
+            drawn.insert(n);
+        }
+        QCOMPARE(int(drawn.size()), hi - lo + 1);
     }
 
     // What the menus show, read from a page window's bar in order: menu title,

@@ -10,7 +10,7 @@ namespace {
 // allocation; the program's side grows the requests' queue beyond it. The
 // program's side never owns more voices than this, so that the renderer can
 // always let go of a voice.
-constexpr size_t kQueueCapacity = 1024;
+constexpr size_t kQueueCapacity = AudioMix::kMostOwnedVoices;
 } // namespace
 
 AudioMix::AudioMix() : m_requests(kQueueCapacity), m_letGo(kQueueCapacity) {

@@ -64,6 +64,10 @@ public:
     // More voices than the program ever sounds at once; a sound started while
     // every place is taken is refused, and ends at once.
     static constexpr int kMostVoices = 64;
+    // The most voices the program's side holds, started and not yet let go of
+    // by the renderer; a start beyond them is refused, and ends at once, so
+    // that the renderer always has room to hand back every voice it refuses.
+    static constexpr int kMostOwnedVoices = 1024;
 
 private:
     struct Request {

@@ -1,6 +1,6 @@
-// The machine's modal dialogs: the message box and the printing dialogs, which
-// need no sound device; the program's set of devices (page/devices.h) gathers
-// them with the sound.
+// The machine's modal dialogs: the message box and the printing dialogs. The
+// program's set of devices (page/devices.h) hands them to the windows with the
+// other devices, so that a test can stand fakes in their place.
 #pragma once
 
 #include <QString>
