@@ -26,6 +26,9 @@ export VELK_MONKEY_EVENTS="${VELK_MONKEY_EVENTS:-100000}"
 export VELK_MONKEY_SEED="${VELK_MONKEY_SEED:-$(date +%s)}"
 # QtTest ends any test function after 5 minutes unless told otherwise (ms).
 export QTEST_FUNCTION_TIMEOUT=3600000
+# QtTest's stack dump forks in a crash's signal handler, and after a crash
+# that broke the heap it waits there for ever instead of ending the run.
+export QTEST_DISABLE_STACK_DUMP=1
 echo "monkey: $VELK_MONKEY_EVENTS events, VELK_MONKEY_SEED=$VELK_MONKEY_SEED"
 # The test ends itself when one event hangs; this is the last resort.
 timeout 3600 "$BUILD/test_monkey"

@@ -39,6 +39,9 @@ pactl info >/dev/null || { cat "$runtime/pulse.log"; echo "speechstress: no soun
 
 export VELK_SPEECH_CUTS="${VELK_SPEECH_CUTS:-500}"
 export QTEST_FUNCTION_TIMEOUT=3600000
+# QtTest's stack dump forks in a crash's signal handler, and after a crash
+# that broke the heap it waits there for ever instead of ending the run.
+export QTEST_DISABLE_STACK_DUMP=1
 export QT_LOGGING_RULES='*.warning=false'
 unset QT_QPA_PLATFORM
 # The test skips without an audio output; here one must be found.
@@ -49,7 +52,8 @@ timeout 3000 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD
   status=$?
 grep -q "SKIP" "$out" && { echo "speechstress: the sound server was not found" >&2; exit 1; }
 if [ "$status" -ne 0 ] || ! grep -q "^PASS   : TestSpeechStress::boxesCutSpeechShortAtRandomMoments" "$out"; then
-  echo "speechstress: FAIL with status $status ($(grep -o "VELK_SPEECH_SEED=[0-9]*" "$out" | head -1))"
+  seed=$(grep -o "VELK_SPEECH_SEED=[0-9]*" "$out" | head -1 || true)
+  echo "speechstress: FAIL with status $status${seed:+ ($seed)}"
   exit 1
 fi
 echo "speechstress: PASS"

@@ -70,7 +70,9 @@ show_stuck() {
   done
   if ! command -v gdb >/dev/null; then
     echo "  (no gdb to show the threads' stacks: scripts/deps.sh --test installs it)"
-  elif ! timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)"; then
+  # grep's result alone: gdb ends with a status of its own (its timeout's, say)
+  # after printing every stack.
+  elif ! { timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 30" 2>/dev/null || true; } | grep -E "^(Thread|#)"; then
     echo "  (gdb could not read the threads' stacks)"
   fi
   tail -20 "$log"

@@ -46,6 +46,12 @@ while IFS=: read -r file line text; do
   failures=$((failures + 1))
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' .)
 
+# A scan that found nothing checked nothing: a wrong folder, or a pattern that
+# no longer matches an include.
+if [ "$includes" -eq 0 ]; then
+  echo "FAIL: no include found under $PWD" >&2
+  exit 1
+fi
 if [ "$failures" -gt 0 ]; then
   echo "FAIL: $failures of $includes includes break the layers" >&2
   exit 1
