@@ -40,4 +40,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Debian's pulseaudio package enables its server for every user's desktop
+  # session from the next login on (its systemd user units, linked into
+  # /etc/systemd/user/). The tests start private servers of their own and need
+  # none of that; on a desktop whose sound is PipeWire's PulseAudio service,
+  # the two would race for the session's sound socket at each login. So a
+  # pulseaudio installed here leaves the sessions with the server they had.
+  # (Undone by: systemctl --global enable pulseaudio.service pulseaudio.socket)
+  if [[ " ${missing[*]} " == *" pulseaudio "* ]] && command -v systemctl >/dev/null; then
+    $SUDO systemctl --global disable pulseaudio.service pulseaudio.socket
+  fi
 fi
