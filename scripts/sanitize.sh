@@ -42,4 +42,4 @@ done
 # few ms, which it is there to catch. The suite and the silent run play it
 # uninstrumented; the speech stress run and the storm drive the sanitized
 # devices on a real server.
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -E '^test_systemaudio[.]'
+ctest --test-dir "$BUILD" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" -E '^test_systemaudio[.]'

@@ -47,7 +47,7 @@ recording() { [ "$(stat -c %s "$work/suite.wav" 2>/dev/null || echo 0)" -gt 44 ]
 wait_until 10 recording || { cat "$work/parec.log" >&2; die "the recording did not start"; }
 
 start=$SECONDS
-QT_QPA_PLATFORM=offscreen timeout 1800 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+QT_QPA_PLATFORM=offscreen timeout 1800 ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"
 suite=$?
 elapsed=$((SECONDS - start))
 # What the server still plays when the suite ends is heard too.
