@@ -5,15 +5,11 @@
 
 namespace audio {
 
-namespace {
-// Requests and voices let go, between two passes of the watch, that need no
-// allocation; the program's side grows the requests' queue beyond it. The
-// program's side never owns more voices than this, so that the renderer can
-// always let go of a voice.
-constexpr size_t kQueueCapacity = AudioMix::kMostOwnedVoices;
-} // namespace
-
-AudioMix::AudioMix() : m_requests(kQueueCapacity), m_letGo(kQueueCapacity) {
+// The queues hold, without allocating, the requests and the voices let go
+// between two passes of the watch; the program's side grows the requests'
+// queue beyond it. As the program's side never owns more voices than this,
+// the renderer can always let go of a voice.
+AudioMix::AudioMix() : m_requests(kMostOwnedVoices), m_letGo(kMostOwnedVoices) {
     m_owned.reserve(kMostVoices);
     m_ended.reserve(kMostVoices);
     m_released.reserve(kMostVoices);
@@ -23,7 +19,7 @@ AudioMix::Voice AudioMix::start(std::shared_ptr<const SoundClip> sound) {
     std::lock_guard lock(m_programMutex);
     const Voice voice = ++m_lastVoice;
     collectLetGo();
-    if (!sound || (sound->isFinished() && sound->frameCount() == 0) || m_owned.size() >= kQueueCapacity) {
+    if (!sound || (sound->isFinished() && sound->frameCount() == 0) || m_owned.size() >= size_t(kMostOwnedVoices)) {
         m_ended.push_back(voice);
         return voice;
     }
